@@ -1,0 +1,52 @@
+#include "demo/demo.h"
+
+#include "demo/scene.h"
+#include "raster/device.h"
+#include "screen/screen.h"
+
+namespace {
+
+enum : int { KEY_ESCAPE = 27, KEY_SPACE = 32, KEY_LEFT = 37, KEY_UP = 38, KEY_RIGHT = 39, KEY_DOWN = 40 };
+
+} // namespace
+
+int demo_run() {
+    const int states[3] = {MODE_WIREFRAME, MODE_TEXTURE, MODE_COLOR};
+    int mode_index = 0;
+    int space_latch = 0;
+    float angle = 1.0f;
+    float distance = 3.5f;
+
+    if (screen_open(960, 720, L"Orrelin v1.0") != 0) return -1;
+
+    Device device;
+    device_init(&device, 960, 720, screen_pixels);
+    scene_place_camera(&device, 3, 0, 0);
+    scene_make_checker(&device);
+    device.mode = states[0];
+
+    while (screen_exit == 0 && screen_keys[KEY_ESCAPE] == 0) {
+        screen_pump();
+        device_clear(&device, 1);
+        // The camera is placed before the keys are read, so a distance change shows a frame late.
+        scene_place_camera(&device, distance, 0, 0);
+        if (screen_keys[KEY_UP]) distance = distance - 0.01f;
+        if (screen_keys[KEY_DOWN]) distance = distance + 0.01f;
+        if (screen_keys[KEY_LEFT]) angle = angle + 0.01f;
+        if (screen_keys[KEY_RIGHT]) angle = angle - 0.01f;
+        if (screen_keys[KEY_SPACE]) {
+            if (space_latch == 0) {
+                space_latch = 1;
+                if (++mode_index == 3) mode_index = 0;
+                device.mode = states[mode_index];
+            }
+        } else {
+            space_latch = 0;
+        }
+        scene_draw_cube(&device, angle);
+        screen_present();
+        screen_sleep(1);
+    }
+    // The device, the pixel memory and the window go with the process.
+    return 0;
+}

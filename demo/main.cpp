@@ -1,0 +1,5 @@
+#include "demo/demo.h"
+
+int main() {
+    return demo_run();
+}

@@ -1,0 +1,25 @@
+#pragma once
+
+#include <cstdint>
+
+#include "pipeline/vertex.h"
+#include "raster/device.h"
+
+// The cube's eight corners, -1 to 1 on every axis, each with its own colour.
+extern const Vertex cube_mesh[8];
+
+// 256 x 256 checker texels, 1024 bytes per row, filled by scene_make_checker.
+extern uint32_t checker_texels[256 * 256];
+
+// Draws the face a-b-c-d (indices into cube_mesh, in order around it) as the triangles a-b-c and
+// c-d-a, with the whole checkerboard mapped onto it: a at texel (0, 0), c at (255, 255).
+void scene_draw_face(Device *device, int a, int b, int c, int d);
+
+// Rotates the cube by theta radians about the axis (-1, -0.5, 1) and draws its six faces.
+void scene_draw_cube(Device *device, float theta);
+
+// Puts the eye at (x, y, z), looking at the origin with +z up.
+void scene_place_camera(Device *device, float x, float y, float z);
+
+// Fills checker_texels with 32 x 32 squares, orchid at the top left and white, and binds it.
+void scene_make_checker(Device *device);

@@ -1,0 +1,10 @@
+#include "raster/check.h"
+
+#include <cstdio>
+#include <cstdlib>
+
+void check_failed(const char *expression, const char *file, int line) {
+    std::fprintf(stderr, "%s:%d: check failed: %s\n", file, line, expression);
+    std::fflush(stderr);
+    std::abort();
+}

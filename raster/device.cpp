@@ -1,0 +1,123 @@
+#include "raster/device.h"
+
+#include <cstddef>
+#include <cstdlib>
+#include <cstring>
+
+#include "math/scalar.h"
+#include "raster/check.h"
+
+namespace {
+
+constexpr int texture_rows = 1024;
+constexpr size_t default_texture_bytes = 64;
+constexpr size_t default_texture_pitch = 16;
+
+// Size of the device block, or 0 when it cannot be represented in a size_t.
+size_t block_size(int width, int height) {
+    size_t w = static_cast<size_t>(width), h = static_cast<size_t>(height);
+    size_t pointers = 2 * h + texture_rows; // h <= INT_MAX, so this cannot wrap
+    if (pointers > SIZE_MAX / sizeof(void *)) return 0;
+    size_t bytes = pointers * sizeof(void *);
+    size_t pixels = w * h; // < 2^62 on 64-bit, but may wrap on 32-bit targets
+    if (w != 0 && pixels / w != h) return 0;
+    if (pixels > (SIZE_MAX - bytes - default_texture_bytes) / 8) return 0;
+    return bytes + 8 * pixels + default_texture_bytes;
+}
+
+} // namespace
+
+void device_init(Device *device, int width, int height, uint32_t *fb) {
+    if (width < 0) width = 0;
+    if (height < 0) height = 0;
+
+    size_t size = block_size(width, height);
+    void *ptr = size ? std::malloc(size) : nullptr;
+    ORRELIN_CHECK(ptr);
+
+    size_t h = static_cast<size_t>(height), pixels = static_cast<size_t>(width) * h;
+    char *block = static_cast<char *>(ptr);
+    device->frame_rows = reinterpret_cast<uint32_t **>(block);
+    device->depth_rows = reinterpret_cast<float **>(device->frame_rows + h);
+    device->texel_rows = reinterpret_cast<uint32_t **>(device->depth_rows + h);
+
+    uint32_t *frame_area = reinterpret_cast<uint32_t *>(device->texel_rows + texture_rows);
+    float *depth_area = reinterpret_cast<float *>(frame_area + pixels);
+    char *default_texture = reinterpret_cast<char *>(depth_area + pixels);
+    uint32_t *frame_base = fb ? fb : frame_area;
+
+    for (size_t y = 0; y < h; y++) {
+        device->frame_rows[y] = frame_base + y * static_cast<size_t>(width);
+        device->depth_rows[y] = depth_area + y * static_cast<size_t>(width);
+    }
+
+    std::memset(default_texture, 0, default_texture_bytes);
+    device->texel_rows[0] = reinterpret_cast<uint32_t *>(default_texture);
+    device->texel_rows[1] = reinterpret_cast<uint32_t *>(default_texture + default_texture_pitch);
+    device->tex_width = 2;
+    device->tex_height = 2;
+    device->tex_max_u = 1.0f;
+    device->tex_max_v = 1.0f;
+
+    device->width = width;
+    device->height = height;
+    device->background = 0xC0C0C0;
+    device->foreground = 0;
+    transform_init(&device->transform, width, height);
+    device->mode = MODE_WIREFRAME;
+}
+
+void device_release(Device *device) {
+    if (device->frame_rows) std::free(device->frame_rows);
+    device->frame_rows = nullptr;
+    device->depth_rows = nullptr;
+    device->texel_rows = nullptr;
+}
+
+void device_clear(Device *device, int mode) {
+    const int width = device->width, height = device->height;
+    for (int y = 0; y < height; y++) {
+        uint32_t color = device->background;
+        if (mode != 0) {
+            // A single row has no slope to fall along; it gets the top row's grey.
+            int g = height > 1 ? (height - 1 - y) * 230 / (height - 1) : 230;
+            color = static_cast<uint32_t>(g) * 0x010101u;
+        }
+        uint32_t *row = device->frame_rows[y];
+        for (int x = 0; x < width; x++) row[x] = color;
+    }
+    for (int y = 0; y < height; y++) {
+        float *row = device->depth_rows[y];
+        for (int x = 0; x < width; x++) row[x] = 0.0f;
+    }
+}
+
+void device_plot(Device *device, int x, int y, uint32_t color) {
+    // Negative coordinates become large unsigned values and fail the same test.
+    if (static_cast<uint32_t>(x) < static_cast<uint32_t>(device->width) &&
+        static_cast<uint32_t>(y) < static_cast<uint32_t>(device->height))
+        device->frame_rows[y][x] = color;
+}
+
+void device_set_texture(Device *device, const void *bits, int pitch, int w, int h) {
+    ORRELIN_CHECK(w <= 1024 && h <= 1024);
+    if (w < 1 || h < 1) return; // no texel to sample: keep the current binding
+    const char *base = static_cast<const char *>(bits);
+    for (int y = 0; y < h; y++) {
+        // Texels are only read; the row table is shared with the device's own default texture.
+        device->texel_rows[y] = reinterpret_cast<uint32_t *>(
+            const_cast<char *>(base + static_cast<ptrdiff_t>(y) * pitch));
+    }
+    device->tex_width = w;
+    device->tex_height = h;
+    device->tex_max_u = static_cast<float>(w - 1);
+    device->tex_max_v = static_cast<float>(h - 1);
+}
+
+uint32_t device_sample(const Device *device, float u, float v) {
+    float fu = u * device->tex_max_u;
+    float fv = v * device->tex_max_v;
+    int x = clamp_int(trunc_to_int(fu + 0.5f), 0, device->tex_width - 1);
+    int y = clamp_int(trunc_to_int(fv + 0.5f), 0, device->tex_height - 1);
+    return device->texel_rows[y][x];
+}

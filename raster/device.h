@@ -1,0 +1,63 @@
+#pragma once
+
+#include <cstdint>
+
+#include "pipeline/transform.h"
+
+// Draw-mode flags; they may be combined.
+enum : int {
+    MODE_WIREFRAME = 1, // triangle edges as lines in foreground
+    MODE_TEXTURE = 2,   // fill with texels of the bound texture
+    MODE_COLOR = 4,     // fill with the interpolated vertex colour
+};
+
+// Packed pixels are 0x00RRGGBB words. Every buffer is reached through a table of row pointers,
+// table[y][x], row 0 at the top.
+//
+// One heap block holds, in this order: the framebuffer and depth row tables (height entries
+// each), the texture row table (1024 entries), an internal framebuffer area and a depth area
+// (width * height elements each), and a 64-byte default texture (2 x 2 black texels, rows 16 bytes
+// apart). Caller pixel memory, when given, and bound texels are borrowed, never freed.
+struct Device {
+    Transform transform;
+    int width;
+    int height;
+    uint32_t **frame_rows;
+    float **depth_rows;
+    uint32_t **texel_rows;
+    int tex_width;
+    int tex_height;
+    float tex_max_u; // tex_width - 1
+    float tex_max_v; // tex_height - 1
+    int mode;
+    uint32_t background; // colour of a plain clear
+    uint32_t foreground; // colour of wireframe edges
+};
+
+// Allocates the block and sets every field. fb is caller pixel memory of height rows of exactly
+// width pixels, or null for the internal area. Neither buffer is cleared. A negative size counts
+// as 0; a block that cannot be allocated (or whose size cannot be represented) is fatal.
+void device_init(Device *device, int width, int height, uint32_t *fb);
+
+// Frees the block and nulls the three row tables; a second call frees nothing.
+void device_release(Device *device);
+
+// mode 0 fills the framebuffer with background, any other value with a vertical grey ramp (230 at
+// the top row down to 0 at the bottom; a single row gets 230). The depth buffer becomes 0.0.
+void device_clear(Device *device, int mode);
+
+// Writes one pixel if (x, y) lies on the device; no depth test.
+void device_plot(Device *device, int x, int y, uint32_t color);
+
+// Integer line, both end points included, 4-connected, every pixel through device_plot; a
+// segment and its reverse set the same pixels. (0, 0)-(5, 2) sets
+// (0,0) (1,0) (2,0) (2,1) (3,1) (4,1) (4,2) (5,2).
+void device_line(Device *device, int x1, int y1, int x2, int y2, uint32_t color);
+
+// Binds w x h texels whose rows start pitch bytes apart, without copying. More than 1024 in
+// either direction is fatal; a size below 1 is refused and the binding stays as it was.
+void device_set_texture(Device *device, const void *bits, int pitch, int w, int h);
+
+// Nearest texel to (u, v), u across and v down, clamped to the edges; every float, NaN and
+// infinities included, selects a texel inside the texture.
+uint32_t device_sample(const Device *device, float u, float v);

@@ -1,0 +1,73 @@
+#include <cstdint>
+#include <utility>
+
+#include "raster/device.h"
+
+namespace {
+
+// The walk runs in 64-bit so that no end points make it overflow: an exact diagonal ending at
+// INT32_MAX still steps one pixel past it. Such a pixel lies off every device, so it is dropped
+// by the same bounds test device_plot makes.
+void plot(Device *device, int64_t x, int64_t y, uint32_t color) {
+    if (x >= 0 && x < device->width && y >= 0 && y < device->height)
+        device->frame_rows[y][x] = color;
+}
+
+} // namespace
+
+void device_line(Device *device, int x1, int y1, int x2, int y2, uint32_t color) {
+    if (x1 == x2 && y1 == y2) {
+        device_plot(device, x1, y1, color);
+        return;
+    }
+    if (x1 == x2) {
+        int64_t s = y1 <= y2 ? 1 : -1;
+        for (int64_t y = y1; y != y2; y += s) plot(device, x1, y, color);
+        device_plot(device, x2, y2, color);
+        return;
+    }
+    if (y1 == y2) {
+        int64_t s = x1 <= x2 ? 1 : -1;
+        for (int64_t x = x1; x != x2; x += s) plot(device, x, y1, color);
+        device_plot(device, x2, y2, color);
+        return;
+    }
+
+    int64_t dx = x2 > x1 ? int64_t{x2} - x1 : int64_t{x1} - x2;
+    int64_t dy = y2 > y1 ? int64_t{y2} - y1 : int64_t{y1} - y2;
+    int64_t e = 0;
+    if (dx >= dy) {
+        // Walk from the left point; each minor step is an extra pixel in the same column.
+        if (x2 < x1) {
+            std::swap(x1, x2);
+            std::swap(y1, y2);
+        }
+        int64_t s = y2 >= y1 ? 1 : -1;
+        for (int64_t x = x1, y = y1; x <= x2; x++) {
+            plot(device, x, y, color);
+            e += dy;
+            if (e >= dx) {
+                e -= dx;
+                y += s;
+                plot(device, x, y, color);
+            }
+        }
+    } else {
+        // Walk from the upper point; each minor step is an extra pixel in the same row.
+        if (y2 < y1) {
+            std::swap(x1, x2);
+            std::swap(y1, y2);
+        }
+        int64_t s = x2 >= x1 ? 1 : -1;
+        for (int64_t x = x1, y = y1; y <= y2; y++) {
+            plot(device, x, y, color);
+            e += dx;
+            if (e >= dy) {
+                e -= dy;
+                x += s;
+                plot(device, x, y, color);
+            }
+        }
+    }
+    device_plot(device, x2, y2, color);
+}
