@@ -79,8 +79,9 @@ void device_clear(Device *device, int mode) {
     for (int y = 0; y < height; y++) {
         uint32_t color = device->background;
         if (mode != 0) {
-            // A single row has no slope to fall along; it gets the top row's grey.
-            int g = height > 1 ? (height - 1 - y) * 230 / (height - 1) : 230;
+            // A single row has no slope to fall along; it gets the top row's grey. The product
+            // is formed in 64 bits so that very tall devices cannot overflow it.
+            int64_t g = height > 1 ? int64_t{height - 1 - y} * 230 / (height - 1) : 230;
             color = static_cast<uint32_t>(g) * 0x010101u;
         }
         uint32_t *row = device->frame_rows[y];
