@@ -1,0 +1,45 @@
+#include "tools/frame.h"
+
+#include "demo/scene.h"
+
+void frame_render(Device *device, const FrameSettings *settings) {
+    device_init(device, settings->width, settings->height, nullptr);
+    scene_make_checker(device);
+    device->mode = settings->mode;
+    device_clear(device, 1);
+    scene_place_camera(device, settings->distance, 0, 0);
+    scene_draw_cube(device, settings->angle);
+}
+
+size_t frame_raw_size(const Device *device) {
+    return 4 * static_cast<size_t>(device->width) * static_cast<size_t>(device->height);
+}
+
+void frame_pack_raw(const Device *device, unsigned char *out) {
+    for (int y = 0; y < device->height; y++) {
+        const uint32_t *row = device->frame_rows[y];
+        for (int x = 0; x < device->width; x++) {
+            uint32_t p = row[x];
+            *out++ = static_cast<unsigned char>(p);
+            *out++ = static_cast<unsigned char>(p >> 8);
+            *out++ = static_cast<unsigned char>(p >> 16);
+            *out++ = static_cast<unsigned char>(p >> 24);
+        }
+    }
+}
+
+size_t frame_rgb_size(const Device *device) {
+    return 3 * static_cast<size_t>(device->width) * static_cast<size_t>(device->height);
+}
+
+void frame_pack_rgb(const Device *device, unsigned char *out) {
+    for (int y = 0; y < device->height; y++) {
+        const uint32_t *row = device->frame_rows[y];
+        for (int x = 0; x < device->width; x++) {
+            uint32_t p = row[x];
+            *out++ = static_cast<unsigned char>(p >> 16);
+            *out++ = static_cast<unsigned char>(p >> 8);
+            *out++ = static_cast<unsigned char>(p);
+        }
+    }
+}

@@ -1,0 +1,28 @@
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+#include "raster/device.h"
+
+// What one frame shows: the draw mode flags, the cube's angle in radians, the camera's distance
+// on the x axis and the frame size in pixels.
+struct FrameSettings {
+    int mode;
+    float angle;
+    float distance;
+    int width;
+    int height;
+};
+
+// Renders one frame of the demo into a device over its own memory: init, checker, mode, ramp
+// clear, camera at (distance, 0, 0), cube at angle. The caller releases the device.
+void frame_render(Device *device, const FrameSettings *settings);
+
+// Bytes of the framebuffer as packed little-endian 32-bit words, row 0 first: 4 * width * height.
+size_t frame_raw_size(const Device *device);
+void frame_pack_raw(const Device *device, unsigned char *out);
+
+// Bytes of the framebuffer as 8-bit RGB triples, row 0 first: 3 * width * height.
+size_t frame_rgb_size(const Device *device);
+void frame_pack_rgb(const Device *device, unsigned char *out);
