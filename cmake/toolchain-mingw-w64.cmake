@@ -1,0 +1,34 @@
+# Cross-compiling for 64-bit Windows with the mingw-w64 GCC (Debian: g++-mingw-w64-x86-64).
+#   cmake --preset mingw            (or: cmake -DCMAKE_TOOLCHAIN_FILE=cmake/toolchain-mingw-w64.cmake ...)
+# Another prefix can be given with -DMINGW_PREFIX=i686-w64-mingw32 or the like.
+set(CMAKE_SYSTEM_NAME Windows)
+set(CMAKE_SYSTEM_PROCESSOR x86_64)
+
+set(MINGW_PREFIX x86_64-w64-mingw32 CACHE STRING "Target triple of the mingw-w64 tools")
+set(CMAKE_C_COMPILER ${MINGW_PREFIX}-gcc)
+set(CMAKE_CXX_COMPILER ${MINGW_PREFIX}-g++)
+set(CMAKE_RC_COMPILER ${MINGW_PREFIX}-windres)
+
+# Libraries and headers come from the target's sysroot; programs run during the build from the host.
+set(CMAKE_FIND_ROOT_PATH /usr/${MINGW_PREFIX})
+set(CMAKE_FIND_ROOT_PATH_MODE_PROGRAM NEVER)
+set(CMAKE_FIND_ROOT_PATH_MODE_LIBRARY ONLY)
+set(CMAKE_FIND_ROOT_PATH_MODE_INCLUDE ONLY)
+set(CMAKE_FIND_ROOT_PATH_MODE_PACKAGE ONLY)
+
+# Built programs can be run on the host through Wine, when it is installed.
+find_program(ORRELIN_WINE wine)
+if(ORRELIN_WINE)
+  set(CMAKE_CROSSCOMPILING_EMULATOR ${ORRELIN_WINE})
+endif()
+
+# Header-only libraries installed for the host (stb) are reached through a folder of their own:
+# adding /usr/include itself would put the host's C headers ahead of the Windows ones.
+if(NOT DEFINED ORRELIN_STB_INCLUDE_DIR AND EXISTS /usr/include/stb/stb_image_write.h)
+  set(orrelin_host_headers ${CMAKE_BINARY_DIR}/host-headers)
+  if(NOT EXISTS ${orrelin_host_headers}/stb)
+    file(MAKE_DIRECTORY ${orrelin_host_headers})
+    file(CREATE_LINK /usr/include/stb ${orrelin_host_headers}/stb SYMBOLIC)
+  endif()
+  set(ORRELIN_STB_INCLUDE_DIR ${orrelin_host_headers} CACHE PATH "Folder holding stb/stb_image_write.h")
+endif()

@@ -1,0 +1,171 @@
+#include "screen/screen_win32.h"
+
+#include <climits>
+#include <cstring>
+
+// The window on Windows USER and GDI: a fixed-size captioned window whose client area shows a
+// top-down 32-bit DIB section. The rasterizer draws straight into the section's bits, so a present
+// is one BitBlt. Messages are only dispatched inside screen_open, screen_pump and screen_present.
+
+int screen_width;
+int screen_height;
+int screen_pitch;
+int screen_exit;
+int screen_keys[512];
+uint32_t *screen_pixels;
+
+HWND screen_window;
+HDC screen_dc;
+HBITMAP screen_bitmap;
+HGDIOBJ screen_old_bitmap;
+
+namespace {
+
+const wchar_t class_name[] = L"SCREEN3.1415926";
+
+// A title bar with system menu, close box and minimise box; no sizing border, no maximise box.
+constexpr DWORD window_style = WS_CAPTION | WS_SYSMENU | WS_MINIMIZEBOX; // 0x00CA0000
+
+// The bitmap holds width x height words, and its byte size must fit the int pitch and the
+// header's size field; anything else (zero, negative or huge sizes) fails like a refused section.
+bool bitmap_size_ok(int width, int height) {
+    if (width <= 0 || height <= 0) return false;
+    return static_cast<long long>(width) * height * 4 <= INT_MAX;
+}
+
+} // namespace
+
+int screen_open(int width, int height, const wchar_t *title) {
+    WNDCLASSW wc = {};
+    wc.style = CS_BYTEALIGNCLIENT;
+    wc.lpfnWndProc = screen_window_proc;
+    wc.cbClsExtra = 0;
+    wc.cbWndExtra = 0;
+    wc.hIcon = nullptr;
+    wc.lpszMenuName = nullptr;
+    wc.lpszClassName = class_name;
+
+    const bool size_ok = bitmap_size_ok(width, height);
+    BITMAPINFO bi = {};
+    bi.bmiHeader.biSize = sizeof(BITMAPINFOHEADER);
+    bi.bmiHeader.biWidth = width;
+    bi.bmiHeader.biHeight = size_ok ? -height : 0; // negative: row 0 is the top row
+    bi.bmiHeader.biPlanes = 1;
+    bi.bmiHeader.biBitCount = 32;
+    bi.bmiHeader.biCompression = BI_RGB;
+    bi.bmiHeader.biSizeImage = size_ok ? static_cast<DWORD>(width) * static_cast<DWORD>(height) * 4 : 0;
+    bi.bmiHeader.biXPelsPerMeter = 0;
+    bi.bmiHeader.biYPelsPerMeter = 0;
+    bi.bmiHeader.biClrUsed = 0;
+    bi.bmiHeader.biClrImportant = 0;
+    bi.bmiColors[0] = RGBQUAD{};
+
+    RECT rect = {0, 0, width, height};
+
+    screen_close();
+
+    wc.hbrBackground = static_cast<HBRUSH>(GetStockObject(BLACK_BRUSH));
+    wc.hInstance = GetModuleHandleW(nullptr);
+    wc.hCursor = LoadCursorW(nullptr, IDC_ARROW);
+    // Registered on every open and never unregistered, so a second open in one run fails here.
+    if (RegisterClassW(&wc) == 0) return -1;
+
+    screen_window = CreateWindowExW(0, class_name, title, window_style, 0, 0, 0, 0, nullptr, nullptr,
+                                    wc.hInstance, nullptr);
+    if (screen_window == nullptr) return -2;
+
+    screen_exit = 0;
+
+    HDC window_dc = GetDC(screen_window);
+    screen_dc = CreateCompatibleDC(window_dc);
+    ReleaseDC(screen_window, window_dc);
+
+    void *bits = nullptr;
+    screen_bitmap = size_ok ? CreateDIBSection(screen_dc, &bi, DIB_RGB_COLORS, &bits, nullptr, 0) : nullptr;
+    if (screen_bitmap == nullptr) return -3; // the window and screen_dc stay until the next close
+
+    screen_old_bitmap = SelectObject(screen_dc, screen_bitmap);
+    screen_pixels = static_cast<uint32_t *>(bits);
+    screen_width = width;
+    screen_height = height;
+    screen_pitch = width * 4;
+
+    // The outer rectangle of a window of this style whose client area is width x height.
+    AdjustWindowRect(&rect, static_cast<DWORD>(GetWindowLongW(screen_window, GWL_STYLE)), FALSE);
+    const int outer_width = rect.right - rect.left;
+    const int outer_height = rect.bottom - rect.top;
+
+    // Centred; the top is kept on screen so the title bar can always be reached, x is not clamped.
+    const int x = (GetSystemMetrics(SM_CXSCREEN) - outer_width) / 2;
+    int y = (GetSystemMetrics(SM_CYSCREEN) - outer_height) / 2;
+    if (y < 0) y = 0;
+
+    SetWindowPos(screen_window, nullptr, x, y, outer_width, outer_height,
+                 SWP_NOCOPYBITS | SWP_NOZORDER | SWP_SHOWWINDOW); // 0x144, makes it visible
+    SetForegroundWindow(screen_window);
+    ShowWindow(screen_window, SW_SHOWNORMAL);
+
+    screen_pump();
+
+    // After the pump: a key message delivered while the window opened is forgotten.
+    std::memset(screen_keys, 0, sizeof screen_keys);
+    std::memset(screen_pixels, 0, static_cast<size_t>(width) * static_cast<size_t>(height) * 4);
+    return 0;
+}
+
+int screen_close() {
+    if (screen_dc != nullptr) {
+        if (screen_old_bitmap != nullptr) {
+            SelectObject(screen_dc, screen_old_bitmap);
+            screen_old_bitmap = nullptr;
+        }
+        DeleteDC(screen_dc);
+        screen_dc = nullptr;
+    }
+    if (screen_bitmap != nullptr) {
+        DeleteObject(screen_bitmap); // frees the pixel memory
+        screen_bitmap = nullptr;
+    }
+    if (screen_window != nullptr) {
+        DestroyWindow(screen_window);
+        screen_window = nullptr;
+    }
+    return 0;
+}
+
+void screen_pump() {
+    // Peek first, so that GetMessageW is only reached with a message waiting and never blocks.
+    MSG msg;
+    while (PeekMessageW(&msg, nullptr, 0, 0, PM_NOREMOVE)) {
+        if (GetMessageW(&msg, nullptr, 0, 0) == 0) return; // WM_QUIT: the rest waits
+        DispatchMessageW(&msg);
+    }
+}
+
+void screen_present() {
+    HDC window_dc = GetDC(screen_window);
+    BitBlt(window_dc, 0, 0, screen_width, screen_height, screen_dc, 0, 0, SRCCOPY);
+    ReleaseDC(screen_window, window_dc);
+    screen_pump();
+}
+
+void screen_sleep(int milliseconds) {
+    // A negative pause would become a near-endless DWORD wait.
+    Sleep(milliseconds > 0 ? static_cast<DWORD>(milliseconds) : 0);
+}
+
+LRESULT CALLBACK screen_window_proc(HWND window, UINT message, WPARAM wparam, LPARAM lparam) {
+    switch (message) {
+    case WM_CLOSE: // only a request: the window stays and the frame loop ends at its next test
+        screen_exit = 1;
+        return 0;
+    case WM_KEYDOWN:
+        screen_keys[wparam & 0x1FF] = 1;
+        return 0;
+    case WM_KEYUP:
+        screen_keys[wparam & 0x1FF] = 0;
+        return 0;
+    default:
+        return DefWindowProcW(window, message, wparam, lparam);
+    }
+}
