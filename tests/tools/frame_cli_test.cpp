@@ -1,0 +1,245 @@
+// Runs the built orrelin-frame: its output against the in-process frame, its errors, and the rule
+// that every output file is complete or absent, with no temporary left behind.
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+#include <sys/types.h>
+#include <sys/wait.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <limits>
+#include <random>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "png_decode.h"
+#include "tools/frame.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+struct ToolRun {
+    int status; // exit status, or -1 if the tool did not exit normally
+    std::string out;
+    std::string err;
+};
+
+std::string shell_quoted(const std::string &arg) {
+    std::string q(1, '\'');
+    for (char c : arg) {
+        if (c == '\'') q.append("'\\''");
+        else q.push_back(c);
+    }
+    q.push_back('\'');
+    return q;
+}
+
+std::string read_all(const fs::path &path) {
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+std::set<std::string> listing(const fs::path &dir) {
+    std::set<std::string> names;
+    for (const auto &entry : fs::directory_iterator(dir)) names.insert(entry.path().filename().string());
+    return names;
+}
+
+// Each test gets a fresh folder: work/ receives the tool's files (holding one subfolder, sub/),
+// log/ its captured stdout and stderr.
+class FrameTool : public testing::Test {
+  protected:
+    void SetUp() override {
+        std::random_device random;
+        root = fs::temp_directory_path() / ("orrelin-frame-test-" + std::to_string(random()));
+        fs::create_directories(root / "work" / "sub");
+        fs::create_directories(root / "log");
+        work = root / "work";
+    }
+    void TearDown() override { fs::remove_all(root); }
+
+    // "OUT" in args stands for work/frame.png.
+    ToolRun run(std::vector<std::string> args) {
+        std::string command = shell_quoted(ORRELIN_FRAME_TOOL);
+        for (std::string &arg : args) {
+            if (arg == "OUT") arg = (work / "frame.png").string();
+            command.push_back(' ');
+            command.append(shell_quoted(arg));
+        }
+        command.append(" >").append(shell_quoted((root / "log" / "out").string()));
+        command.append(" 2>").append(shell_quoted((root / "log" / "err").string()));
+        int raw = std::system(command.c_str());
+        ToolRun r;
+        r.status = raw != -1 && WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
+        r.out = read_all(root / "log" / "out");
+        r.err = read_all(root / "log" / "err");
+        return r;
+    }
+
+    fs::path root, work;
+};
+
+void expect_one_error_line(const ToolRun &r) {
+    EXPECT_EQ(r.err.rfind("orrelin-frame: ", 0), 0u) << r.err;
+    ASSERT_FALSE(r.err.empty());
+    EXPECT_EQ(r.err.find('\n'), r.err.size() - 1) << "not exactly one line: " << r.err;
+    EXPECT_EQ(r.out, "");
+}
+
+TEST_F(FrameTool, HelpExplainsEveryOptionAndSucceeds) {
+    ToolRun r = run({"--help"});
+    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(r.err, "");
+    EXPECT_EQ(r.out.rfind("Usage: orrelin-frame", 0), 0u);
+    for (const char *option : {"--mode", "--angle", "--distance", "--size", "--out", "--raw"})
+        EXPECT_NE(r.out.find(option), std::string::npos) << option;
+    EXPECT_EQ(listing(work), std::set<std::string>{"sub"});
+}
+
+struct BadCase {
+    const char *what;
+    std::vector<std::string> args;
+    int status;
+};
+
+const BadCase bad_cases[] = {
+    {"no arguments", {}, 2},
+    {"no --out", {"--mode", "texture"}, 2},
+    {"empty --out", {"--out", ""}, 2},
+    {"unknown option", {"--colour", "OUT"}, 2},
+    {"unknown short option", {"-o", "OUT"}, 2},
+    {"stray argument", {"--out", "OUT", "frame2.png"}, 2},
+    {"missing value", {"--out", "OUT", "--angle"}, 2},
+    {"same file twice", {"--out", "OUT", "--raw", "OUT"}, 2},
+    {"mode name", {"--mode", "wire", "--out", "OUT"}, 2},
+    {"mode too large", {"--mode", "8", "--out", "OUT"}, 2},
+    {"mode negative", {"--mode", "-1", "--out", "OUT"}, 2},
+    {"mode empty", {"--mode=", "--out", "OUT"}, 2},
+    {"mode fraction", {"--mode", "1.5", "--out", "OUT"}, 2},
+    {"mode huge", {"--mode", "99999999999999999999", "--out", "OUT"}, 2},
+    {"angle empty", {"--angle", "", "--out", "OUT"}, 2},
+    {"angle word", {"--angle", "abc", "--out", "OUT"}, 2},
+    {"angle trailing junk", {"--angle", "1.0x", "--out", "OUT"}, 2},
+    {"angle trailing blank", {"--angle", "1.0 ", "--out", "OUT"}, 2},
+    {"angle leading blank", {"--angle", " 1.0", "--out", "OUT"}, 2},
+    {"angle comma", {"--angle", "1,5", "--out", "OUT"}, 2},
+    {"angle overflow", {"--angle", "1e39", "--out", "OUT"}, 2},
+    {"distance overflow", {"--distance=-1e39", "--out", "OUT"}, 2},
+    {"distance underflow", {"--distance", "1e-50", "--out", "OUT"}, 2},
+    {"distance two points", {"--distance", "3.5.", "--out", "OUT"}, 2},
+    {"size zero width", {"--size", "0x720", "--out", "OUT"}, 2},
+    {"size zero height", {"--size", "960x0", "--out", "OUT"}, 2},
+    {"size negative", {"--size", "-960x720", "--out", "OUT"}, 2},
+    {"size negative height", {"--size", "960x-720", "--out", "OUT"}, 2},
+    {"size plus sign", {"--size", "+960x720", "--out", "OUT"}, 2},
+    {"size no height", {"--size", "960x", "--out", "OUT"}, 2},
+    {"size no width", {"--size", "x720", "--out", "OUT"}, 2},
+    {"size one number", {"--size", "960", "--out", "OUT"}, 2},
+    {"size three numbers", {"--size", "960x720x3", "--out", "OUT"}, 2},
+    {"size other separator", {"--size", "960*720", "--out", "OUT"}, 2},
+    {"size fraction", {"--size", "960.5x720", "--out", "OUT"}, 2},
+    {"size beyond int", {"--size", "4294967297x1", "--out", "OUT"}, 2},
+    {"size too large", {"--size", "100000x100000", "--out", "OUT"}, 2},
+    {"size just too large", {"--size", "8193x8192", "--out", "OUT"}, 2},
+    {"out folder missing", {"--out", "WORK/missing/frame.png"}, 1},
+    {"out is a folder", {"--out", "WORK/sub"}, 1},
+    {"out ends in a slash", {"--out", "WORK/frame.png/"}, 1},
+    {"raw is a folder", {"--out", "OUT", "--raw", "WORK/sub"}, 1},
+};
+
+// Every bad input: its exit status, one line on stderr, and nothing written or left behind.
+TEST_F(FrameTool, RefusesBadInputWithOneLine) {
+    for (const BadCase &c : bad_cases) {
+        SCOPED_TRACE(c.what);
+        std::vector<std::string> args = c.args;
+        for (std::string &arg : args)
+            if (arg.rfind("WORK/", 0) == 0) arg = (work / arg.substr(5)).string();
+        ToolRun r = run(args);
+        EXPECT_EQ(r.status, c.status);
+        expect_one_error_line(r);
+        EXPECT_EQ(listing(work), std::set<std::string>{"sub"});
+        EXPECT_TRUE(fs::is_empty(work / "sub"));
+    }
+    // The temporary of a failed rename sits beside the target: nothing is left in the system's
+    // temporary folder either (the root of this test's files holds only its own two folders).
+    EXPECT_EQ(listing(root), (std::set<std::string>{"log", "work"}));
+}
+
+struct GoodCase {
+    std::vector<std::string> args;
+    FrameSettings expected;
+};
+
+const GoodCase good_cases[] = {
+    {{}, {MODE_WIREFRAME, 1.0f, 3.5f, 960, 720}},
+    {{"--mode", "texture", "--angle=-2.5", "--distance", "2.2", "--size", "97x61"}, {2, -2.5f, 2.2f, 97, 61}},
+    {{"--mode=color", "--angle", "0x1p-1", "--distance", "1e1", "--size", "320X240"}, {4, 0.5f, 10.0f, 320, 240}},
+    {{"--mode", "texture", "--mode", "07", "--size", "2x3"}, {7, 1.0f, 3.5f, 2, 3}},
+    {{"--mode", "0", "--size=1x1"}, {0, 1.0f, 3.5f, 1, 1}},
+    {{"--mode", "6", "--angle", "nan", "--distance", "-inf", "--size", "64x48"},
+     {6, std::numeric_limits<float>::quiet_NaN(), -std::numeric_limits<float>::infinity(), 64, 48}},
+};
+
+// --raw writes the in-process frame byte for byte and the PNG decodes to the same pixels; an
+// existing file is replaced whole, with permissions from the umask, and no temporary remains.
+TEST_F(FrameTool, WritesTheInProcessFrame) {
+    mode_t old_mask = umask(027);
+    for (const GoodCase &c : good_cases) {
+        SCOPED_TRACE(testing::PrintToString(c.args));
+        std::ofstream(work / "frame.png") << "an older file";
+        fs::permissions(work / "frame.png", fs::perms::owner_read | fs::perms::owner_write);
+        fs::remove(work / "frame.raw");
+
+        std::vector<std::string> args = c.args;
+        args.insert(args.end(), {"--out", "OUT", "--raw", (work / "frame.raw").string()});
+        ToolRun r = run(args);
+        ASSERT_EQ(r.status, 0) << r.err;
+        EXPECT_EQ(r.err, "");
+        EXPECT_EQ(r.out, "");
+        EXPECT_EQ(listing(work), (std::set<std::string>{"frame.png", "frame.raw", "sub"}));
+
+        FrameSettings settings = c.expected;
+        Device device;
+        frame_render(&device, &settings);
+        std::vector<unsigned char> raw(frame_raw_size(&device)), rgb(frame_rgb_size(&device));
+        frame_pack_raw(&device, raw.data());
+        frame_pack_rgb(&device, rgb.data());
+        device_release(&device);
+
+        std::string raw_file = read_all(work / "frame.raw");
+        EXPECT_TRUE(raw_file == std::string(raw.begin(), raw.end())) << "raw file differs";
+
+        std::string png_file = read_all(work / "frame.png");
+        std::vector<unsigned char> decoded;
+        int width = 0, height = 0;
+        ASSERT_TRUE(png_decode_rgb(std::vector<unsigned char>(png_file.begin(), png_file.end()), &decoded,
+                                   &width, &height));
+        EXPECT_EQ(width, settings.width);
+        EXPECT_EQ(height, settings.height);
+        EXPECT_TRUE(decoded == rgb) << "PNG pixels differ";
+
+        for (const char *name : {"frame.png", "frame.raw"})
+            EXPECT_EQ(fs::status(work / name).permissions() & fs::perms::all,
+                      fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read)
+                << name;
+    }
+    umask(old_mask);
+}
+
+// The raw file is written first; when the PNG then fails, the raw file is complete and the PNG
+// target and its temporary are absent.
+TEST_F(FrameTool, EachFileIsCompleteOrAbsent) {
+    ToolRun r = run({"--size", "40x30", "--raw", (work / "frame.raw").string(), "--out", (work / "sub").string()});
+    EXPECT_EQ(r.status, 1);
+    expect_one_error_line(r);
+    EXPECT_EQ(listing(work), (std::set<std::string>{"frame.raw", "sub"}));
+    EXPECT_TRUE(fs::is_empty(work / "sub"));
+    EXPECT_EQ(fs::file_size(work / "frame.raw"), 4u * 40 * 30);
+}
+
+} // namespace
