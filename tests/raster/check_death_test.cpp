@@ -1,0 +1,29 @@
+#include <climits>
+#include <cstdint>
+
+#include <gtest/gtest.h>
+
+#include "raster/device.h"
+
+namespace {
+
+TEST(DeviceDeathTest, TextureLargerThan1024Stops) {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    static uint32_t texels[1025];
+    Device d;
+    device_init(&d, 2, 2, nullptr);
+    const char *message = "device\\.cpp:[0-9]+: .*w <= 1024 && h <= 1024";
+    EXPECT_DEATH(device_set_texture(&d, texels, 4100, 1025, 1), message);
+    EXPECT_DEATH(device_set_texture(&d, texels, 4, 1, 1025), message);
+    EXPECT_DEATH(device_set_texture(&d, texels, 4, INT_MAX, INT_MAX), message);
+    device_release(&d);
+}
+
+TEST(DeviceDeathTest, UnallocatableDeviceStops) {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    Device d;
+    // The block size of INT_MAX x INT_MAX cannot be represented, so nothing is even tried.
+    EXPECT_DEATH(device_init(&d, INT_MAX, INT_MAX, nullptr), "device\\.cpp:[0-9]+: .*ptr");
+}
+
+} // namespace
