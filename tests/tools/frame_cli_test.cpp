@@ -63,9 +63,9 @@ class FrameTool : public testing::Test {
     }
     void TearDown() override { fs::remove_all(root); }
 
-    // "OUT" in args stands for work/frame.png.
-    ToolRun run(std::vector<std::string> args) {
-        std::string command = shell_quoted(ORRELIN_FRAME_TOOL);
+    // "OUT" in args stands for work/frame.png. prefix is shell text run before the tool.
+    ToolRun run(std::vector<std::string> args, const std::string &prefix = "") {
+        std::string command = prefix + shell_quoted(ORRELIN_FRAME_TOOL);
         for (std::string &arg : args) {
             if (arg == "OUT") arg = (work / "frame.png").string();
             command.push_back(' ');
@@ -240,6 +240,18 @@ TEST_F(FrameTool, EachFileIsCompleteOrAbsent) {
     EXPECT_EQ(listing(work), (std::set<std::string>{"frame.raw", "sub"}));
     EXPECT_TRUE(fs::is_empty(work / "sub"));
     EXPECT_EQ(fs::file_size(work / "frame.raw"), 4u * 40 * 30);
+}
+
+// A frame that fits the size limit but not the memory at hand gets a message, not an abort.
+TEST_F(FrameTool, ReportsMissingMemory) {
+#if defined(__SANITIZE_ADDRESS__)
+    GTEST_SKIP() << "the address sanitizer needs more address space than the limit leaves";
+#endif
+    ToolRun r = run({"--size", "8192x8192", "--out", "OUT"}, "ulimit -v 262144 && exec ");
+    EXPECT_EQ(r.status, 1);
+    expect_one_error_line(r);
+    EXPECT_NE(r.err.find("memory"), std::string::npos) << r.err;
+    EXPECT_EQ(listing(work), std::set<std::string>{"sub"});
 }
 
 } // namespace
