@@ -1,0 +1,147 @@
+// The screen without a window: pixel memory on the heap, messages from a queue that tests fill.
+
+#include "screen/screen_headless.h"
+
+#include <chrono>
+#include <cstdlib>
+#include <cstring>
+#include <thread>
+#include <vector>
+
+#include "screen/screen.h"
+
+int screen_width = 0;
+int screen_height = 0;
+int screen_pitch = 0;
+int screen_exit = 0;
+int screen_keys[512] = {};
+uint32_t *screen_pixels = nullptr;
+
+namespace {
+
+enum class MessageKind { key_down, key_up, close };
+
+struct Message {
+    int pump_index;
+    MessageKind kind;
+    int vk;
+};
+
+// The stand-in for the window's bitmap: what an open creates and a close releases.
+uint32_t *bitmap = nullptr;
+
+std::vector<Message> queue; // in the order queued; handled messages are erased
+int fail_result = 0;
+int close_bound = 0;
+ScreenHeadlessPresent present_callback = nullptr;
+void *present_user = nullptr;
+int pump_count = 0;
+int present_count = 0;
+int sleep_count = 0;
+
+void handle(const Message &message) {
+    switch (message.kind) {
+    case MessageKind::key_down: screen_keys[message.vk & 0x1FF] = 1; break;
+    case MessageKind::key_up: screen_keys[message.vk & 0x1FF] = 0; break;
+    case MessageKind::close: screen_exit = 1; break;
+    }
+}
+
+} // namespace
+
+void screen_headless_reset() {
+    queue.clear();
+    fail_result = 0;
+    close_bound = 0;
+    present_callback = nullptr;
+    present_user = nullptr;
+    pump_count = 0;
+    present_count = 0;
+    sleep_count = 0;
+}
+
+void screen_headless_queue_key(int pump_index, int vk, int down) {
+    queue.push_back({pump_index, down ? MessageKind::key_down : MessageKind::key_up, vk});
+}
+
+void screen_headless_queue_close(int pump_index) {
+    queue.push_back({pump_index, MessageKind::close, 0});
+}
+
+void screen_headless_fail_open(int result) {
+    fail_result = result;
+}
+
+void screen_headless_close_after(int presents) {
+    close_bound = presents;
+}
+
+void screen_headless_on_present(ScreenHeadlessPresent callback, void *user) {
+    present_callback = callback;
+    present_user = user;
+}
+
+int screen_headless_pumps() {
+    return pump_count;
+}
+
+int screen_headless_presents() {
+    return present_count;
+}
+
+int screen_headless_sleeps() {
+    return sleep_count;
+}
+
+int screen_open(int width, int height, const wchar_t *title) {
+    (void)title;
+    screen_close();
+    // Failing like a real window system: no display, no window, or a window without its image.
+    if (fail_result == -1) return -1;
+    if (fail_result == -2) return -2;
+    screen_exit = 0;
+    if (fail_result != 0) return -3;
+    size_t words = width > 0 && height > 0 ? static_cast<size_t>(width) * static_cast<size_t>(height) : 0;
+    bitmap = static_cast<uint32_t *>(std::calloc(words ? words : 1, sizeof(uint32_t)));
+    if (!bitmap) return -3;
+    screen_pixels = bitmap;
+    screen_width = width;
+    screen_height = height;
+    screen_pitch = width * 4;
+    screen_pump();
+    // Keys pressed while the window opened are forgotten; a close request is not.
+    std::memset(screen_keys, 0, sizeof(screen_keys));
+    std::memset(screen_pixels, 0, words * sizeof(uint32_t));
+    return 0;
+}
+
+int screen_close() {
+    std::free(bitmap);
+    bitmap = nullptr;
+    return 0;
+}
+
+void screen_pump() {
+    int index = pump_count++;
+    size_t kept = 0;
+    for (size_t i = 0; i < queue.size(); ++i) {
+        if (queue[i].pump_index <= index) {
+            handle(queue[i]);
+        } else {
+            queue[kept++] = queue[i];
+        }
+    }
+    queue.resize(kept);
+}
+
+void screen_present() {
+    int index = ++present_count;
+    if (present_callback) present_callback(index, screen_pixels, present_user);
+    if (close_bound != 0 && index == close_bound) queue.push_back({pump_count, MessageKind::close, 0});
+    screen_pump();
+}
+
+void screen_sleep(int milliseconds) {
+    ++sleep_count;
+    std::this_thread::sleep_for(std::chrono::milliseconds(milliseconds));
+}

@@ -1,0 +1,38 @@
+#pragma once
+
+#include <cstdint>
+
+// Controls of the headless screen, for tests. The headless screen keeps its pixels on the heap and
+// has no window: key and close messages come from a queue that a test fills beforehand.
+//
+// Pumps are numbered from 0 in the order they run: the pump inside screen_open is pump 0, and every
+// later screen_pump and every present's pump takes the next number. The frame loop pumps twice a
+// frame, so frame k (from 1) reads the keys as pump 2k - 1 left them and presents with pump 2k.
+// A message queued for pump p is handled by the first pump whose number is p or more; messages for
+// the same pump are handled in the order they were queued.
+
+// Forgets every queued message, the counters, the present callback, the planned open failure and
+// the close bound. screen_keys and screen_exit are left to the next open.
+void screen_headless_reset();
+
+// Queues a key-down (down != 0) or key-up message for the key with Windows virtual-key code vk.
+void screen_headless_queue_key(int pump_index, int vk, int down);
+
+// Queues a close request, the message the window's close box sends.
+void screen_headless_queue_close(int pump_index);
+
+// The next screen_open returns result (-1, -2 or -3) and leaves what a real backend leaves after
+// that failure; 0 lets it succeed again.
+void screen_headless_fail_open(int result);
+
+// The pump of the given present (from 1) also delivers a close request, so a frame loop ends after
+// that many frames; 0 removes the bound.
+void screen_headless_close_after(int presents);
+
+// Called by every present, before its pump, with the present's number (from 1) and the pixel memory.
+using ScreenHeadlessPresent = void (*)(int present_index, const uint32_t *pixels, void *user);
+void screen_headless_on_present(ScreenHeadlessPresent callback, void *user);
+
+int screen_headless_pumps();    // pumps run since the last reset, the open's included
+int screen_headless_presents(); // presents since the last reset
+int screen_headless_sleeps();   // screen_sleep calls since the last reset

@@ -1,0 +1,516 @@
+// The screen on X11: one top-level window, its pixels in an XImage that lives in shared memory
+// when the server offers MIT-SHM, and in ordinary memory sent with every present when it does not.
+
+#include "screen/screen.h"
+
+#include <X11/XKBlib.h>
+#include <X11/Xatom.h>
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
+#include <X11/extensions/XShm.h>
+#include <X11/keysym.h>
+#include <poll.h>
+#include <sys/ipc.h>
+#include <sys/shm.h>
+
+#include <array>
+#include <chrono>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <thread>
+
+int screen_width = 0;
+int screen_height = 0;
+int screen_pitch = 0;
+int screen_exit = 0;
+int screen_keys[512] = {};
+uint32_t *screen_pixels = nullptr;
+
+namespace {
+
+Display *display = nullptr;
+Window window = 0;
+GC gc = nullptr;
+XImage *image = nullptr;
+XShmSegmentInfo segment = {};
+bool shm_attached = false;    // the image lives in the segment, attached by the server
+int shm_completion_type = 0;  // event type of the server's "done with the segment" notice
+uint32_t *plain_pixels = nullptr; // the image's memory when it is not shared
+Atom wm_protocols = None;
+Atom wm_delete_window = None;
+unsigned int num_lock_mask = 0;
+XErrorHandler previous_error_handler = nullptr;
+int x_error = 0; // error code of the last X error since it was cleared
+
+// X errors are recorded rather than ending the program: a refused shared-memory attach is how a
+// remote display says no.
+int record_x_error(Display *, XErrorEvent *event) {
+    x_error = event->error_code;
+    return 0;
+}
+
+// Windows virtual-key codes by X keysym: entries 0-255 hold the Latin-1 keysyms 0x0000-0x00FF,
+// entries 256-511 the function keysyms 0xFF00-0xFFFF. 0 means the key is not reported.
+constexpr std::array<unsigned char, 512> key_table = [] {
+    std::array<unsigned char, 512> t{};
+    auto fn = [&t](unsigned keysym, unsigned char vk) { t[256 + (keysym & 0xFF)] = vk; };
+    t[XK_space] = 0x20;
+    for (unsigned k = XK_0; k <= XK_9; ++k) t[k] = static_cast<unsigned char>(0x30 + (k - XK_0));
+    for (unsigned k = XK_a; k <= XK_z; ++k) t[k] = static_cast<unsigned char>(0x41 + (k - XK_a));
+    for (unsigned k = XK_A; k <= XK_Z; ++k) t[k] = static_cast<unsigned char>(0x41 + (k - XK_A));
+    t[XK_semicolon] = 0xBA;    // VK_OEM_1
+    t[XK_equal] = 0xBB;        // VK_OEM_PLUS
+    t[XK_comma] = 0xBC;        // VK_OEM_COMMA
+    t[XK_minus] = 0xBD;        // VK_OEM_MINUS
+    t[XK_period] = 0xBE;       // VK_OEM_PERIOD
+    t[XK_slash] = 0xBF;        // VK_OEM_2
+    t[XK_grave] = 0xC0;        // VK_OEM_3
+    t[XK_bracketleft] = 0xDB;  // VK_OEM_4
+    t[XK_backslash] = 0xDC;    // VK_OEM_5
+    t[XK_bracketright] = 0xDD; // VK_OEM_6
+    t[XK_apostrophe] = 0xDE;   // VK_OEM_7
+    fn(XK_BackSpace, 0x08);
+    fn(XK_Tab, 0x09);
+    fn(XK_ISO_Left_Tab, 0x09);
+    fn(XK_Clear, 0x0C);
+    fn(XK_Return, 0x0D);
+    fn(XK_Pause, 0x13);
+    fn(XK_Scroll_Lock, 0x91);
+    fn(XK_Escape, 0x1B);
+    fn(XK_Home, 0x24);
+    fn(XK_Left, 0x25);
+    fn(XK_Up, 0x26);
+    fn(XK_Right, 0x27);
+    fn(XK_Down, 0x28);
+    fn(XK_Prior, 0x21);
+    fn(XK_Next, 0x22);
+    fn(XK_End, 0x23);
+    fn(XK_Begin, 0x0C);
+    fn(XK_Select, 0x29);
+    fn(XK_Print, 0x2C);
+    fn(XK_Execute, 0x2B);
+    fn(XK_Insert, 0x2D);
+    fn(XK_Menu, 0x5D);
+    fn(XK_Help, 0x2F);
+    fn(XK_Break, 0x03);
+    fn(XK_Num_Lock, 0x90);
+    fn(XK_KP_Tab, 0x09);
+    fn(XK_KP_Enter, 0x0D);
+    fn(XK_KP_Home, 0x24);
+    fn(XK_KP_Left, 0x25);
+    fn(XK_KP_Up, 0x26);
+    fn(XK_KP_Right, 0x27);
+    fn(XK_KP_Down, 0x28);
+    fn(XK_KP_Prior, 0x21);
+    fn(XK_KP_Next, 0x22);
+    fn(XK_KP_End, 0x23);
+    fn(XK_KP_Begin, 0x0C);
+    fn(XK_KP_Insert, 0x2D);
+    fn(XK_KP_Delete, 0x2E);
+    fn(XK_KP_Multiply, 0x6A);
+    fn(XK_KP_Add, 0x6B);
+    fn(XK_KP_Separator, 0x6C);
+    fn(XK_KP_Subtract, 0x6D);
+    fn(XK_KP_Decimal, 0x6E);
+    fn(XK_KP_Divide, 0x6F);
+    for (unsigned k = XK_KP_0; k <= XK_KP_9; ++k) fn(k, static_cast<unsigned char>(0x60 + (k - XK_KP_0)));
+    for (unsigned k = XK_KP_F1; k <= XK_KP_F4; ++k) fn(k, static_cast<unsigned char>(0x70 + (k - XK_KP_F1)));
+    for (unsigned k = XK_F1; k <= XK_F24; ++k) fn(k, static_cast<unsigned char>(0x70 + (k - XK_F1)));
+    fn(XK_Shift_L, 0x10);
+    fn(XK_Shift_R, 0x10);
+    fn(XK_Control_L, 0x11);
+    fn(XK_Control_R, 0x11);
+    fn(XK_Alt_L, 0x12);
+    fn(XK_Alt_R, 0x12);
+    fn(XK_Caps_Lock, 0x14);
+    fn(XK_Super_L, 0x5B);
+    fn(XK_Super_R, 0x5C);
+    fn(XK_Delete, 0x2E);
+    return t;
+}();
+
+// The Windows virtual-key code of a key event, or 0. The keysym is the key's unshifted one, as a
+// virtual-key code does not depend on Shift; the keypad gives its digits while Num Lock is on.
+int key_code(XKeyEvent *event) {
+    KeySym keysym = XLookupKeysym(event, 0);
+    if ((event->state & num_lock_mask) && IsKeypadKey(keysym)) {
+        KeySym numeric = XLookupKeysym(event, 1);
+        if (IsKeypadKey(numeric)) keysym = numeric;
+    }
+    if (keysym < 0x100) return key_table[keysym];
+    if ((keysym & ~KeySym{0xFF}) == 0xFF00) return key_table[256 + (keysym & 0xFF)];
+    return 0;
+}
+
+unsigned int find_num_lock_mask() {
+    unsigned int mask = 0;
+    KeyCode num_lock = XKeysymToKeycode(display, XK_Num_Lock);
+    XModifierKeymap *map = XGetModifierMapping(display);
+    if (map && num_lock) {
+        for (int m = 0; m < 8; ++m) {
+            for (int k = 0; k < map->max_keypermod; ++k) {
+                if (map->modifiermap[m * map->max_keypermod + k] == num_lock) mask |= 1u << m;
+            }
+        }
+    }
+    if (map) XFreeModifiermap(map);
+    return mask;
+}
+
+// A release that the server sent as half of an auto-repeat (without detectable auto-repeat, a held
+// key repeats as release and press with one timestamp): dropping it keeps a held key at 1.
+bool is_repeat_release(const XKeyEvent *release) {
+    if (XEventsQueued(display, QueuedAlready) == 0) return false;
+    XEvent next;
+    XPeekEvent(display, &next);
+    return next.type == KeyPress && next.xkey.keycode == release->keycode && next.xkey.time == release->time;
+}
+
+// The title as UTF-8 for _NET_WM_NAME, and as Latin-1 (other characters as '?') for WM_NAME.
+void title_texts(const wchar_t *title, std::string *utf8, std::string *latin1) {
+    for (const wchar_t *p = title; p && *p; ++p) {
+        auto cp = static_cast<uint32_t>(*p);
+        if (sizeof(wchar_t) == 2 && cp >= 0xD800 && cp < 0xDC00 && p[1] >= 0xDC00 && p[1] < 0xE000) {
+            cp = 0x10000 + ((cp - 0xD800) << 10) + (static_cast<uint32_t>(p[1]) - 0xDC00);
+            ++p;
+        } else if ((cp >= 0xD800 && cp < 0xE000) || cp > 0x10FFFF) {
+            cp = 0xFFFD;
+        }
+        latin1->push_back(cp < 0x100 ? static_cast<char>(cp) : '?');
+        if (cp < 0x80) {
+            utf8->push_back(static_cast<char>(cp));
+        } else if (cp < 0x800) {
+            utf8->push_back(static_cast<char>(0xC0 | (cp >> 6)));
+            utf8->push_back(static_cast<char>(0x80 | (cp & 0x3F)));
+        } else if (cp < 0x10000) {
+            utf8->push_back(static_cast<char>(0xE0 | (cp >> 12)));
+            utf8->push_back(static_cast<char>(0x80 | ((cp >> 6) & 0x3F)));
+            utf8->push_back(static_cast<char>(0x80 | (cp & 0x3F)));
+        } else {
+            utf8->push_back(static_cast<char>(0xF0 | (cp >> 18)));
+            utf8->push_back(static_cast<char>(0x80 | ((cp >> 12) & 0x3F)));
+            utf8->push_back(static_cast<char>(0x80 | ((cp >> 6) & 0x3F)));
+            utf8->push_back(static_cast<char>(0x80 | (cp & 0x3F)));
+        }
+    }
+}
+
+Atom atom(const char *name) {
+    return XInternAtom(display, name, False);
+}
+
+// Title, class, input and close protocol, and the decorations: title bar with menu, minimise and
+// close, no maximise and no resizing.
+void describe_window(const wchar_t *title) {
+    std::string utf8, latin1;
+    title_texts(title, &utf8, &latin1);
+    auto text = [](const std::string &s) { return reinterpret_cast<const unsigned char *>(s.data()); };
+    int utf8_size = static_cast<int>(utf8.size());
+    int latin1_size = static_cast<int>(latin1.size());
+    Atom utf8_string = atom("UTF8_STRING");
+    XChangeProperty(display, window, XA_WM_NAME, XA_STRING, 8, PropModeReplace, text(latin1), latin1_size);
+    XChangeProperty(display, window, XA_WM_ICON_NAME, XA_STRING, 8, PropModeReplace, text(latin1), latin1_size);
+    XChangeProperty(display, window, atom("_NET_WM_NAME"), utf8_string, 8, PropModeReplace, text(utf8), utf8_size);
+    XChangeProperty(display, window, atom("_NET_WM_ICON_NAME"), utf8_string, 8, PropModeReplace, text(utf8),
+                    utf8_size);
+
+    char res_name[] = "orrelin";
+    char res_class[] = "Orrelin";
+    XClassHint class_hint = {res_name, res_class};
+    XSetClassHint(display, window, &class_hint);
+
+    XWMHints wm_hints = {};
+    wm_hints.flags = InputHint | StateHint;
+    wm_hints.input = True;
+    wm_hints.initial_state = NormalState;
+    XSetWMHints(display, window, &wm_hints);
+
+    wm_protocols = atom("WM_PROTOCOLS");
+    wm_delete_window = atom("WM_DELETE_WINDOW");
+    XSetWMProtocols(display, window, &wm_delete_window, 1);
+
+    // Motif hints: flags (functions and decorations given), functions (move, minimise, close),
+    // decorations (border, title, menu, minimise), input mode, status.
+    const long motif[5] = {1 | 2, 4 | 8 | 32, 2 | 8 | 16 | 32, 0, 0};
+    Atom motif_hints = atom("_MOTIF_WM_HINTS");
+    XChangeProperty(display, window, motif_hints, motif_hints, 32, PropModeReplace,
+                    reinterpret_cast<const unsigned char *>(motif), 5);
+}
+
+// Waits up to timeout_ms for an event that match accepts, leaving every other event queued.
+bool wait_for_event(Bool (*match)(Display *, XEvent *, XPointer), XPointer arg, int timeout_ms, XEvent *out) {
+    auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeout_ms);
+    XFlush(display);
+    for (;;) {
+        if (XCheckIfEvent(display, out, match, arg)) return true;
+        auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+        if (left.count() <= 0) return false;
+        pollfd fd = {ConnectionNumber(display), POLLIN, 0};
+        poll(&fd, 1, static_cast<int>(left.count() < 10 ? left.count() : 10));
+    }
+}
+
+Bool is_map_notify(Display *, XEvent *event, XPointer) {
+    return event->type == MapNotify && event->xmap.window == window;
+}
+
+Bool is_frame_extents_notify(Display *, XEvent *event, XPointer arg) {
+    return event->type == PropertyNotify && event->xproperty.window == window &&
+           event->xproperty.atom == *reinterpret_cast<Atom *>(arg);
+}
+
+bool root_supports(Atom feature) {
+    Atom type = None;
+    int format = 0;
+    unsigned long count = 0, after = 0;
+    unsigned char *data = nullptr;
+    bool found = false;
+    if (XGetWindowProperty(display, DefaultRootWindow(display), atom("_NET_SUPPORTED"), 0, 4096, False, XA_ATOM,
+                           &type, &format, &count, &after, &data) == Success &&
+        data && format == 32) {
+        const auto *atoms = reinterpret_cast<const Atom *>(data);
+        for (unsigned long i = 0; i < count && !found; ++i) found = atoms[i] == feature;
+    }
+    if (data) XFree(data);
+    return found;
+}
+
+// The widths of the frame a window manager will put around the window (left, right, top, bottom),
+// asked for before the window is shown; all 0 without a window manager that answers.
+void frame_extents(long extents[4]) {
+    extents[0] = extents[1] = extents[2] = extents[3] = 0;
+    Atom request = atom("_NET_REQUEST_FRAME_EXTENTS");
+    Atom extents_atom = atom("_NET_FRAME_EXTENTS");
+    if (!root_supports(request)) return;
+    XEvent message = {};
+    message.xclient.type = ClientMessage;
+    message.xclient.window = window;
+    message.xclient.message_type = request;
+    message.xclient.format = 32;
+    XSendEvent(display, DefaultRootWindow(display), False, SubstructureRedirectMask | SubstructureNotifyMask,
+               &message);
+    XEvent notify;
+    wait_for_event(is_frame_extents_notify, reinterpret_cast<XPointer>(&extents_atom), 500, &notify);
+    Atom type = None;
+    int format = 0;
+    unsigned long count = 0, after = 0;
+    unsigned char *data = nullptr;
+    if (XGetWindowProperty(display, window, extents_atom, 0, 4, False, XA_CARDINAL, &type, &format, &count, &after,
+                           &data) == Success &&
+        data && format == 32 && count == 4) {
+        const auto *values = reinterpret_cast<const long *>(data);
+        for (int i = 0; i < 4; ++i) extents[i] = values[i];
+    }
+    if (data) XFree(data);
+}
+
+bool visual_fits(const Visual *visual, int depth) {
+    return visual->c_class == TrueColor && (depth == 24 || depth == 32) && visual->red_mask == 0xFF0000 &&
+           visual->green_mask == 0xFF00 && visual->blue_mask == 0xFF;
+}
+
+int host_byte_order() {
+    const uint32_t probe = 1;
+    unsigned char first = 0;
+    std::memcpy(&first, &probe, 1);
+    return first ? LSBFirst : MSBFirst;
+}
+
+// An image in a shared-memory segment that only this user may open, marked for removal as soon
+// as the server has attached it, so nothing is left behind however the program ends.
+bool create_shared_image(Visual *visual, int depth, int width, int height) {
+    if (!XShmQueryExtension(display)) return false;
+    image = XShmCreateImage(display, visual, static_cast<unsigned>(depth), ZPixmap, nullptr, &segment,
+                            static_cast<unsigned>(width), static_cast<unsigned>(height));
+    if (image && image->bits_per_pixel == 32 && image->bytes_per_line == width * 4 &&
+        image->byte_order == host_byte_order()) {
+        segment.shmid = shmget(IPC_PRIVATE, static_cast<size_t>(image->bytes_per_line) * height, IPC_CREAT | 0600);
+        if (segment.shmid >= 0) {
+            void *address = shmat(segment.shmid, nullptr, 0);
+            if (address != reinterpret_cast<void *>(-1)) {
+                segment.shmaddr = image->data = static_cast<char *>(address);
+                segment.readOnly = True;
+                x_error = 0;
+                Status attached = XShmAttach(display, &segment);
+                XSync(display, False);
+                shmctl(segment.shmid, IPC_RMID, nullptr);
+                if (attached && x_error == 0) {
+                    shm_attached = true;
+                    shm_completion_type = XShmGetEventBase(display) + ShmCompletion;
+                    return true;
+                }
+                shmdt(address);
+            } else {
+                shmctl(segment.shmid, IPC_RMID, nullptr);
+            }
+        }
+    }
+    if (image) {
+        image->data = nullptr;
+        XDestroyImage(image);
+        image = nullptr;
+    }
+    segment = {};
+    return false;
+}
+
+// An image in ordinary memory, sent in full with every present: for a server without MIT-SHM or
+// one that cannot share memory with this program (a remote display).
+bool create_plain_image(Visual *visual, int depth, int width, int height) {
+    plain_pixels = static_cast<uint32_t *>(std::calloc(static_cast<size_t>(width) * height, sizeof(uint32_t)));
+    if (!plain_pixels) return false;
+    image = XCreateImage(display, visual, static_cast<unsigned>(depth), ZPixmap, 0,
+                         reinterpret_cast<char *>(plain_pixels), static_cast<unsigned>(width),
+                         static_cast<unsigned>(height), 32, width * 4);
+    if (!image || image->bits_per_pixel != 32) return false;
+    // The words are in the host's order; Xlib reorders them for a server that differs.
+    image->byte_order = host_byte_order();
+    return XInitImage(image) != 0;
+}
+
+} // namespace
+
+int screen_open(int width, int height, const wchar_t *title) {
+    screen_close();
+    display = XOpenDisplay(nullptr);
+    if (!display) return -1;
+    previous_error_handler = XSetErrorHandler(record_x_error);
+    int screen = DefaultScreen(display);
+    Visual *visual = DefaultVisual(display, screen);
+    int depth = DefaultDepth(display, screen);
+    Bool detectable = False;
+    XkbSetDetectableAutoRepeat(display, True, &detectable);
+    num_lock_mask = find_num_lock_mask();
+
+    if (width < 1 || height < 1) return -2;
+    XSetWindowAttributes attributes = {};
+    attributes.background_pixel = BlackPixel(display, screen);
+    attributes.border_pixel = 0;
+    attributes.event_mask = KeyPressMask | KeyReleaseMask | StructureNotifyMask | PropertyChangeMask;
+    x_error = 0;
+    window = XCreateWindow(display, RootWindow(display, screen), 0, 0, static_cast<unsigned>(width),
+                           static_cast<unsigned>(height), 0, depth, InputOutput, visual,
+                           CWBackPixel | CWBorderPixel | CWEventMask, &attributes);
+    XSync(display, False);
+    if (!window || x_error != 0) {
+        window = 0;
+        return -2;
+    }
+    screen_exit = 0;
+    describe_window(title);
+
+    // Colours are shown exactly as drawn, or not at all.
+    if (!visual_fits(visual, depth)) return -3;
+    if (!create_shared_image(visual, depth, width, height) && !create_plain_image(visual, depth, width, height)) {
+        return -3;
+    }
+    gc = XCreateGC(display, window, 0, nullptr);
+    screen_pixels = reinterpret_cast<uint32_t *>(image->data);
+    screen_width = width;
+    screen_height = height;
+    screen_pitch = width * 4;
+
+    // Centred with its frame; the top never above the screen's top edge, the sides unclamped.
+    long extents[4];
+    frame_extents(extents);
+    int outer_width = width + static_cast<int>(extents[0] + extents[1]);
+    int outer_height = height + static_cast<int>(extents[2] + extents[3]);
+    int x = (DisplayWidth(display, screen) - outer_width) / 2;
+    int y = (DisplayHeight(display, screen) - outer_height) / 2;
+    if (y < 0) y = 0;
+    XSizeHints size_hints = {};
+    size_hints.flags = USPosition | PPosition | PSize | PMinSize | PMaxSize | PWinGravity;
+    size_hints.x = x;
+    size_hints.y = y;
+    size_hints.width = size_hints.min_width = size_hints.max_width = width;
+    size_hints.height = size_hints.min_height = size_hints.max_height = height;
+    size_hints.win_gravity = NorthWestGravity;
+    XSetWMNormalHints(display, window, &size_hints);
+    XMoveWindow(display, window, x, y);
+
+    XMapRaised(display, window);
+    XEvent mapped;
+    if (wait_for_event(is_map_notify, nullptr, 2000, &mapped)) {
+        XSetInputFocus(display, window, RevertToParent, CurrentTime);
+    }
+    screen_pump();
+    // Keys pressed while the window opened are forgotten; a close request is not.
+    std::memset(screen_keys, 0, sizeof(screen_keys));
+    std::memset(screen_pixels, 0, static_cast<size_t>(width) * height * sizeof(uint32_t));
+    return 0;
+}
+
+int screen_close() {
+    if (!display) return 0;
+    if (shm_attached) XShmDetach(display, &segment);
+    if (gc) XFreeGC(display, gc);
+    if (window) XDestroyWindow(display, window);
+    XSync(display, False);
+    if (shm_attached) shmdt(segment.shmaddr);
+    if (image) {
+        image->data = nullptr;
+        XDestroyImage(image);
+    }
+    std::free(plain_pixels);
+    XCloseDisplay(display);
+    XSetErrorHandler(previous_error_handler);
+    display = nullptr;
+    window = 0;
+    gc = nullptr;
+    image = nullptr;
+    segment = {};
+    shm_attached = false;
+    plain_pixels = nullptr;
+    return 0;
+}
+
+void screen_pump() {
+    if (!display) return;
+    while (XPending(display) > 0) {
+        XEvent event;
+        XNextEvent(display, &event);
+        switch (event.type) {
+        case KeyPress:
+            if (int vk = key_code(&event.xkey)) screen_keys[vk & 0x1FF] = 1;
+            break;
+        case KeyRelease:
+            if (is_repeat_release(&event.xkey)) break;
+            if (int vk = key_code(&event.xkey)) screen_keys[vk & 0x1FF] = 0;
+            break;
+        case ClientMessage:
+            if (event.xclient.message_type == wm_protocols &&
+                static_cast<Atom>(event.xclient.data.l[0]) == wm_delete_window) {
+                screen_exit = 1;
+            }
+            break;
+        case MappingNotify:
+            XRefreshKeyboardMapping(&event.xmapping);
+            if (event.xmapping.request == MappingModifier) num_lock_mask = find_num_lock_mask();
+            break;
+        default: break;
+        }
+    }
+}
+
+void screen_present() {
+    if (display && window && image) {
+        if (shm_attached) {
+            XShmPutImage(display, window, gc, image, 0, 0, 0, 0, static_cast<unsigned>(screen_width),
+                         static_cast<unsigned>(screen_height), True);
+        } else {
+            XPutImage(display, window, gc, image, 0, 0, 0, 0, static_cast<unsigned>(screen_width),
+                      static_cast<unsigned>(screen_height));
+        }
+        // The server has copied the pixels once it has answered: the next frame may draw.
+        XSync(display, False);
+        XEvent done;
+        while (shm_attached && XCheckTypedWindowEvent(display, window, shm_completion_type, &done)) {
+        }
+    }
+    screen_pump();
+}
+
+void screen_sleep(int milliseconds) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(milliseconds));
+}
