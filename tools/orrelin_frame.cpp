@@ -30,15 +30,16 @@ const char usage[] =
     "\n"
     "Renders one frame of the spinning cube without a window and writes it as an 8-bit RGB PNG.\n"
     "\n"
-    "  --mode M      wireframe (default), texture, color, or a raw mode value N from 0 to 7\n"
-    "                (1 wireframe + 2 texture + 4 colour; 0 draws nothing but the background)\n"
+    "  --mode M      wireframe (default), texture, color, or a raw mode value N from 0 to 7:\n"
+    "                the sum of 1 (edges as lines), 2 (checker texture) and 4 (vertex colour);\n"
+    "                texture wins over colour, lines lie on top, and 0 leaves just the grey ramp\n"
     "  --angle A     the cube's rotation in radians (default 1.0)\n"
     "  --distance D  the camera's position on the x axis (default 3.5)\n"
     "  --size WxH    frame size in pixels (default 960x720; at most 67108864 pixels)\n"
     "  --out FILE    the PNG file to write (required)\n"
     "  --raw FILE    also write the frame as packed 32-bit words 0x00RRGGBB, little-endian,\n"
     "                row 0 (the top) first, 4 * W * H bytes\n"
-    "  --help        show this text and exit\n"
+    "  -h, --help    show this text and exit\n"
     "\n"
     "A and D are single-precision floats as strtof reads them (\"nan\" and \"inf\" included);\n"
     "the whole argument must be a number. Options may also be written --name=value.\n"
@@ -144,6 +145,7 @@ int parse_options(int argc, char **argv, Options *options) {
             name = arg.substr(0, equals);
             value = argv[i] + equals + 1;
         }
+        if (name == "--help") return fail(exit_usage, "option --help takes no value");
         if (name != "--mode" && name != "--angle" && name != "--distance" && name != "--size" &&
             name != "--out" && name != "--raw")
             return fail(exit_usage, "unknown option '" + name + "' (try --help)");

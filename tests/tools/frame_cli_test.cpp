@@ -113,6 +113,7 @@ const BadCase bad_cases[] = {
     {"empty --out", {"--out", ""}, 2},
     {"unknown option", {"--colour", "OUT"}, 2},
     {"unknown short option", {"-o", "OUT"}, 2},
+    {"help with a value", {"--help=yes"}, 2},
     {"stray argument", {"--out", "OUT", "frame2.png"}, 2},
     {"missing value", {"--out", "OUT", "--angle"}, 2},
     {"same file twice", {"--out", "OUT", "--raw", "OUT"}, 2},
