@@ -1,0 +1,96 @@
+#include "bench_scene.h"
+
+#include "demo/scene.h"
+#include "math/mat4.h"
+
+BenchTarget::BenchTarget(int width, int height) : device{} {
+    device_init(&device, width, height, nullptr);
+    scene_make_checker(&device);
+    device_clear(&device, 1);
+    scene_place_camera(&device, bench_distance, 0, 0);
+}
+
+BenchTarget::~BenchTarget() {
+    device_release(&device);
+}
+
+void bench_frame(Device *device, int mode) {
+    device->mode = mode;
+    device_clear(device, 1);
+    scene_place_camera(device, bench_distance, 0, 0);
+    scene_draw_cube(device, bench_angle);
+}
+
+namespace {
+
+// splitmix64, so every run and every platform draws the same triangles.
+struct Rng {
+    uint64_t s;
+    uint64_t next() {
+        uint64_t z = (s += 0x9e3779b97f4a7c15ull);
+        z = (z ^ (z >> 30)) * 0xbf58476d1ce4e5b9ull;
+        z = (z ^ (z >> 27)) * 0x94d049bb133111ebull;
+        return z ^ (z >> 31);
+    }
+    float uniform(float lo, float hi) {
+        return lo + (hi - lo) * (static_cast<float>(next() >> 40) * (1.0f / 16777216.0f));
+    }
+};
+
+// A view-space corner that lands on the screen at normalised position (nx, ny) in -1..1, at
+// depth z: under the 90-degree projection x / (z * aspect) and y / z are the screen's -1..1.
+Vertex corner(Rng *rng, float nx, float ny, float z, float aspect) {
+    Vertex v{};
+    v.pos = {nx * z * aspect, ny * z, z, 1.0f};
+    v.uv = {rng->uniform(0, 1), rng->uniform(0, 1)};
+    v.color = {rng->uniform(0, 1), rng->uniform(0, 1), rng->uniform(0, 1)};
+    v.rhw = 1.0f;
+    return v;
+}
+
+float inside(float v) {
+    return v < -0.98f ? -0.98f : (v > 0.98f ? 0.98f : v);
+}
+
+} // namespace
+
+const char *bench_set_name(int set) {
+    switch (set) {
+    case SET_SMALL: return "small";
+    case SET_LARGE: return "large";
+    default: return "thin";
+    }
+}
+
+void bench_make_triangles(std::vector<Vertex> *out, int set, int width, int height) {
+    Rng rng{0x0ddba11u + static_cast<uint64_t>(set)};
+    const float aspect = static_cast<float>(width) / static_cast<float>(height);
+    const float px = 2.0f / static_cast<float>(width), py = 2.0f / static_cast<float>(height);
+    out->clear();
+    // About 2 million covered pixels per set at 960 x 720, spread over many or few triangles.
+    const int count = set == SET_SMALL ? 20000 : (set == SET_LARGE ? 12 : 2000);
+    for (int i = 0; i < count; i++) {
+        float cx = rng.uniform(-0.9f, 0.9f), cy = rng.uniform(-0.9f, 0.9f);
+        float z = rng.uniform(2.0f, 8.0f);
+        float nx[3], ny[3];
+        if (set == SET_SMALL) { // about 100 pixels each
+            for (int k = 0; k < 3; k++) {
+                nx[k] = cx + rng.uniform(-10, 10) * px;
+                ny[k] = cy + rng.uniform(-10, 10) * py;
+            }
+        } else if (set == SET_LARGE) { // corners anywhere on the screen
+            for (int k = 0; k < 3; k++) {
+                nx[k] = rng.uniform(-1, 1);
+                ny[k] = rng.uniform(-1, 1);
+            }
+        } else { // long and thin: half a screen or more long, one to three pixels wide
+            float dx = rng.uniform(-1, 1), dy = rng.uniform(-1, 1);
+            float thick = rng.uniform(1, 3);
+            nx[0] = cx - dx; ny[0] = cy - dy;
+            nx[1] = cx + dx; ny[1] = cy + dy;
+            nx[2] = cx + dx + thick * px; ny[2] = cy + dy + thick * py;
+        }
+        for (int k = 0; k < 3; k++)
+            out->push_back(corner(&rng, inside(nx[k]), inside(ny[k]), z + rng.uniform(-0.5f, 0.5f), aspect));
+    }
+}

@@ -1,0 +1,128 @@
+// Timings of the render core. Wall-clock time throughout (UseRealTime), so the figures compare
+// directly with the llvmpipe peer, whose work runs on other threads.
+
+#include <benchmark/benchmark.h>
+
+#include <cstring>
+#include <vector>
+
+#include "bench_scene.h"
+#include "demo/scene.h"
+#include "raster/triangle.h"
+
+namespace {
+
+const int modes[] = {MODE_WIREFRAME, MODE_TEXTURE, MODE_COLOR};
+
+const char *mode_name(int mode) {
+    switch (mode) {
+    case MODE_WIREFRAME: return "wireframe";
+    case MODE_TEXTURE: return "texture";
+    default: return "color";
+    }
+}
+
+void set_pixels(benchmark::State &state, int width, int height) {
+    state.counters["pixels"] = static_cast<double>(width) * height;
+    state.counters["pixels_per_second"] =
+        benchmark::Counter(static_cast<double>(width) * height, benchmark::Counter::kIsIterationInvariantRate);
+}
+
+// The clear of every frame: the grey ramp and a zero depth buffer.
+void BM_DeviceClear(benchmark::State &state) {
+    BenchTarget t(bench_width, bench_height);
+    for (auto _ : state) {
+        device_clear(&t.device, 1);
+        benchmark::ClobberMemory();
+    }
+    state.SetBytesProcessed(state.iterations() * int64_t{bench_width} * bench_height * 8);
+}
+BENCHMARK(BM_DeviceClear)->UseRealTime()->Unit(benchmark::kMillisecond);
+
+// The floor under any clear: memset of the same framebuffer and depth bytes.
+void BM_MemsetFloor(benchmark::State &state) {
+    BenchTarget t(bench_width, bench_height);
+    const size_t n = static_cast<size_t>(bench_width) * bench_height;
+    for (auto _ : state) {
+        std::memset(t.device.frame_rows[0], 0x5A, n * sizeof(uint32_t));
+        std::memset(t.device.depth_rows[0], 0, n * sizeof(float));
+        benchmark::ClobberMemory();
+    }
+    state.SetBytesProcessed(state.iterations() * static_cast<int64_t>(n) * 8);
+}
+BENCHMARK(BM_MemsetFloor)->UseRealTime()->Unit(benchmark::kMillisecond);
+
+// scene_draw_cube alone: the clear before each draw is not timed.
+void BM_SceneDrawCube(benchmark::State &state) {
+    const int mode = static_cast<int>(state.range(0));
+    BenchTarget t(bench_width, bench_height);
+    t.device.mode = mode;
+    for (auto _ : state) {
+        state.PauseTiming();
+        device_clear(&t.device, 1);
+        state.ResumeTiming();
+        scene_draw_cube(&t.device, bench_angle);
+        benchmark::ClobberMemory();
+    }
+    state.SetLabel(mode_name(mode));
+}
+BENCHMARK(BM_SceneDrawCube)->Arg(MODE_WIREFRAME)->Arg(MODE_TEXTURE)->Arg(MODE_COLOR)->UseRealTime()->Unit(benchmark::kMillisecond);
+
+// A whole frame of the loop: clear, camera, cube.
+void BM_Frame(benchmark::State &state) {
+    const int mode = static_cast<int>(state.range(0));
+    BenchTarget t(bench_width, bench_height);
+    for (auto _ : state) {
+        bench_frame(&t.device, mode);
+        benchmark::ClobberMemory();
+    }
+    state.SetLabel(mode_name(mode));
+    set_pixels(state, bench_width, bench_height);
+}
+BENCHMARK(BM_Frame)->Arg(MODE_WIREFRAME)->Arg(MODE_TEXTURE)->Arg(MODE_COLOR)->UseRealTime()->Unit(benchmark::kMillisecond);
+
+// The whole textured frame at four sizes of the same 4:3 shape: cost against pixel count.
+void BM_TexturedFrameSize(benchmark::State &state) {
+    const int w = static_cast<int>(state.range(0)), h = static_cast<int>(state.range(1));
+    BenchTarget t(w, h);
+    for (auto _ : state) {
+        bench_frame(&t.device, MODE_TEXTURE);
+        benchmark::ClobberMemory();
+    }
+    set_pixels(state, w, h);
+}
+BENCHMARK(BM_TexturedFrameSize)
+    ->Args({320, 240})->Args({960, 720})->Args({1920, 1440})->Args({3840, 2880})
+    ->UseRealTime()->Unit(benchmark::kMillisecond);
+
+// Fixed-seed triangle sets through device_draw_triangle: many small ones (setup-bound), a few
+// large ones (fill-bound), long thin ones (row-bound). The depth clear is not timed.
+void BM_RandomTriangles(benchmark::State &state) {
+    const int set = static_cast<int>(state.range(0)), mode = static_cast<int>(state.range(1));
+    BenchTarget t(bench_width, bench_height);
+    mat4_identity(&t.device.transform.world);
+    mat4_identity(&t.device.transform.view);
+    transform_update(&t.device.transform);
+    t.device.mode = mode;
+    std::vector<Vertex> tris;
+    bench_make_triangles(&tris, set, bench_width, bench_height);
+    for (auto _ : state) {
+        state.PauseTiming();
+        device_clear(&t.device, 1);
+        state.ResumeTiming();
+        for (size_t i = 0; i + 2 < tris.size(); i += 3)
+            device_draw_triangle(&t.device, &tris[i], &tris[i + 1], &tris[i + 2]);
+        benchmark::ClobberMemory();
+    }
+    state.SetLabel(std::string(bench_set_name(set)) + "/" + mode_name(mode));
+    state.counters["triangles"] = static_cast<double>(tris.size() / 3);
+}
+void random_triangle_args(benchmark::internal::Benchmark *b) {
+    for (int set : {SET_SMALL, SET_LARGE, SET_THIN})
+        for (int mode : modes) b->Args({set, mode});
+}
+BENCHMARK(BM_RandomTriangles)->Apply(random_triangle_args)->UseRealTime()->Unit(benchmark::kMillisecond);
+
+} // namespace
+
+BENCHMARK_MAIN();

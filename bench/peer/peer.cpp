@@ -1,0 +1,393 @@
+// The benchmark scene drawn by an OpenGL ES 3 driver through EGL with no window: the grey ramp as
+// a full-screen triangle after a depth-only clear, then the cube's twelve triangles (checker
+// texture with nearest texels, or vertex colours) with a depth test, or its edges as lines.
+// Every frame ends with glFinish, so the time is the driver's whole work for that frame.
+//
+// Run it under Mesa's llvmpipe: LIBGL_ALWAYS_SOFTWARE=1 GALLIUM_DRIVER=llvmpipe, with
+// LP_NUM_THREADS=0 for one thread. --png-dir=DIR writes each mode's frame as a PNG and compares
+// it with Orrelin's frame of the same state.
+
+#include <benchmark/benchmark.h>
+
+#include <EGL/egl.h>
+#include <EGL/eglext.h>
+#include <GLES3/gl3.h>
+
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "bench_scene.h"
+#include "demo/scene.h"
+#include "math/mat4.h"
+
+#ifdef ORRELIN_PEER_PNG
+#define STB_IMAGE_WRITE_IMPLEMENTATION
+#define STB_IMAGE_WRITE_STATIC
+#include <stb/stb_image_write.h>
+#endif
+
+namespace {
+
+// One corner as the GL side reads it: model-space position, the face's texture coordinate and the
+// corner's colour.
+struct GlVertex {
+    float pos[4];
+    float uv[2];
+    float color[3];
+};
+
+const int faces[6][4] = {{0, 1, 2, 3}, {4, 5, 6, 7}, {0, 4, 5, 1}, {1, 5, 6, 2}, {2, 6, 7, 3}, {3, 7, 4, 0}};
+const float face_uv[4][2] = {{0, 0}, {0, 1}, {1, 1}, {1, 0}};
+
+GlVertex gl_vertex(int mesh_index, int corner) {
+    const Vertex &m = cube_mesh[mesh_index];
+    return {{m.pos.x, m.pos.y, m.pos.z, m.pos.w}, {face_uv[corner][0], face_uv[corner][1]}, {m.color.r, m.color.g, m.color.b}};
+}
+
+// Orrelin's clip space keeps 0 <= z <= w and y up; GL wants -w <= z <= w.
+const char *const vertex_source = R"(#version 300 es
+uniform mat4 combined;
+layout(location = 0) in vec4 pos;
+layout(location = 1) in vec2 uv;
+layout(location = 2) in vec3 color;
+out vec2 v_uv;
+out vec3 v_color;
+void main() {
+    vec4 c = combined * pos;
+    gl_Position = vec4(c.x, c.y, 2.0 * c.z - c.w, c.w);
+    // The texel that nearest-texel sampling of 256 texels picks for u * 255 + 0.5, truncated.
+    v_uv = (uv * 255.0 + 0.5) / 256.0;
+    v_color = color;
+}
+)";
+
+const char *const texture_source = R"(#version 300 es
+precision highp float;
+uniform sampler2D checker;
+in vec2 v_uv;
+in vec3 v_color;
+out vec4 frag;
+void main() { frag = texture(checker, v_uv); }
+)";
+
+const char *const color_source = R"(#version 300 es
+precision highp float;
+in vec2 v_uv;
+in vec3 v_color;
+out vec4 frag;
+void main() { frag = vec4(v_color, 1.0); }
+)";
+
+const char *const line_source = R"(#version 300 es
+precision highp float;
+in vec2 v_uv;
+in vec3 v_color;
+out vec4 frag;
+void main() { frag = vec4(0.0, 0.0, 0.0, 1.0); }
+)";
+
+// The ramp: one triangle over the whole target, grey 0 at the bottom edge and 230 at the top.
+const char *const ramp_vertex_source = R"(#version 300 es
+layout(location = 0) in vec2 pos;
+out float grey;
+void main() {
+    gl_Position = vec4(pos, 0.0, 1.0);
+    grey = (pos.y + 1.0) * 0.5 * (230.0 / 255.0);
+}
+)";
+
+const char *const ramp_fragment_source = R"(#version 300 es
+precision highp float;
+in float grey;
+out vec4 frag;
+void main() { frag = vec4(grey, grey, grey, 1.0); }
+)";
+
+struct Gl {
+    EGLDisplay display = EGL_NO_DISPLAY;
+    EGLContext context = EGL_NO_CONTEXT;
+    GLuint texture_program = 0, color_program = 0, line_program = 0, ramp_program = 0;
+    GLint texture_combined = -1, color_combined = -1, line_combined = -1;
+    GLuint cube_vao = 0, line_vao = 0, ramp_vao = 0;
+    GLuint checker = 0;
+    GLuint fbo = 0, color_rb = 0, depth_rb = 0;
+    int width = 0, height = 0;
+    std::string renderer;
+};
+
+Gl gl;
+
+[[noreturn]] void fail(const char *what) {
+    std::fprintf(stderr, "orrelin-peer: %s\n", what);
+    std::exit(2);
+}
+
+GLuint compile(GLenum kind, const char *source) {
+    GLuint s = glCreateShader(kind);
+    glShaderSource(s, 1, &source, nullptr);
+    glCompileShader(s);
+    GLint ok = 0;
+    glGetShaderiv(s, GL_COMPILE_STATUS, &ok);
+    if (!ok) {
+        char log[2048];
+        glGetShaderInfoLog(s, sizeof log, nullptr, log);
+        std::fprintf(stderr, "%s\n", log);
+        fail("a shader does not compile");
+    }
+    return s;
+}
+
+GLuint program(const char *vs, const char *fs) {
+    GLuint p = glCreateProgram();
+    glAttachShader(p, compile(GL_VERTEX_SHADER, vs));
+    glAttachShader(p, compile(GL_FRAGMENT_SHADER, fs));
+    glLinkProgram(p);
+    GLint ok = 0;
+    glGetProgramiv(p, GL_LINK_STATUS, &ok);
+    if (!ok) fail("a program does not link");
+    return p;
+}
+
+GLuint vertex_array(const std::vector<GlVertex> &vertices) {
+    GLuint vao, vbo;
+    glGenVertexArrays(1, &vao);
+    glBindVertexArray(vao);
+    glGenBuffers(1, &vbo);
+    glBindBuffer(GL_ARRAY_BUFFER, vbo);
+    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(vertices.size() * sizeof(GlVertex)), vertices.data(), GL_STATIC_DRAW);
+    const GLsizei stride = sizeof(GlVertex);
+    glEnableVertexAttribArray(0);
+    glVertexAttribPointer(0, 4, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void *>(offsetof(GlVertex, pos)));
+    glEnableVertexAttribArray(1);
+    glVertexAttribPointer(1, 2, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void *>(offsetof(GlVertex, uv)));
+    glEnableVertexAttribArray(2);
+    glVertexAttribPointer(2, 3, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void *>(offsetof(GlVertex, color)));
+    glBindVertexArray(0);
+    return vao;
+}
+
+void gl_open() {
+    // Software rendering unless the caller chose otherwise.
+    setenv("LIBGL_ALWAYS_SOFTWARE", "1", 0);
+    setenv("GALLIUM_DRIVER", "llvmpipe", 0);
+    setenv("EGL_PLATFORM", "surfaceless", 0);
+
+    auto get_platform_display =
+        reinterpret_cast<PFNEGLGETPLATFORMDISPLAYEXTPROC>(eglGetProcAddress("eglGetPlatformDisplayEXT"));
+    if (!get_platform_display) fail("eglGetPlatformDisplayEXT is missing");
+    gl.display = get_platform_display(EGL_PLATFORM_SURFACELESS_MESA, EGL_DEFAULT_DISPLAY, nullptr);
+    if (gl.display == EGL_NO_DISPLAY || !eglInitialize(gl.display, nullptr, nullptr))
+        fail("no surfaceless EGL display");
+    if (!eglBindAPI(EGL_OPENGL_ES_API)) fail("no OpenGL ES API");
+    const EGLint config_attribs[] = {EGL_RENDERABLE_TYPE, EGL_OPENGL_ES3_BIT, EGL_SURFACE_TYPE, EGL_PBUFFER_BIT, EGL_NONE};
+    EGLConfig config;
+    EGLint n = 0;
+    if (!eglChooseConfig(gl.display, config_attribs, &config, 1, &n) || n < 1) fail("no OpenGL ES 3 config");
+    const EGLint context_attribs[] = {EGL_CONTEXT_MAJOR_VERSION, 3, EGL_CONTEXT_MINOR_VERSION, 0, EGL_NONE};
+    gl.context = eglCreateContext(gl.display, config, EGL_NO_CONTEXT, context_attribs);
+    if (gl.context == EGL_NO_CONTEXT) fail("no OpenGL ES 3 context");
+    if (!eglMakeCurrent(gl.display, EGL_NO_SURFACE, EGL_NO_SURFACE, gl.context)) fail("cannot make the context current");
+    gl.renderer = reinterpret_cast<const char *>(glGetString(GL_RENDERER));
+
+    gl.texture_program = program(vertex_source, texture_source);
+    gl.color_program = program(vertex_source, color_source);
+    gl.line_program = program(vertex_source, line_source);
+    gl.ramp_program = program(ramp_vertex_source, ramp_fragment_source);
+    gl.texture_combined = glGetUniformLocation(gl.texture_program, "combined");
+    gl.color_combined = glGetUniformLocation(gl.color_program, "combined");
+    gl.line_combined = glGetUniformLocation(gl.line_program, "combined");
+
+    // The twelve triangles and their 36 edges, in the order the cube scene draws them.
+    std::vector<GlVertex> tris, lines;
+    for (const auto &f : faces) {
+        GlVertex p[4] = {gl_vertex(f[0], 0), gl_vertex(f[1], 1), gl_vertex(f[2], 2), gl_vertex(f[3], 3)};
+        const int order[2][3] = {{0, 1, 2}, {2, 3, 0}};
+        for (const auto &t : order) {
+            for (int k : t) tris.push_back(p[k]);
+            const GlVertex &a = p[t[0]], &b = p[t[1]], &c = p[t[2]];
+            for (const GlVertex *e : {&a, &b, &a, &c, &c, &b}) lines.push_back(*e);
+        }
+    }
+    gl.cube_vao = vertex_array(tris);
+    gl.line_vao = vertex_array(lines);
+
+    const float ramp[6] = {-1, -1, 3, -1, -1, 3};
+    GLuint vbo;
+    glGenVertexArrays(1, &gl.ramp_vao);
+    glBindVertexArray(gl.ramp_vao);
+    glGenBuffers(1, &vbo);
+    glBindBuffer(GL_ARRAY_BUFFER, vbo);
+    glBufferData(GL_ARRAY_BUFFER, sizeof ramp, ramp, GL_STATIC_DRAW);
+    glEnableVertexAttribArray(0);
+    glVertexAttribPointer(0, 2, GL_FLOAT, GL_FALSE, 0, nullptr);
+    glBindVertexArray(0);
+
+    // The checker of the cube scene, its 0x00RRGGBB words as RGBA bytes.
+    Device scratch{};
+    device_init(&scratch, 1, 1, nullptr);
+    scene_make_checker(&scratch);
+    device_release(&scratch);
+    std::vector<unsigned char> rgba(256 * 256 * 4);
+    for (int i = 0; i < 256 * 256; i++) {
+        uint32_t t = checker_texels[i];
+        rgba[i * 4 + 0] = static_cast<unsigned char>(t >> 16);
+        rgba[i * 4 + 1] = static_cast<unsigned char>(t >> 8);
+        rgba[i * 4 + 2] = static_cast<unsigned char>(t);
+        rgba[i * 4 + 3] = 255;
+    }
+    glGenTextures(1, &gl.checker);
+    glBindTexture(GL_TEXTURE_2D, gl.checker);
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, 256, 256, 0, GL_RGBA, GL_UNSIGNED_BYTE, rgba.data());
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+
+    glGenFramebuffers(1, &gl.fbo);
+    glGenRenderbuffers(1, &gl.color_rb);
+    glGenRenderbuffers(1, &gl.depth_rb);
+    glDepthFunc(GL_LEQUAL); // Orrelin's test passes on equal depth too
+    if (glGetError() != GL_NO_ERROR) fail("GL set-up failed");
+}
+
+// A colour and a 32-bit float depth target of the given size, like Orrelin's two buffers.
+void gl_target(int width, int height) {
+    if (width == gl.width && height == gl.height) return;
+    glBindRenderbuffer(GL_RENDERBUFFER, gl.color_rb);
+    glRenderbufferStorage(GL_RENDERBUFFER, GL_RGBA8, width, height);
+    glBindRenderbuffer(GL_RENDERBUFFER, gl.depth_rb);
+    glRenderbufferStorage(GL_RENDERBUFFER, GL_DEPTH_COMPONENT32F, width, height);
+    glBindFramebuffer(GL_FRAMEBUFFER, gl.fbo);
+    glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, gl.color_rb);
+    glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_RENDERBUFFER, gl.depth_rb);
+    if (glCheckFramebufferStatus(GL_FRAMEBUFFER) != GL_FRAMEBUFFER_COMPLETE) fail("incomplete framebuffer");
+    glViewport(0, 0, width, height);
+    gl.width = width;
+    gl.height = height;
+}
+
+// One frame of the same state as bench_frame: ramp, camera, cube; finished before it returns.
+void gl_frame(int mode, int width, int height) {
+    gl_target(width, height);
+    Transform ts;
+    transform_init(&ts, width, height);
+    Vec4 eye = {bench_distance, 0, 0, 1}, at = {0, 0, 0, 1}, up = {0, 0, 1, 1};
+    mat4_look_at(&ts.view, &eye, &at, &up);
+    mat4_rotation(&ts.world, -1.0f, -0.5f, 1.0f, bench_angle);
+    transform_update(&ts);
+
+    glClear(GL_DEPTH_BUFFER_BIT);
+    glDisable(GL_DEPTH_TEST);
+    glUseProgram(gl.ramp_program);
+    glBindVertexArray(gl.ramp_vao);
+    glDrawArrays(GL_TRIANGLES, 0, 3);
+
+    if (mode & (MODE_TEXTURE | MODE_COLOR)) {
+        const bool texture = mode & MODE_TEXTURE;
+        glEnable(GL_DEPTH_TEST);
+        glUseProgram(texture ? gl.texture_program : gl.color_program);
+        glUniformMatrix4fv(texture ? gl.texture_combined : gl.color_combined, 1, GL_FALSE, &ts.combined.m[0][0]);
+        glBindVertexArray(gl.cube_vao);
+        glDrawArrays(GL_TRIANGLES, 0, 36);
+    }
+    if (mode & MODE_WIREFRAME) {
+        glDisable(GL_DEPTH_TEST);
+        glUseProgram(gl.line_program);
+        glUniformMatrix4fv(gl.line_combined, 1, GL_FALSE, &ts.combined.m[0][0]);
+        glBindVertexArray(gl.line_vao);
+        glDrawArrays(GL_LINES, 0, 72);
+    }
+    glFinish();
+}
+
+const char *mode_name(int mode) {
+    return mode == MODE_WIREFRAME ? "wireframe" : (mode == MODE_TEXTURE ? "texture" : "color");
+}
+
+// Writes each mode's frame and says how much of it agrees with Orrelin's frame of the same state:
+// a pixel agrees when no channel differs by more than 2 (rounding of colours and edges differs).
+void check_frames(const std::string &dir) {
+    for (int mode : {MODE_WIREFRAME, MODE_TEXTURE, MODE_COLOR}) {
+        gl_frame(mode, bench_width, bench_height);
+        std::vector<unsigned char> rgba(static_cast<size_t>(bench_width) * bench_height * 4);
+        glReadPixels(0, 0, bench_width, bench_height, GL_RGBA, GL_UNSIGNED_BYTE, rgba.data());
+
+        BenchTarget t(bench_width, bench_height);
+        bench_frame(&t.device, mode);
+        std::vector<unsigned char> rgb(static_cast<size_t>(bench_width) * bench_height * 3);
+        long agree = 0;
+        for (int y = 0; y < bench_height; y++) {
+            const unsigned char *src = &rgba[static_cast<size_t>(bench_height - 1 - y) * bench_width * 4];
+            for (int x = 0; x < bench_width; x++) {
+                unsigned char *dst = &rgb[(static_cast<size_t>(y) * bench_width + x) * 3];
+                std::memcpy(dst, src + x * 4, 3);
+                uint32_t o = t.device.frame_rows[y][x];
+                int dr = std::abs(dst[0] - static_cast<int>((o >> 16) & 255));
+                int dg = std::abs(dst[1] - static_cast<int>((o >> 8) & 255));
+                int db = std::abs(dst[2] - static_cast<int>(o & 255));
+                if (dr <= 2 && dg <= 2 && db <= 2) agree++;
+            }
+        }
+        double share = 100.0 * static_cast<double>(agree) / (static_cast<double>(bench_width) * bench_height);
+        std::string path = dir + "/peer-" + mode_name(mode) + ".png";
+#ifdef ORRELIN_PEER_PNG
+        if (!stbi_write_png(path.c_str(), bench_width, bench_height, 3, rgb.data(), bench_width * 3))
+            fail("cannot write a PNG");
+#else
+        path = "(no PNG writer in this build)";
+#endif
+        std::fprintf(stderr, "orrelin-peer: %s frame %s, %.2f%% of pixels as Orrelin draws them\n", mode_name(mode),
+                     path.c_str(), share);
+    }
+}
+
+void BM_Frame(benchmark::State &state) {
+    const int mode = static_cast<int>(state.range(0));
+    gl_frame(mode, bench_width, bench_height); // warm: shaders compiled, target allocated
+    for (auto _ : state) gl_frame(mode, bench_width, bench_height);
+    state.SetLabel(mode_name(mode));
+}
+BENCHMARK(BM_Frame)->Arg(MODE_WIREFRAME)->Arg(MODE_TEXTURE)->Arg(MODE_COLOR)->UseRealTime()->Unit(benchmark::kMillisecond);
+
+void BM_TexturedFrameSize(benchmark::State &state) {
+    const int w = static_cast<int>(state.range(0)), h = static_cast<int>(state.range(1));
+    gl_frame(MODE_TEXTURE, w, h);
+    for (auto _ : state) gl_frame(MODE_TEXTURE, w, h);
+    state.counters["pixels"] = static_cast<double>(w) * h;
+    state.counters["pixels_per_second"] =
+        benchmark::Counter(static_cast<double>(w) * h, benchmark::Counter::kIsIterationInvariantRate);
+}
+BENCHMARK(BM_TexturedFrameSize)
+    ->Args({320, 240})->Args({960, 720})->Args({1920, 1440})->Args({3840, 2880})
+    ->UseRealTime()->Unit(benchmark::kMillisecond);
+
+} // namespace
+
+int main(int argc, char **argv) {
+    std::string png_dir;
+    int kept = 1;
+    for (int i = 1; i < argc; i++) {
+        if (std::strncmp(argv[i], "--png-dir=", 10) == 0)
+            png_dir = argv[i] + 10;
+        else
+            argv[kept++] = argv[i];
+    }
+    argc = kept;
+
+    gl_open();
+    const char *threads = std::getenv("LP_NUM_THREADS");
+    benchmark::AddCustomContext("gl_renderer", gl.renderer);
+    benchmark::AddCustomContext("lp_num_threads", threads ? threads : "default");
+    std::fprintf(stderr, "orrelin-peer: %s, LP_NUM_THREADS=%s\n", gl.renderer.c_str(), threads ? threads : "(default)");
+    if (!png_dir.empty()) check_frames(png_dir);
+
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}
