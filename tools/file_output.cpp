@@ -26,7 +26,8 @@ fs::path temporary_beside(const fs::path &target, std::mt19937_64 *random) {
 std::mt19937_64 seeded_random() {
     std::random_device device;
     auto now = std::chrono::high_resolution_clock::now().time_since_epoch().count();
-    std::seed_seq seed{device(), device(), static_cast<unsigned>(now), static_cast<unsigned>(now >> 32)};
+    std::seed_seq seed{device(), device(), static_cast<unsigned>(now),
+                       static_cast<unsigned>(now >> 32)};
     return std::mt19937_64(seed);
 }
 

@@ -71,9 +71,12 @@ bool parse_digits(const char *text, const char *end, int64_t limit, int64_t *val
 }
 
 bool parse_mode(const char *text, int *mode, std::string *error) {
-    if (std::strcmp(text, "wireframe") == 0) *mode = MODE_WIREFRAME;
-    else if (std::strcmp(text, "texture") == 0) *mode = MODE_TEXTURE;
-    else if (std::strcmp(text, "color") == 0) *mode = MODE_COLOR;
+    if (std::strcmp(text, "wireframe") == 0)
+        *mode = MODE_WIREFRAME;
+    else if (std::strcmp(text, "texture") == 0)
+        *mode = MODE_TEXTURE;
+    else if (std::strcmp(text, "color") == 0)
+        *mode = MODE_COLOR;
     else {
         int64_t v;
         if (!parse_digits(text, text + std::strlen(text), 7, &v)) {
@@ -89,16 +92,22 @@ bool parse_mode(const char *text, int *mode, std::string *error) {
 // The whole text must be one float as strtof reads it, without leading blanks and in range.
 bool parse_float(const char *name, const char *text, float *value, std::string *error) {
     const char *why = nullptr;
-    if (*text == '\0') why = "empty";
-    else if (*text == ' ' || (*text >= '\t' && *text <= '\r')) why = "leading blank";
+    if (*text == '\0')
+        why = "empty";
+    else if (*text == ' ' || (*text >= '\t' && *text <= '\r'))
+        why = "leading blank";
     if (!why) {
         char *end = nullptr;
         errno = 0;
         float v = std::strtof(text, &end);
-        if (end == text) why = "not a number";
-        else if (*end != '\0') why = "junk after the number";
-        else if (errno == ERANGE) why = "out of the range of a float";
-        else *value = v;
+        if (end == text)
+            why = "not a number";
+        else if (*end != '\0')
+            why = "junk after the number";
+        else if (errno == ERANGE)
+            why = "out of the range of a float";
+        else
+            *value = v;
     }
     if (why) *error = std::string("bad ") + name + " '" + text + "': " + why;
     return why == nullptr;
@@ -109,7 +118,8 @@ bool parse_size(const char *text, int *width, int *height, std::string *error) {
     while (*x && *x != 'x' && *x != 'X') x++;
     int64_t w = 0, h = 0;
     const char *end = text + std::strlen(text);
-    if (*x == '\0' || !parse_digits(text, x, INT32_MAX, &w) || !parse_digits(x + 1, end, INT32_MAX, &h)) {
+    if (*x == '\0' || !parse_digits(text, x, INT32_MAX, &w) ||
+        !parse_digits(x + 1, end, INT32_MAX, &h)) {
         *error = std::string("bad --size '") + text + "': expected WxH with positive whole numbers";
         return false;
     }
@@ -136,7 +146,8 @@ int parse_options(int argc, char **argv, Options *options) {
             std::fputs(usage, stdout);
             return std::fflush(stdout) == 0 ? 0 : exit_io;
         }
-        if (arg.rfind("--", 0) != 0) return fail(exit_usage, "unexpected argument '" + arg + "' (try --help)");
+        if (arg.rfind("--", 0) != 0)
+            return fail(exit_usage, "unexpected argument '" + arg + "' (try --help)");
 
         std::string name = arg;
         const char *value = nullptr;
@@ -156,13 +167,20 @@ int parse_options(int argc, char **argv, Options *options) {
 
         FrameSettings *frame = &options->frame;
         bool ok = true;
-        if (name == "--mode") ok = parse_mode(value, &frame->mode, &error);
-        else if (name == "--angle") ok = parse_float("--angle", value, &frame->angle, &error);
-        else if (name == "--distance") ok = parse_float("--distance", value, &frame->distance, &error);
-        else if (name == "--size") ok = parse_size(value, &frame->width, &frame->height, &error);
-        else if (*value == '\0') ok = false, error = "option " + name + " needs a file name";
-        else if (name == "--out") options->out = value;
-        else options->raw = value;
+        if (name == "--mode")
+            ok = parse_mode(value, &frame->mode, &error);
+        else if (name == "--angle")
+            ok = parse_float("--angle", value, &frame->angle, &error);
+        else if (name == "--distance")
+            ok = parse_float("--distance", value, &frame->distance, &error);
+        else if (name == "--size")
+            ok = parse_size(value, &frame->width, &frame->height, &error);
+        else if (*value == '\0')
+            return fail(exit_usage, "option " + name + " needs a file name");
+        else if (name == "--out")
+            options->out = value;
+        else
+            options->raw = value;
         if (!ok) return fail(exit_usage, error);
     }
     if (!options->out) return fail(exit_usage, "--out FILE.png is required (try --help)");
@@ -188,7 +206,8 @@ int write_frame(const Device *device, const Options *options) {
     if (options->raw) {
         bytes.resize(frame_raw_size(device));
         frame_pack_raw(device, bytes.data());
-        if (!file_write_whole(options->raw, bytes.data(), bytes.size(), &error)) return fail(exit_io, error);
+        if (!file_write_whole(options->raw, bytes.data(), bytes.size(), &error))
+            return fail(exit_io, error);
     }
     bytes.resize(frame_rgb_size(device));
     frame_pack_rgb(device, bytes.data());
@@ -196,7 +215,8 @@ int write_frame(const Device *device, const Options *options) {
     bool encoded = png_encode_rgb(bytes.data(), device->width, device->height, &png);
     std::vector<unsigned char>().swap(bytes);
     if (!encoded) return fail(exit_io, "cannot encode the PNG image (out of memory?)");
-    if (!file_write_whole(options->out, png.data(), png.size(), &error)) return fail(exit_io, error);
+    if (!file_write_whole(options->out, png.data(), png.size(), &error))
+        return fail(exit_io, error);
     return 0;
 }
 
@@ -207,8 +227,8 @@ int main(int argc, char **argv) {
     int status = parse_options(argc, argv, &options);
     if (status >= 0) return status;
     if (!memory_available(&options.frame))
-        return fail(exit_io, "not enough memory for a " + std::to_string(options.frame.width) + "x" +
-                                 std::to_string(options.frame.height) + " frame");
+        return fail(exit_io, "not enough memory for a " + std::to_string(options.frame.width) +
+                                 "x" + std::to_string(options.frame.height) + " frame");
 
     Device device;
     frame_render(&device, &options.frame);

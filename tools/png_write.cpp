@@ -38,7 +38,8 @@ void append(void *context, void *data, int size) {
 
 } // namespace
 
-bool png_encode_rgb(const unsigned char *rgb, int width, int height, std::vector<unsigned char> *out) {
+bool png_encode_rgb(const unsigned char *rgb, int width, int height,
+                    std::vector<unsigned char> *out) {
     out->clear();
     Sink sink = {out, false};
     int ok = stbi_write_png_to_func(append, &sink, width, height, 3, rgb, 3 * width);

@@ -16,12 +16,14 @@ TEST(DocsPictures, ShowTheCurrentFrames) {
     const struct {
         const char *name;
         int mode;
-    } pictures[] = {{"wireframe", MODE_WIREFRAME}, {"texture", MODE_TEXTURE}, {"color", MODE_COLOR}};
+    } pictures[] = {
+        {"wireframe", MODE_WIREFRAME}, {"texture", MODE_TEXTURE}, {"color", MODE_COLOR}};
     for (const auto &picture : pictures) {
         SCOPED_TRACE(picture.name);
         std::string path = std::string(ORRELIN_SOURCE_DIR "/docs/") + picture.name + ".png";
         std::ifstream in(path, std::ios::binary);
-        std::vector<unsigned char> png((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        std::vector<unsigned char> png((std::istreambuf_iterator<char>(in)),
+                                       std::istreambuf_iterator<char>());
         std::vector<unsigned char> decoded;
         int width = 0, height = 0;
         ASSERT_TRUE(png_decode_rgb(png, &decoded, &width, &height)) << "cannot read " << path;
@@ -35,8 +37,9 @@ TEST(DocsPictures, ShowTheCurrentFrames) {
 
         EXPECT_EQ(width, settings.width);
         EXPECT_EQ(height, settings.height);
-        EXPECT_TRUE(decoded == rgb) << path << " is out of date; remake it with\n    orrelin-frame --mode "
-                                    << picture.name << " --out docs/" << picture.name << ".png";
+        EXPECT_TRUE(decoded == rgb)
+            << path << " is out of date; remake it with\n    orrelin-frame --mode " << picture.name
+            << " --out docs/" << picture.name << ".png";
     }
 }
 

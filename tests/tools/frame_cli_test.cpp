@@ -32,8 +32,10 @@ struct ToolRun {
 std::string shell_quoted(const std::string &arg) {
     std::string q(1, '\'');
     for (char c : arg) {
-        if (c == '\'') q.append("'\\''");
-        else q.push_back(c);
+        if (c == '\'')
+            q.append("'\\''");
+        else
+            q.push_back(c);
     }
     q.push_back('\'');
     return q;
@@ -46,7 +48,8 @@ std::string read_all(const fs::path &path) {
 
 std::set<std::string> listing(const fs::path &dir) {
     std::set<std::string> names;
-    for (const auto &entry : fs::directory_iterator(dir)) names.insert(entry.path().filename().string());
+    for (const auto &entry : fs::directory_iterator(dir))
+        names.insert(entry.path().filename().string());
     return names;
 }
 
@@ -178,8 +181,10 @@ struct GoodCase {
 
 const GoodCase good_cases[] = {
     {{}, {MODE_WIREFRAME, 1.0f, 3.5f, 960, 720}},
-    {{"--mode", "texture", "--angle=-2.5", "--distance", "2.2", "--size", "97x61"}, {2, -2.5f, 2.2f, 97, 61}},
-    {{"--mode=color", "--angle", "0x1p-1", "--distance", "1e1", "--size", "320X240"}, {4, 0.5f, 10.0f, 320, 240}},
+    {{"--mode", "texture", "--angle=-2.5", "--distance", "2.2", "--size", "97x61"},
+     {2, -2.5f, 2.2f, 97, 61}},
+    {{"--mode=color", "--angle", "0x1p-1", "--distance", "1e1", "--size", "320X240"},
+     {4, 0.5f, 10.0f, 320, 240}},
     {{"--mode", "texture", "--mode", "07", "--size", "2x3"}, {7, 1.0f, 3.5f, 2, 3}},
     {{"--mode", "0", "--size=1x1"}, {0, 1.0f, 3.5f, 1, 1}},
     {{"--mode", "6", "--angle", "nan", "--distance", "-inf", "--size", "64x48"},
@@ -218,8 +223,8 @@ TEST_F(FrameTool, WritesTheInProcessFrame) {
         std::string png_file = read_all(work / "frame.png");
         std::vector<unsigned char> decoded;
         int width = 0, height = 0;
-        ASSERT_TRUE(png_decode_rgb(std::vector<unsigned char>(png_file.begin(), png_file.end()), &decoded,
-                                   &width, &height));
+        ASSERT_TRUE(png_decode_rgb(std::vector<unsigned char>(png_file.begin(), png_file.end()),
+                                   &decoded, &width, &height));
         EXPECT_EQ(width, settings.width);
         EXPECT_EQ(height, settings.height);
         EXPECT_TRUE(decoded == rgb) << "PNG pixels differ";
@@ -235,7 +240,8 @@ TEST_F(FrameTool, WritesTheInProcessFrame) {
 // The raw file is written first; when the PNG then fails, the raw file is complete and the PNG
 // target and its temporary are absent.
 TEST_F(FrameTool, EachFileIsCompleteOrAbsent) {
-    ToolRun r = run({"--size", "40x30", "--raw", (work / "frame.raw").string(), "--out", (work / "sub").string()});
+    ToolRun r = run({"--size", "40x30", "--raw", (work / "frame.raw").string(), "--out",
+                     (work / "sub").string()});
     EXPECT_EQ(r.status, 1);
     expect_one_error_line(r);
     EXPECT_EQ(listing(work), (std::set<std::string>{"frame.raw", "sub"}));

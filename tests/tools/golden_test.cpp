@@ -84,8 +84,8 @@ std::string hex64(uint64_t v) {
 }
 
 uint64_t render_hash(const GoldenCase &c) {
-    FrameSettings settings = {c.mode, std::strtof(c.angle, nullptr), std::strtof(c.distance, nullptr),
-                              c.width, c.height};
+    FrameSettings settings = {c.mode, std::strtof(c.angle, nullptr),
+                              std::strtof(c.distance, nullptr), c.width, c.height};
     Device device;
     frame_render(&device, &settings);
     std::vector<unsigned char> raw(frame_raw_size(&device));
@@ -150,11 +150,13 @@ INSTANTIATE_TEST_SUITE_P(golden, GoldenFrame, testing::ValuesIn(golden_cases),
 TEST(golden_file, OneLinePerFrame) {
     if (regenerating()) {
         std::ostringstream text;
-        text << "# Golden frames: 64-bit FNV-1a of each frame's pixels as little-endian 32-bit words,\n"
+        text << "# Golden frames: 64-bit FNV-1a of each frame's pixels as little-endian 32-bit "
+                "words,\n"
                 "# row 0 first (what orrelin-frame --raw writes). Columns: name, mode, angle,\n"
                 "# distance, size, hash. Regenerate: ORRELIN_REGENERATE_GOLDEN=1 ctest -R golden\n"
                 "# Made with: " ORRELIN_BUILD_DESCRIPTION "\n";
-        for (const GoldenCase &c : golden_cases) text << describe(c) << ' ' << hex64(render_hash(c)) << '\n';
+        for (const GoldenCase &c : golden_cases)
+            text << describe(c) << ' ' << hex64(render_hash(c)) << '\n';
         std::string data = text.str(), error;
         ASSERT_TRUE(file_write_whole(golden_path, data.data(), data.size(), &error)) << error;
         return;

@@ -16,11 +16,11 @@
 #pragma GCC diagnostic pop
 #endif
 
-bool png_decode_rgb(const std::vector<unsigned char> &png, std::vector<unsigned char> *rgb, int *width,
-                    int *height) {
+bool png_decode_rgb(const std::vector<unsigned char> &png, std::vector<unsigned char> *rgb,
+                    int *width, int *height) {
     int channels = 0;
-    unsigned char *pixels = stbi_load_from_memory(png.data(), static_cast<int>(png.size()), width, height,
-                                                  &channels, 3);
+    unsigned char *pixels = stbi_load_from_memory(png.data(), static_cast<int>(png.size()), width,
+                                                  height, &channels, 3);
     if (!pixels) return false;
     rgb->assign(pixels, pixels + 3 * static_cast<size_t>(*width) * static_cast<size_t>(*height));
     stbi_image_free(pixels);

@@ -3,5 +3,5 @@
 #include <vector>
 
 // Decodes a PNG file image to 8-bit RGB triples; false unless it decodes and is stored as RGB.
-bool png_decode_rgb(const std::vector<unsigned char> &png, std::vector<unsigned char> *rgb, int *width,
-                    int *height);
+bool png_decode_rgb(const std::vector<unsigned char> &png, std::vector<unsigned char> *rgb,
+                    int *width, int *height);
