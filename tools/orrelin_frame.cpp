@@ -52,7 +52,10 @@ struct Options {
     const char *raw = nullptr;
 };
 
-int fail(int status, const std::string &message) {
+// One line on stderr, whatever the message quotes: control characters are shown as '?'.
+int fail(int status, std::string message) {
+    for (char &c : message)
+        if (static_cast<unsigned char>(c) < 0x20 || c == 0x7f) c = '?';
     std::fprintf(stderr, "orrelin-frame: %s\n", message.c_str());
     return status;
 }

@@ -132,6 +132,7 @@ const BadCase bad_cases[] = {
     {"angle trailing blank", {"--angle", "1.0 ", "--out", "OUT"}, 2},
     {"angle leading blank", {"--angle", " 1.0", "--out", "OUT"}, 2},
     {"angle comma", {"--angle", "1,5", "--out", "OUT"}, 2},
+    {"angle with a newline", {"--angle", "1\n2", "--out", "OUT"}, 2},
     {"angle overflow", {"--angle", "1e39", "--out", "OUT"}, 2},
     {"distance overflow", {"--distance=-1e39", "--out", "OUT"}, 2},
     {"distance underflow", {"--distance", "1e-50", "--out", "OUT"}, 2},
