@@ -13,6 +13,12 @@ bool corner_outside(const Vec4 *c) {
            !std::isfinite(c->z) || !std::isfinite(c->w);
 }
 
+// A corner so near w = 0 that 1 / w overflows gets an infinite or NaN screen position even though
+// it passes the clip test; its edges would run across the whole int range, so it is dropped too.
+bool screen_finite(const Vec4 *p) {
+    return std::isfinite(p->x) && std::isfinite(p->y);
+}
+
 void to_screen_vertex(Vertex *out, const Vertex *in, const Vec4 *screen, const Vec4 *clip) {
     *out = *in;
     out->pos = *screen;
@@ -293,6 +299,7 @@ void device_draw_triangle(Device *device, const Vertex *v1, const Vertex *v2, co
     transform_to_screen(ts, &p1, &c1);
     transform_to_screen(ts, &p2, &c2);
     transform_to_screen(ts, &p3, &c3);
+    if (!screen_finite(&p1) || !screen_finite(&p2) || !screen_finite(&p3)) return;
 
     if (mode & (MODE_TEXTURE | MODE_COLOR)) {
         Vertex t1, t2, t3;

@@ -1,0 +1,62 @@
+// device_draw_triangle with arbitrary vertices, matrices, modes and a bound texture, on a small
+// device over guarded caller memory. Input layout (little-endian, zeros past the end):
+//   u8 width - 1 (mod 64), u8 height - 1 (mod 64), u8 flags, u8 clear mode,
+//   u16 texture width - 1 (mod 1024), u16 texture height - 1 (mod 1024), u8 extra pitch words,
+//   u32 foreground, u32 background, 16 floats world, 16 floats view,
+//   then up to 16 records of: u8 mode (0..7), three vertices of ten floats.
+// flags bit 0: write the world matrix, bit 1: write the view matrix, bit 2: bind the texture.
+
+#include <cstddef>
+#include <cstdint>
+
+#include "fuzz/fuzz_common.h"
+#include "raster/triangle.h"
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
+    fuzz::Reader in{data, size};
+    const int width = 1 + in.u8() % 64;
+    const int height = 1 + in.u8() % 64;
+    const int flags = in.u8();
+    const int clear_mode = in.u8();
+    const int tex_w = 1 + in.u16() % 1024;
+    const int tex_h = 1 + in.u16() % 1024;
+    const int pitch = 4 * tex_w + 4 * (1 + in.u8() % 16);
+
+    fuzz::GuardedFrame frame;
+    frame.init(width, height);
+    fuzz::GuardedTexture texture;
+
+    Device device;
+    device_init(&device, width, height, frame.pixels());
+    device.foreground = in.u32() & 0xFFFFFF;
+    device.background = in.u32() & 0xFFFFFF;
+    Mat4 world, view;
+    in.matrix(&world);
+    in.matrix(&view);
+    if (flags & 1) device.transform.world = world;
+    if (flags & 2) device.transform.view = view;
+    transform_update(&device.transform);
+    if (flags & 4) {
+        texture.init(tex_w, tex_h, pitch);
+        device_set_texture(&device, texture.bits(), pitch, tex_w, tex_h);
+    }
+
+    device_clear(&device, clear_mode);
+    frame.check();
+    fuzz::check_default_texture(&device);
+
+    for (int i = 0; i < 16 && !in.empty(); i++) {
+        device.mode = in.u8() & 7;
+        Vertex v[3];
+        for (Vertex &vertex : v) in.vertex(&vertex);
+        const Vertex copy[3] = {v[0], v[1], v[2]};
+        device_draw_triangle(&device, &v[0], &v[1], &v[2]);
+        frame.check();
+        fuzz::check_default_texture(&device);
+        FUZZ_EXPECT(std::memcmp(copy, v, sizeof v) == 0); // the vertices are read only
+    }
+    if (flags & 4) texture.check();
+
+    device_release(&device);
+    return 0;
+}

@@ -1,0 +1,150 @@
+#pragma once
+
+// Shared pieces of the fuzz targets: a reader that takes fixed-size little-endian fields from the
+// front of the input (zeros once it runs out), caller pixel memory with a guard border, and a
+// texture whose row gaps and borders hold a canary no real texel can equal.
+
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <vector>
+
+#include "pipeline/vertex.h"
+#include "raster/device.h"
+
+namespace fuzz {
+
+// Every colour the system makes has a zero top byte; guard words and texture gaps do not.
+constexpr uint32_t guard_word = 0xA5C3E10Fu;
+constexpr uint32_t gap_word = 0x5AF00D5Au;
+constexpr int guard_words = 64;
+
+[[noreturn]] inline void fail(const char *what) {
+    std::fprintf(stderr, "fuzz check failed: %s\n", what);
+    std::abort();
+}
+
+#define FUZZ_EXPECT(cond) ((cond) ? static_cast<void>(0) : fuzz::fail(#cond))
+
+struct Reader {
+    const uint8_t *data;
+    size_t size;
+
+    bool empty() const { return size == 0; }
+
+    uint8_t u8() {
+        if (size == 0) return 0;
+        uint8_t b = *data++;
+        size--;
+        return b;
+    }
+    uint16_t u16() { return static_cast<uint16_t>(u8() | u8() << 8); }
+    uint32_t u32() {
+        uint32_t lo = u16();
+        return lo | static_cast<uint32_t>(u16()) << 16;
+    }
+    int32_t i32() {
+        uint32_t u = u32();
+        int32_t i;
+        std::memcpy(&i, &u, sizeof i);
+        return i;
+    }
+    float f32() {
+        uint32_t u = u32();
+        float f;
+        std::memcpy(&f, &u, sizeof f);
+        return f;
+    }
+    void vertex(Vertex *v) {
+        v->pos.x = f32();
+        v->pos.y = f32();
+        v->pos.z = f32();
+        v->pos.w = f32();
+        v->uv.u = f32();
+        v->uv.v = f32();
+        v->color.r = f32();
+        v->color.g = f32();
+        v->color.b = f32();
+        v->rhw = f32();
+    }
+    void matrix(Mat4 *m) {
+        for (auto &row : m->m)
+            for (float &e : row) e = f32();
+    }
+};
+
+// width x height words of caller pixel memory between two guard borders.
+struct GuardedFrame {
+    int width = 0, height = 0;
+    std::vector<uint32_t> words;
+
+    void init(int w, int h) {
+        width = w;
+        height = h;
+        words.assign(static_cast<size_t>(w) * h + 2 * guard_words, guard_word);
+        for (size_t i = 0; i < static_cast<size_t>(w) * h; i++) pixels()[i] = 0;
+    }
+    uint32_t *pixels() { return words.data() + guard_words; }
+
+    // Both borders untouched, and every pixel a colour the system can make.
+    void check() {
+        for (int i = 0; i < guard_words; i++) {
+            FUZZ_EXPECT(words[i] == guard_word);
+            FUZZ_EXPECT(words[words.size() - 1 - i] == guard_word);
+        }
+        for (size_t i = 0; i < static_cast<size_t>(width) * height; i++)
+            FUZZ_EXPECT((pixels()[i] >> 24) == 0);
+    }
+};
+
+// The value of texel (x, y): bit 20 set, y in bits 10-19, x in bits 0-9; top byte zero.
+inline uint32_t texel_value(int x, int y) {
+    return 1u << 20 | static_cast<uint32_t>(y) << 10 | static_cast<uint32_t>(x);
+}
+inline int texel_x(uint32_t texel) { return static_cast<int>(texel & 1023); }
+inline int texel_y(uint32_t texel) { return static_cast<int>(texel >> 10 & 1023); }
+inline bool is_texel(uint32_t texel, int w, int h) {
+    return (texel >> 20) == 1 && texel_x(texel) < w && texel_y(texel) < h;
+}
+
+// w x h texels, rows pitch bytes apart (pitch a multiple of 4 above 4 * w); the gap at the end
+// of every row and the borders around the rows hold gap_word.
+struct GuardedTexture {
+    int width = 0, height = 0, pitch = 0;
+    std::vector<uint32_t> words;
+
+    void init(int w, int h, int pitch_bytes) {
+        width = w;
+        height = h;
+        pitch = pitch_bytes;
+        words.assign(static_cast<size_t>(pitch / 4) * h + 2 * guard_words, gap_word);
+        for (int y = 0; y < h; y++)
+            for (int x = 0; x < w; x++) row(y)[x] = texel_value(x, y);
+    }
+    uint32_t *bits() { return words.data() + guard_words; }
+    uint32_t *row(int y) { return bits() + static_cast<size_t>(pitch / 4) * y; }
+
+    // Texels are only ever read.
+    void check() {
+        for (size_t i = 0; i < words.size(); i++) {
+            size_t j = i - guard_words;
+            bool inside = i >= guard_words && j < static_cast<size_t>(pitch / 4) * height &&
+                          static_cast<int>(j % (pitch / 4)) < width;
+            uint32_t want = inside ? texel_value(static_cast<int>(j % (pitch / 4)),
+                                                 static_cast<int>(j / (pitch / 4)))
+                                   : gap_word;
+            FUZZ_EXPECT(words[i] == want);
+        }
+    }
+};
+
+// The 64-byte default texture follows the depth area in the device block; it stays zero, so a
+// write past the depth buffer shows up there.
+inline void check_default_texture(const Device *device) {
+    const unsigned char *p = reinterpret_cast<const unsigned char *>(
+        device->depth_rows[0] + static_cast<size_t>(device->width) * device->height);
+    for (int i = 0; i < 64; i++) FUZZ_EXPECT(p[i] == 0);
+}
+
+} // namespace fuzz

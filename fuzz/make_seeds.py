@@ -1,0 +1,99 @@
+#!/usr/bin/env python3
+"""Writes the seed corpus of every fuzz target into fuzz/corpus/<target>/ (layouts: see the
+comment at the top of each target)."""
+import math
+import os
+import struct
+
+HERE = os.path.dirname(os.path.abspath(__file__))
+NAN, INF, DENORMAL, HUGE = float("nan"), float("inf"), 1e-40, 1e38
+
+IDENTITY = [1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1]
+# Camera at (3, 0, 0) looking at the origin with +z up.
+LOOK_AT = [0, 0, -1, 0, -1, 0, 0, 0, 0, 1, 0, 0, -0.0, -0.0, 3, 1]
+CUBE = [(1, -1, 1), (-1, -1, 1), (-1, 1, 1), (1, 1, 1),
+        (1, -1, -1), (-1, -1, -1), (-1, 1, -1), (1, 1, -1)]
+
+
+def f32(*values):
+    return b"".join(struct.pack("<f", v) for v in values)
+
+
+def vertex(x, y, z, w=1.0, u=0.0, v=0.0, r=1.0, g=0.5, b=0.25, rhw=1.0):
+    return f32(x, y, z, w, u, v, r, g, b, rhw)
+
+
+def write(target, name, data):
+    folder = os.path.join(HERE, "corpus", target)
+    os.makedirs(folder, exist_ok=True)
+    with open(os.path.join(folder, name), "wb") as f:
+        f.write(data)
+
+
+def triangle_header(w, h, flags, clear, tw, th, extra, world=IDENTITY, view=LOOK_AT):
+    return (struct.pack("<BBBBHHB", w - 1, h - 1, flags, clear, tw - 1, th - 1, extra - 1)
+            + struct.pack("<II", 0x102030, 0xC0C0C0) + f32(*world) + f32(*view))
+
+
+def draw_triangle_seeds():
+    face = [(0, 1, 2), (2, 3, 0), (4, 5, 6), (0, 4, 5), (1, 5, 6), (2, 6, 7)]
+    uvs = [(0, 0), (0, 1), (1, 1)]
+    body = b""
+    for i, (a, b, c) in enumerate(face):
+        body += bytes([[1, 2, 4, 7, 3, 6][i]])
+        for k, corner in enumerate((a, b, c)):
+            body += vertex(*CUBE[corner], 1.0, *uvs[k])
+    write("draw_triangle", "cube_every_mode", triangle_header(64, 48, 7, 1, 256, 256, 1) + body)
+    write("draw_triangle", "cube_small_texture",
+          triangle_header(7, 5, 7, 0, 3, 1, 16) + body[: 1 + 3 * 40])
+    # Corners on the viewport's edges and corners: clip x = +-w, y = +-w.
+    edge = bytes([7]) + vertex(-1, -1, 0.5, 1, 0, 0) + vertex(1, -1, 0.5, 1, 1, 0) + vertex(1, 1, 0.5, 1, 1, 1)
+    edge += bytes([6]) + vertex(-1, -1, 0.0, 1, 0, 0) + vertex(1, 1, 1.0, 1, 1, 1) + vertex(-1, 1, 0.5, 1, 0, 1)
+    write("draw_triangle", "viewport_edges",
+          triangle_header(64, 64, 7, 1, 1024, 1024, 2, IDENTITY, IDENTITY) + edge)
+    specials = b""
+    for value in (NAN, INF, -INF, DENORMAL, HUGE, -HUGE):
+        specials += bytes([7]) + vertex(value, 0, 0.5, 1) + vertex(0.5, value, 0.5, 1) + vertex(0.2, 0.3, value, value)
+    write("draw_triangle", "special_values", triangle_header(32, 32, 7, 1, 16, 16, 1, IDENTITY, IDENTITY) + specials)
+    world = [HUGE, 0, 0, 0, 0, DENORMAL, 0, 0, 0, 0, NAN, 0, 0, 0, 0, INF]
+    write("draw_triangle", "special_matrices", triangle_header(16, 16, 3, 1, 1, 1, 1, world) + body[:121])
+
+
+def trapezoid_seeds():
+    def v(x, y, rhw=0.5):
+        return vertex(x, y, 0.5, 2.0, 0.25, 0.75, 0.5, 0.25, 0.125, rhw)
+    write("trapezoid", "general_case", struct.pack("<BB", 15, 15) + bytes([7]) + v(1.5, 0.8) + v(7.2, 3.6) + v(3.0, 6.4))
+    write("trapezoid", "crossing_edges", struct.pack("<BB", 15, 15) + bytes([6]) + v(-3.2, 1.2) + v(20.6, 2.1) + v(4.4, 5.8))
+    flats = bytes([4]) + v(1, 1) + v(5, 1) + v(3, 4) + bytes([2]) + v(3, 1) + v(5, 4) + v(1, 4)
+    flats += bytes([4]) + v(0, 0) + v(2, 2) + v(4, 4) + bytes([4]) + v(2, 2) + v(2, 2) + v(6, 7)
+    write("trapezoid", "flat_and_degenerate", struct.pack("<BB", 7, 7) + flats)
+    raw = bytes([0x80 | 6]) + f32(-5, 70) + v(-100, -5) + v(-90, 70) + v(30, -5) + v(200, 70)
+    raw += bytes([0x80 | 4]) + f32(NAN, INF) + v(NAN, 0) + v(0, 0) + v(INF, -INF) + v(1, DENORMAL)
+    write("trapezoid", "raw_trapezoids", struct.pack("<BB", 63, 15) + raw)
+
+
+def sample_seeds():
+    uv = [(0, 0), (1, 1), (0.25, 0.5), (-0.3, 1.7), (0.5, 0.75), (NAN, 0.5), (INF, -INF),
+          (HUGE, -HUGE), (DENORMAL, 1 - 2 ** -24), (3e9, -3e9)]
+    pairs = b"".join(f32(u, v) for u, v in uv)
+    for name, w, h in (("checker", 256, 256), ("single", 1, 1), ("largest", 1024, 1024),
+                       ("refused", 0, 5), ("wide", 1024, 1)):
+        write("sample", name, struct.pack("<HHB", w + 15, h + 15, 3) + pairs)
+
+
+def line_seeds():
+    segments = [(0, 0, 5, 2), (5, 2, 0, 0), (0, 0, 2, 5), (0, 3, 4, 0), (0, 0, 3, 3),
+                (2, 3, 2, 0), (0, 1, 3, 1), (4, 4, 4, 4)]
+    write("line", "worked_examples", struct.pack("<BBI", 15, 15, 0x123456)
+          + b"".join(struct.pack("<iiii", *s) for s in segments))
+    far = [(-(1 << 20), 10, 1 << 20, 12), (-5, 10, 5, 10), (30, -(1 << 20), 31, 1 << 20),
+           (-(1 << 20), -(1 << 20), 1 << 20, 1 << 20), (70, 70, 90, 95)]
+    write("line", "long_segments", struct.pack("<BBI", 63, 31, 0xFFFFFF)
+          + b"".join(struct.pack("<iiii", *s) for s in far))
+
+
+if __name__ == "__main__":
+    draw_triangle_seeds()
+    trapezoid_seeds()
+    sample_seeds()
+    line_seeds()
