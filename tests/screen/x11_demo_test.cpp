@@ -1,0 +1,544 @@
+// The demo as a user runs it, on a real X server: its window, its pixels, its keys and the ways it
+// ends. Each test starts its own Xvfb (on a free display), the built orrelin, and talks to them
+// as a second X client; every process it starts is ended by its pid.
+
+#include <gtest/gtest.h>
+
+#include <X11/Xatom.h>
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
+#include <X11/extensions/XTest.h>
+#include <X11/keysym.h>
+#include <fcntl.h>
+#include <poll.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <optional>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "raster/device.h"
+#include "tests/demo/frame_reference.h"
+
+extern char **environ;
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+using namespace std::chrono_literals;
+
+// Generous, for sanitizer builds on a busy machine; every wait polls and returns as soon as it can.
+constexpr auto start_timeout = 30s;
+constexpr auto exit_timeout = 20s;
+constexpr auto frame_timeout = 20s;
+
+// A process started by the test; the destructor ends it by its pid if it still runs.
+class Process {
+public:
+    Process() = default;
+    Process(const Process &) = delete;
+    Process &operator=(const Process &) = delete;
+    ~Process() { kill(); }
+
+    // Starts argv[0] with exactly env; keep_fd stays open in the child; quiet sends its output away.
+    bool start(const std::vector<std::string> &argv, const std::vector<std::string> &env, int keep_fd = -1,
+               bool quiet = false) {
+        std::vector<char *> args, vars;
+        for (const auto &a : argv) args.push_back(const_cast<char *>(a.c_str()));
+        for (const auto &v : env) vars.push_back(const_cast<char *>(v.c_str()));
+        args.push_back(nullptr);
+        vars.push_back(nullptr);
+        pid_ = fork();
+        if (pid_ == 0) {
+            if (keep_fd >= 0) fcntl(keep_fd, F_SETFD, 0);
+            if (quiet) {
+                int null = open("/dev/null", O_WRONLY);
+                dup2(null, 1);
+                dup2(null, 2);
+            }
+            execve(args[0], args.data(), vars.data());
+            _exit(127);
+        }
+        return pid_ > 0;
+    }
+
+    // The exit status (128 + the signal if one ended it), or nothing while it still runs.
+    std::optional<int> wait_exit(Clock::duration timeout) {
+        auto deadline = Clock::now() + timeout;
+        while (pid_ > 0) {
+            int status = 0;
+            if (waitpid(pid_, &status, WNOHANG) == pid_) {
+                pid_ = -1;
+                return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+            }
+            if (Clock::now() > deadline) return std::nullopt;
+            std::this_thread::sleep_for(5ms);
+        }
+        return std::nullopt;
+    }
+
+    void kill() {
+        if (pid_ <= 0) return;
+        ::kill(pid_, SIGKILL);
+        waitpid(pid_, nullptr, 0);
+        pid_ = -1;
+    }
+
+    pid_t pid() const { return pid_; }
+
+private:
+    pid_t pid_ = -1;
+};
+
+// The test's own environment without DISPLAY, plus the given variables.
+std::vector<std::string> environment(const std::vector<std::string> &extra) {
+    std::vector<std::string> env;
+    for (char **e = environ; *e; ++e) {
+        if (std::strncmp(*e, "DISPLAY=", 8) != 0 && std::strncmp(*e, "LSAN_OPTIONS=", 13) != 0) env.emplace_back(*e);
+    }
+    // The demo leaves its device and window to the end of the process, on purpose.
+    env.push_back("LSAN_OPTIONS=suppressions=" ORRELIN_SOURCE_DIR "/tests/demo/lsan.supp:print_suppressions=0");
+    env.insert(env.end(), extra.begin(), extra.end());
+    return env;
+}
+
+// An Xvfb on a display it picks itself, so tests can run side by side.
+class XServer {
+public:
+    bool start(const std::string &screen, const std::vector<std::string> &extra = {}) {
+        int fds[2];
+        if (pipe2(fds, O_CLOEXEC) != 0) return false;
+        std::vector<std::string> argv = {ORRELIN_XVFB, "-displayfd", std::to_string(fds[1]), "-screen", "0", screen,
+                                         "-nolisten", "tcp", "-noreset"};
+        argv.insert(argv.end(), extra.begin(), extra.end());
+        bool started = process_.start(argv, environment({}), fds[1], true);
+        close(fds[1]);
+        std::string number;
+        auto deadline = Clock::now() + start_timeout;
+        while (started && Clock::now() < deadline && number.find('\n') == std::string::npos) {
+            pollfd fd = {fds[0], POLLIN, 0};
+            if (poll(&fd, 1, 50) <= 0) continue;
+            char buffer[32];
+            ssize_t n = read(fds[0], buffer, sizeof(buffer));
+            if (n <= 0) break;
+            number.append(buffer, static_cast<size_t>(n));
+        }
+        close(fds[0]);
+        if (number.find('\n') == std::string::npos) return false;
+        name_ = ":" + number.substr(0, number.find('\n'));
+        return true;
+    }
+
+    const std::string &name() const { return name_; }
+
+private:
+    Process process_;
+    std::string name_;
+};
+
+int ignore_x_error(Display *, XErrorEvent *) {
+    return 0;
+}
+
+std::string text_property(Display *d, Window w, const char *name, const char *type) {
+    Atom actual = None;
+    int format = 0;
+    unsigned long count = 0, after = 0;
+    unsigned char *data = nullptr;
+    std::string out;
+    if (XGetWindowProperty(d, w, XInternAtom(d, name, False), 0, 1024, False, XInternAtom(d, type, False), &actual,
+                           &format, &count, &after, &data) == Success &&
+        data && format == 8) {
+        out.assign(reinterpret_cast<char *>(data), count);
+    }
+    if (data) XFree(data);
+    return out;
+}
+
+std::vector<long> long_property(Display *d, Window w, const char *name, Atom type) {
+    Atom actual = None;
+    int format = 0;
+    unsigned long count = 0, after = 0;
+    unsigned char *data = nullptr;
+    std::vector<long> out;
+    if (XGetWindowProperty(d, w, XInternAtom(d, name, False), 0, 1024, False, type, &actual, &format, &count, &after,
+                           &data) == Success &&
+        data && format == 32) {
+        const auto *values = reinterpret_cast<const long *>(data);
+        out.assign(values, values + count);
+    }
+    if (data) XFree(data);
+    return out;
+}
+
+std::vector<std::string> atom_names(Display *d, Window w, const char *name) {
+    std::vector<std::string> out;
+    for (long a : long_property(d, w, name, XA_ATOM)) {
+        char *s = XGetAtomName(d, static_cast<Atom>(a));
+        if (s) out.emplace_back(s);
+        if (s) XFree(s);
+    }
+    return out;
+}
+
+bool contains(const std::vector<std::string> &list, const std::string &item) {
+    for (const auto &s : list) {
+        if (s == item) return true;
+    }
+    return false;
+}
+
+// The demo's top-level client window once it is viewable, searched from the root (a window manager
+// puts it inside a frame of its own), or 0.
+Window find_viewable(Display *d, Window w) {
+    XClassHint hint = {};
+    if (XGetClassHint(d, w, &hint)) {
+        bool ours = hint.res_name && std::strcmp(hint.res_name, "orrelin") == 0;
+        XFree(hint.res_name);
+        XFree(hint.res_class);
+        XWindowAttributes a;
+        if (ours && XGetWindowAttributes(d, w, &a) && a.map_state == IsViewable) return w;
+    }
+    Window root = 0, parent = 0, *children = nullptr;
+    unsigned int count = 0;
+    Window found = 0;
+    if (XQueryTree(d, w, &root, &parent, &children, &count)) {
+        for (unsigned int i = 0; i < count && !found; ++i) found = find_viewable(d, children[i]);
+        if (children) XFree(children);
+    }
+    return found;
+}
+
+// Pixels of the window's client area that differ from the expected frame; all of them when it
+// cannot be read.
+size_t differing_pixels(Display *d, Window w, const std::vector<uint32_t> &expected) {
+    XImage *image = XGetImage(d, w, 0, 0, FrameReference::width, FrameReference::height, AllPlanes, ZPixmap);
+    if (!image) return expected.size();
+    size_t count = 0;
+    for (int y = 0; y < FrameReference::height; ++y) {
+        for (int x = 0; x < FrameReference::width; ++x) {
+            uint32_t shown = static_cast<uint32_t>(XGetPixel(image, x, y)) & 0xFFFFFF;
+            if (shown != expected[static_cast<size_t>(y) * FrameReference::width + x]) ++count;
+        }
+    }
+    XDestroyImage(image);
+    return count;
+}
+
+struct Segment {
+    unsigned perms;
+    unsigned long size;
+    int attached;
+};
+
+// System V shared-memory segments created by a process, as the kernel lists them.
+std::vector<Segment> segments_of(pid_t pid) {
+    std::ifstream list("/proc/sysvipc/shm");
+    std::string line;
+    std::getline(list, line);
+    std::vector<Segment> out;
+    while (std::getline(list, line)) {
+        std::istringstream fields(line);
+        long key = 0, id = 0, cpid = 0, lpid = 0;
+        unsigned perms = 0;
+        unsigned long size = 0;
+        int attached = 0;
+        fields >> key >> id >> std::oct >> perms >> std::dec >> size >> cpid >> lpid >> attached;
+        if (cpid == pid) out.push_back({perms, size, attached});
+    }
+    return out;
+}
+
+class DemoOnX : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() { XSetErrorHandler(ignore_x_error); }
+
+    void TearDown() override {
+        if (display_) XCloseDisplay(display_);
+        display_ = nullptr;
+    }
+
+    // Starts the X server, optionally a window manager, and the demo; finds the demo's window.
+    void start(const std::string &screen, const std::vector<std::string> &server_args = {}, bool with_wm = false) {
+        ASSERT_TRUE(server_.start(screen, server_args)) << "Xvfb did not start";
+        display_ = XOpenDisplay(server_.name().c_str());
+        ASSERT_NE(display_, nullptr);
+        if (with_wm) start_window_manager();
+        ASSERT_TRUE(demo_.start({ORRELIN_DEMO, "ignored-argument"}, environment({"DISPLAY=" + server_.name()})));
+        auto deadline = Clock::now() + start_timeout;
+        while (!window_ && Clock::now() < deadline) {
+            window_ = find_viewable(display_, DefaultRootWindow(display_));
+            if (!window_) std::this_thread::sleep_for(20ms);
+            ASSERT_FALSE(demo_.wait_exit(0s).has_value()) << "the demo ended before showing its window";
+        }
+        ASSERT_NE(window_, 0u) << "no viewable orrelin window";
+    }
+
+    // openbox, ready once it runs its start-up command.
+    void start_window_manager() {
+        auto home = std::filesystem::temp_directory_path() /
+                    ("orrelin-wm-" + std::to_string(getpid()) + "-" + server_.name().substr(1));
+        std::filesystem::create_directories(home);
+        auto ready = home / "ready";
+        ASSERT_TRUE(wm_.start({ORRELIN_OPENBOX, "--sm-disable", "--startup", "touch " + ready.string()},
+                              environment({"DISPLAY=" + server_.name(), "HOME=" + home.string(),
+                                           "XDG_CONFIG_HOME=" + (home / "config").string()}),
+                              -1, true));
+        auto deadline = Clock::now() + start_timeout;
+        while (!std::filesystem::exists(ready) && Clock::now() < deadline) std::this_thread::sleep_for(20ms);
+        bool started = std::filesystem::exists(ready);
+        std::filesystem::remove_all(home);
+        ASSERT_TRUE(started) << "openbox did not start";
+    }
+
+    // Waits until the window shows exactly the expected frame.
+    void expect_frame(const std::vector<uint32_t> &expected, const char *what) {
+        auto deadline = Clock::now() + frame_timeout;
+        size_t differing = 0;
+        while ((differing = differing_pixels(display_, window_, expected)) != 0 && Clock::now() < deadline) {
+            std::this_thread::sleep_for(20ms);
+        }
+        EXPECT_EQ(differing, 0u) << what << ": pixels differing from the core's rendering";
+    }
+
+    void key(KeySym keysym, bool down) {
+        XTestFakeKeyEvent(display_, XKeysymToKeycode(display_, keysym), down ? True : False, CurrentTime);
+        XFlush(display_);
+    }
+
+    // Presses Space and holds it until the window shows the expected frame (so a frame has seen it
+    // however slow the frames are), then lets it go long enough for a frame to see it up.
+    void tap_space(const std::vector<uint32_t> &expected, const char *what) {
+        key(XK_space, true);
+        std::this_thread::sleep_for(100ms);
+        expect_frame(expected, what);
+        key(XK_space, false);
+        std::this_thread::sleep_for(300ms);
+    }
+
+    void send_delete_window() {
+        XEvent event = {};
+        event.xclient.type = ClientMessage;
+        event.xclient.window = window_;
+        event.xclient.message_type = XInternAtom(display_, "WM_PROTOCOLS", False);
+        event.xclient.format = 32;
+        event.xclient.data.l[0] = static_cast<long>(XInternAtom(display_, "WM_DELETE_WINDOW", False));
+        event.xclient.data.l[1] = CurrentTime;
+        XSendEvent(display_, window_, False, NoEventMask, &event);
+        XFlush(display_);
+    }
+
+    void expect_exit(int status, const char *what) {
+        auto result = demo_.wait_exit(exit_timeout);
+        ASSERT_TRUE(result.has_value()) << what << ": the demo is still running";
+        EXPECT_EQ(*result, status) << what;
+    }
+
+    // Members end in reverse order: the demo before the window manager before the server.
+    XServer server_;
+    Process wm_;
+    Process demo_;
+    Display *display_ = nullptr;
+    Window window_ = 0;
+    FrameReference reference_;
+};
+
+TEST_F(DemoOnX, WindowHasItsTitleClassSizeAndPlace) {
+    start("1280x1024x24");
+    EXPECT_EQ(text_property(display_, window_, "WM_NAME", "STRING"), "Orrelin v1.0");
+    EXPECT_EQ(text_property(display_, window_, "_NET_WM_NAME", "UTF8_STRING"), "Orrelin v1.0");
+    XClassHint hint = {};
+    ASSERT_TRUE(XGetClassHint(display_, window_, &hint));
+    EXPECT_STREQ(hint.res_name, "orrelin");
+    EXPECT_STREQ(hint.res_class, "Orrelin");
+    XFree(hint.res_name);
+    XFree(hint.res_class);
+
+    XWindowAttributes a;
+    ASSERT_TRUE(XGetWindowAttributes(display_, window_, &a));
+    EXPECT_EQ(a.width, 960);
+    EXPECT_EQ(a.height, 720);
+    // No window manager: the client area itself is centred.
+    EXPECT_EQ(a.x, (1280 - 960) / 2);
+    EXPECT_EQ(a.y, (1024 - 720) / 2);
+
+    XSizeHints hints = {};
+    long supplied = 0;
+    ASSERT_TRUE(XGetWMNormalHints(display_, window_, &hints, &supplied));
+    EXPECT_EQ(hints.flags & (PMinSize | PMaxSize), PMinSize | PMaxSize);
+    EXPECT_EQ(hints.min_width, 960);
+    EXPECT_EQ(hints.max_width, 960);
+    EXPECT_EQ(hints.min_height, 720);
+    EXPECT_EQ(hints.max_height, 720);
+
+    // Motif functions: move (4), minimise (8) and close (32); neither resize (2) nor maximise (16).
+    auto motif = long_property(display_, window_, "_MOTIF_WM_HINTS", XInternAtom(display_, "_MOTIF_WM_HINTS", False));
+    ASSERT_GE(motif.size(), 3u);
+    EXPECT_EQ(motif[0] & 1, 1);
+    EXPECT_EQ(motif[1], 4 | 8 | 32);
+    EXPECT_TRUE(contains(atom_names(display_, window_, "WM_PROTOCOLS"), "WM_DELETE_WINDOW"));
+
+    key(XK_Escape, true);
+    expect_exit(0, "Escape");
+}
+
+TEST_F(DemoOnX, ShowsTheCoreFramesOfEachModeFromSharedMemory) {
+    start("1280x1024x24");
+    expect_frame(reference_.render(MODE_WIREFRAME, 1.0f, 3.5f), "wireframe at the start");
+
+    // The image lives in one segment only this user may open, already marked for removal, and
+    // attached by the demo and by the server.
+    auto segments = segments_of(demo_.pid());
+    ASSERT_EQ(segments.size(), 1u);
+    EXPECT_EQ(segments[0].perms & 0777, 0600u);
+    EXPECT_NE(segments[0].perms & 01000, 0u) << "not marked for removal";
+    EXPECT_EQ(segments[0].size, 960u * 720u * 4u);
+    EXPECT_EQ(segments[0].attached, 2);
+
+    tap_space(reference_.render(MODE_TEXTURE, 1.0f, 3.5f), "textured after one Space");
+    tap_space(reference_.render(MODE_COLOR, 1.0f, 3.5f), "colour after two");
+
+    // Held past the auto-repeat delay, Space still changes the mode only once.
+    auto wireframe = reference_.render(MODE_WIREFRAME, 1.0f, 3.5f);
+    key(XK_space, true);
+    expect_frame(wireframe, "wireframe after three");
+    auto until = Clock::now() + 1500ms;
+    size_t changed = 0;
+    while (Clock::now() < until && changed == 0) {
+        changed = differing_pixels(display_, window_, wireframe);
+        std::this_thread::sleep_for(20ms);
+    }
+    key(XK_space, false);
+    EXPECT_EQ(changed, 0u) << "a held Space changed the mode again";
+
+    key(XK_Escape, true);
+    expect_exit(0, "Escape");
+}
+
+TEST_F(DemoOnX, CloseRequestEndsWithZero) {
+    start("1280x1024x24");
+    expect_frame(reference_.render(MODE_WIREFRAME, 1.0f, 3.5f), "wireframe at the start");
+    send_delete_window();
+    expect_exit(0, "WM_DELETE_WINDOW");
+}
+
+TEST_F(DemoOnX, PlainImagesWithoutSharedMemory) {
+    start("1280x1024x24", {"-extension", "MIT-SHM"});
+    expect_frame(reference_.render(MODE_WIREFRAME, 1.0f, 3.5f), "wireframe at the start");
+    EXPECT_TRUE(segments_of(demo_.pid()).empty());
+    tap_space(reference_.render(MODE_TEXTURE, 1.0f, 3.5f), "textured after one Space");
+    key(XK_Escape, true);
+    expect_exit(0, "Escape");
+}
+
+struct Placement {
+    const char *screen;
+    int x;
+    int y;
+};
+
+class DemoPlacement : public DemoOnX, public ::testing::WithParamInterface<Placement> {};
+
+// Without a window manager the client area is the whole window: centred across, its top clamped
+// to 0 on a screen lower than the window, sticking out on both sides of a narrower one.
+TEST_P(DemoPlacement, TopStaysOnScreenSidesMayNot) {
+    start(GetParam().screen);
+    XWindowAttributes a;
+    ASSERT_TRUE(XGetWindowAttributes(display_, window_, &a));
+    EXPECT_EQ(a.x, GetParam().x);
+    EXPECT_EQ(a.y, GetParam().y);
+    EXPECT_EQ(a.width, 960);
+    EXPECT_EQ(a.height, 720);
+}
+
+INSTANTIATE_TEST_SUITE_P(Screens, DemoPlacement,
+                         ::testing::Values(Placement{"1024x600x24", 32, 0}, Placement{"800x600x24", -80, 0}),
+                         [](const ::testing::TestParamInfo<Placement> &info) {
+                             std::string name = info.param.screen;
+                             return name.substr(0, name.rfind('x'));
+                         });
+
+TEST_F(DemoOnX, UnderAWindowManagerCentredWithoutMaximiseAndClosable) {
+    if (std::string(ORRELIN_OPENBOX).empty()) GTEST_SKIP() << "openbox is not installed";
+    start("1280x1024x24", {}, true);
+
+    // The frame, the window manager's window holding the client, is centred on the screen.
+    Window root = 0, parent = 0, *children = nullptr, frame = window_;
+    unsigned int count = 0;
+    for (;;) {
+        ASSERT_TRUE(XQueryTree(display_, frame, &root, &parent, &children, &count));
+        if (children) XFree(children);
+        if (parent == root) break;
+        frame = parent;
+    }
+    ASSERT_NE(frame, window_) << "the window manager did not reparent the window";
+    XWindowAttributes f;
+    ASSERT_TRUE(XGetWindowAttributes(display_, frame, &f));
+    int outer_width = f.width + 2 * f.border_width;
+    int outer_height = f.height + 2 * f.border_width;
+    EXPECT_EQ(f.x, (1280 - outer_width) / 2);
+    EXPECT_EQ(f.y, (1024 - outer_height) / 2);
+
+    auto actions = atom_names(display_, window_, "_NET_WM_ALLOWED_ACTIONS");
+    EXPECT_TRUE(contains(actions, "_NET_WM_ACTION_CLOSE"));
+    EXPECT_TRUE(contains(actions, "_NET_WM_ACTION_MINIMIZE"));
+    EXPECT_TRUE(contains(actions, "_NET_WM_ACTION_MOVE"));
+    EXPECT_FALSE(contains(actions, "_NET_WM_ACTION_MAXIMIZE_HORZ"));
+    EXPECT_FALSE(contains(actions, "_NET_WM_ACTION_MAXIMIZE_VERT"));
+    EXPECT_FALSE(contains(actions, "_NET_WM_ACTION_RESIZE"));
+
+    expect_frame(reference_.render(MODE_WIREFRAME, 1.0f, 3.5f), "wireframe at the start");
+    tap_space(reference_.render(MODE_TEXTURE, 1.0f, 3.5f), "textured after one Space");
+
+    // The window manager's own close path, as its close box or a taskbar uses it.
+    XEvent event = {};
+    event.xclient.type = ClientMessage;
+    event.xclient.window = window_;
+    event.xclient.message_type = XInternAtom(display_, "_NET_CLOSE_WINDOW", False);
+    event.xclient.format = 32;
+    event.xclient.data.l[0] = CurrentTime;
+    event.xclient.data.l[1] = 2;
+    XSendEvent(display_, DefaultRootWindow(display_), False, SubstructureRedirectMask | SubstructureNotifyMask,
+               &event);
+    XFlush(display_);
+    expect_exit(0, "the window manager's close");
+}
+
+struct NoWindow {
+    const char *name;
+    std::vector<std::string> extra_env; // DISPLAY, when there is one
+    const char *screen;                 // an Xvfb screen to start first, or null
+};
+
+TEST(DemoWithoutUsableDisplay, ExitsWithMinusOneAtOnce) {
+    const NoWindow cases[] = {
+        {"DISPLAY unset", {}, nullptr},
+        {"DISPLAY names no server", {"DISPLAY=:65000"}, nullptr},
+        {"16-bit visual", {}, "1280x1024x16"},
+        {"8-bit pseudo-colour visual", {}, "1280x1024x8"},
+    };
+    for (const NoWindow &c : cases) {
+        SCOPED_TRACE(c.name);
+        XServer server;
+        std::vector<std::string> env = c.extra_env;
+        if (c.screen) {
+            ASSERT_TRUE(server.start(c.screen));
+            env.push_back("DISPLAY=" + server.name());
+        }
+        Process demo;
+        ASSERT_TRUE(demo.start({ORRELIN_DEMO}, environment(env)));
+        auto result = demo.wait_exit(exit_timeout);
+        ASSERT_TRUE(result.has_value()) << "still running";
+        EXPECT_EQ(*result, 255);
+    }
+}
+
+} // namespace
