@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include "canvas.h"
+#include "math/scalar.h"
 #include "raster/triangle.h"
 
 namespace {
@@ -224,6 +225,73 @@ TEST(DeviceFillTrapezoid, ExtremeValuesStayOnTheDevice) {
         device_fill_trapezoid(&c.device, &t);
         EXPECT_TRUE(c.guards_intact());
     }
+}
+
+// The row loop in its plainest form: each row's span from the setup, filled by the scanline fill.
+void fill_by_scanlines(Device *device, Trapezoid *trap) {
+    const int first = trunc_to_int(trap->top + 0.5f), end = trunc_to_int(trap->bottom + 0.5f);
+    Scanline s;
+    for (int j = first < 0 ? 0 : first; j < end && j < device->height; j++) {
+        trapezoid_edges_at(trap, static_cast<float>(j) + 0.5f);
+        trapezoid_scanline(trap, &s, j);
+        device_fill_scanline(device, &s);
+    }
+}
+
+// Fixed-seed values in lo..hi.
+struct Random {
+    uint32_t state = 12345;
+    float next(float lo, float hi) {
+        state = state * 1664525u + 1013904223u;
+        return lo + (hi - lo) * static_cast<float>(state >> 8) / 16777216.0f;
+    }
+};
+
+TEST(DeviceFillTrapezoid, EqualsTheScanlinesOfItsRows) {
+    // Overlapping triangles, partly off the device, with varying depth, colour and texture
+    // coordinates; every fourth one is drawn again at the same depth with other attributes, which
+    // must replace it. Frames and depth must match the plain row walk bit for bit.
+    std::vector<uint32_t> texels(256 * 256);
+    for (size_t i = 0; i < texels.size(); i++) texels[i] = static_cast<uint32_t>(i * 2654435761u) & 0xFFFFFF;
+    const int sizes[][2] = {{256, 256}, {5, 3}, {1, 1}};
+    const int modes[] = {0, MODE_COLOR, MODE_TEXTURE, MODE_TEXTURE | MODE_COLOR, MODE_WIREFRAME | MODE_COLOR};
+    for (const auto &size : sizes)
+        for (int mode : modes) {
+            SCOPED_TRACE(::testing::Message() << "texture " << size[0] << "x" << size[1] << ", mode " << mode);
+            Canvas fast(32, 32), plain(32, 32);
+            for (Canvas *c : {&fast, &plain}) {
+                c->device.mode = mode;
+                device_set_texture(&c->device, texels.data(), 4 * size[0], size[0], size[1]);
+            }
+            Random r;
+            for (int n = 0; n < 300; n++) {
+                Vertex v[3];
+                for (Vertex &p : v) {
+                    p.pos = {r.next(-20, 52), r.next(-20, 52), r.next(0, 1), r.next(1, 10)};
+                    p.uv = {r.next(-0.2f, 1.2f), r.next(-0.2f, 1.2f)};
+                    p.color = {r.next(-0.1f, 1.2f), r.next(0, 1), r.next(0, 1)};
+                    vertex_prepare(&p);
+                }
+                for (int again = 0; again < (n % 4 == 0 ? 2 : 1); again++) {
+                    if (again)
+                        for (Vertex &p : v) {
+                            p.uv = {p.uv.v, p.uv.u};
+                            p.color = {p.color.b, p.color.r, p.color.g};
+                        }
+                    Trapezoid t[2];
+                    const int count = triangle_to_trapezoids(t, &v[0], &v[1], &v[2]);
+                    for (int i = 0; i < count; i++) {
+                        Trapezoid copy = t[i];
+                        device_fill_trapezoid(&fast.device, &t[i]);
+                        fill_by_scanlines(&plain.device, &copy);
+                    }
+                }
+            }
+            ASSERT_EQ(fast.memory, plain.memory);
+            for (int y = 0; y < 32; y++)
+                ASSERT_EQ(std::memcmp(fast.device.depth_rows[y], plain.device.depth_rows[y], 32 * sizeof(float)), 0)
+                    << "depth row " << y;
+        }
 }
 
 } // namespace
