@@ -1,8 +1,10 @@
 #include "raster/device.h"
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdlib>
 #include <cstring>
+#include <cwchar>
 
 #include "math/scalar.h"
 #include "raster/check.h"
@@ -23,6 +25,18 @@ size_t block_size(int width, int height) {
     if (w != 0 && pixels / w != h) return 0;
     if (pixels > (SIZE_MAX - bytes - default_texture_bytes) / 8) return 0;
     return bytes + 8 * pixels + default_texture_bytes;
+}
+
+// Writes width copies of color from row on. Where wchar_t is a 32-bit unit, wmemset does it:
+// the library's fill writes whole cache lines without reading them first, which an element loop
+// cannot, and that is most of a clear's time. The stored bits are the same either way.
+void fill_row(uint32_t *row, int width, uint32_t color) {
+    if (width <= 0) return;
+    if constexpr (sizeof(wchar_t) == sizeof(uint32_t) && alignof(wchar_t) <= alignof(uint32_t)) {
+        std::wmemset(reinterpret_cast<wchar_t *>(row), static_cast<wchar_t>(color), static_cast<size_t>(width));
+    } else {
+        std::fill_n(row, width, color);
+    }
 }
 
 } // namespace
@@ -84,13 +98,12 @@ void device_clear(Device *device, int mode) {
             int64_t g = height > 1 ? int64_t{height - 1 - y} * 230 / (height - 1) : 230;
             color = static_cast<uint32_t>(g) * 0x010101u;
         }
-        uint32_t *row = device->frame_rows[y];
-        for (int x = 0; x < width; x++) row[x] = color;
+        fill_row(device->frame_rows[y], width, color);
     }
-    for (int y = 0; y < height; y++) {
-        float *row = device->depth_rows[y];
-        for (int x = 0; x < width; x++) row[x] = 0.0f;
-    }
+    // 0.0f is the all-zero bit pattern, so each depth row is one memset.
+    if (width <= 0) return;
+    for (int y = 0; y < height; y++)
+        std::memset(device->depth_rows[y], 0, static_cast<size_t>(width) * sizeof(float));
 }
 
 void device_plot(Device *device, int x, int y, uint32_t color) {
