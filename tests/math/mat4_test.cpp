@@ -227,6 +227,11 @@ TEST(Mat4Perspective, WorkedExampleInSinglePrecision) {
     EXPECT_NE(m.m[0][0], 0.75f);
     EXPECT_NE(m.m[1][1], 1.0f);
 
+    // f = 1 / t first, then f / aspect: 1 / (t * aspect) would give 1.39130723 here.
+    Mat4 other;
+    mat4_perspective(&other, 0.8f, 1.7f, 1.0f, 500.0f);
+    EXPECT_EQ(other.m[0][0], 1.39130712f);
+
     // A view-space point (x, y, z, 1) gets w' = z.
     const Vec4 v = {1, 2, 7, 1};
     Vec4 p;

@@ -67,6 +67,7 @@ TEST(TransformToScreen, ViewportMappingWithYDown) {
         {{1, -1, 1, 1}, {960, 720, 1, 1}},
         {{1, 1, 1, 2}, {720, 180, 0.5f, 1}},
         {{-2, 4, 2, 4}, {240, 0, 0.5f, 1}},
+        {{2.5f, 0, 1.5f, 3}, {880, 360, 0.5f, 1}}, // 2.5 * (1 / 3), not 2.5 / 3 (879.99994)
     };
     for (const Case &c : cases) {
         Vec4 out = {7, 7, 7, 7}, in_place = c.clip;
