@@ -1,12 +1,17 @@
 # Cross-compiling for 64-bit Windows with the mingw-w64 GCC (Debian: g++-mingw-w64-x86-64).
 #   cmake --preset mingw            (or: cmake -DCMAKE_TOOLCHAIN_FILE=cmake/toolchain-mingw-w64.cmake ...)
-# Another prefix can be given with -DMINGW_PREFIX=i686-w64-mingw32 or the like.
+# MINGW_THREADS picks Debian's compiler variant: "win32" (no std::thread or std::mutex, nothing
+# extra linked) or "posix" (winpthreads, linked statically); empty takes the system default.
 set(CMAKE_SYSTEM_NAME Windows)
 set(CMAKE_SYSTEM_PROCESSOR x86_64)
 
 set(MINGW_PREFIX x86_64-w64-mingw32 CACHE STRING "Target triple of the mingw-w64 tools")
-set(CMAKE_C_COMPILER ${MINGW_PREFIX}-gcc)
-set(CMAKE_CXX_COMPILER ${MINGW_PREFIX}-g++)
+set(MINGW_THREADS "" CACHE STRING "Thread model of the compiler variant: win32, posix or empty")
+if(MINGW_THREADS)
+  set(orrelin_mingw_suffix -${MINGW_THREADS})
+endif()
+set(CMAKE_C_COMPILER ${MINGW_PREFIX}-gcc${orrelin_mingw_suffix})
+set(CMAKE_CXX_COMPILER ${MINGW_PREFIX}-g++${orrelin_mingw_suffix})
 set(CMAKE_RC_COMPILER ${MINGW_PREFIX}-windres)
 
 # Libraries and headers come from the target's sysroot; programs run during the build from the host.

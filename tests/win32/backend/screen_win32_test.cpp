@@ -1,0 +1,266 @@
+// The Win32 screen backend against the real USER and GDI (run under Wine on Linux): the window it
+// makes, the bitmap behind the pixel memory, the message pump and the failure states.
+
+#include "screen/screen_win32.h"
+
+#include <gtest/gtest.h>
+
+#include <climits>
+#include <cstring>
+#include <string>
+
+namespace {
+
+const wchar_t class_name[] = L"SCREEN3.1415926";
+const wchar_t title[] = L"Orrelin v1.0";
+
+// The backend registers its class on every open and never unregisters it, so a second open in one
+// process fails by design; each test closes and unregisters to start from a clean process state.
+class ScreenWin32 : public ::testing::Test {
+protected:
+    void TearDown() override {
+        screen_close();
+        UnregisterClassW(class_name, GetModuleHandleW(nullptr));
+    }
+};
+
+void post(UINT message, WPARAM wparam) {
+    ASSERT_TRUE(PostMessageW(screen_window, message, wparam, 0));
+}
+
+TEST_F(ScreenWin32, OpenShowsACentredFixedCaptionWindowOverZeroedPixels) {
+    screen_keys[27] = 1;
+    ASSERT_EQ(screen_open(960, 720, title), 0);
+    ASSERT_NE(screen_window, nullptr);
+
+    wchar_t text[64] = {};
+    GetWindowTextW(screen_window, text, 64);
+    EXPECT_EQ(std::wstring(text), title);
+    GetClassNameW(screen_window, text, 64);
+    EXPECT_EQ(std::wstring(text), class_name);
+    EXPECT_EQ(GetClassLongPtrW(screen_window, GCL_STYLE), static_cast<ULONG_PTR>(CS_BYTEALIGNCLIENT));
+    EXPECT_EQ(reinterpret_cast<HGDIOBJ>(GetClassLongPtrW(screen_window, GCLP_HBRBACKGROUND)),
+              GetStockObject(BLACK_BRUSH));
+
+    // Title bar, system menu and minimise box; no sizing border, no maximise box.
+    const LONG style = GetWindowLongW(screen_window, GWL_STYLE);
+    const LONG shape = WS_CAPTION | WS_SYSMENU | WS_MINIMIZEBOX | WS_MAXIMIZEBOX | WS_THICKFRAME | WS_VISIBLE;
+    EXPECT_EQ(style & shape, WS_CAPTION | WS_SYSMENU | WS_MINIMIZEBOX | WS_VISIBLE);
+    EXPECT_TRUE(IsWindowVisible(screen_window));
+
+    RECT client = {};
+    GetClientRect(screen_window, &client);
+    EXPECT_EQ(client.right - client.left, 960);
+    EXPECT_EQ(client.bottom - client.top, 720);
+
+    RECT outer = {};
+    GetWindowRect(screen_window, &outer);
+    const int outer_width = outer.right - outer.left;
+    const int outer_height = outer.bottom - outer.top;
+    EXPECT_EQ(outer.left, (GetSystemMetrics(SM_CXSCREEN) - outer_width) / 2);
+    const int y = (GetSystemMetrics(SM_CYSCREEN) - outer_height) / 2;
+    EXPECT_EQ(outer.top, y < 0 ? 0 : y);
+
+    // A top-down 32-bit section selected into the memory context; its bits are the pixel memory.
+    DIBSECTION section = {};
+    ASSERT_EQ(GetObjectW(screen_bitmap, sizeof section, &section), static_cast<int>(sizeof section));
+    EXPECT_EQ(section.dsBm.bmBits, static_cast<void *>(screen_pixels));
+    EXPECT_EQ(section.dsBm.bmWidth, 960);
+    EXPECT_EQ(section.dsBm.bmHeight, 720);
+    EXPECT_EQ(section.dsBm.bmBitsPixel, 32);
+    EXPECT_EQ(section.dsBmih.biCompression, static_cast<DWORD>(BI_RGB));
+    EXPECT_EQ(GetCurrentObject(screen_dc, OBJ_BITMAP), static_cast<HGDIOBJ>(screen_bitmap));
+    EXPECT_NE(screen_old_bitmap, nullptr);
+
+    EXPECT_EQ(screen_width, 960);
+    EXPECT_EQ(screen_height, 720);
+    EXPECT_EQ(screen_pitch, 960 * 4);
+    EXPECT_EQ(screen_exit, 0);
+    int keys_down = 0;
+    for (int key : screen_keys) keys_down += key != 0;
+    EXPECT_EQ(keys_down, 0);
+    int lit = 0;
+    for (int i = 0; i < 960 * 720; i++) lit += screen_pixels[i] != 0;
+    EXPECT_EQ(lit, 0);
+
+    // GDI drawing into the memory context lands where the rasterizer expects it: row 0 on top,
+    // each pixel one 0x00RRGGBB word.
+    SetPixelV(screen_dc, 3, 0, RGB(0x12, 0x34, 0x56));
+    SetPixelV(screen_dc, 0, 719, RGB(0xAB, 0xCD, 0xEF));
+    GdiFlush();
+    EXPECT_EQ(screen_pixels[3], 0x00123456u);
+    EXPECT_EQ(screen_pixels[719 * 960], 0x00ABCDEFu);
+}
+
+TEST_F(ScreenWin32, CloseReleasesEverythingAndLeavesTheRestAlone) {
+    EXPECT_EQ(screen_close(), 0); // nothing open: nothing to do
+    ASSERT_EQ(screen_open(64, 48, title), 0);
+    HWND window = screen_window;
+    uint32_t *pixels = screen_pixels;
+    screen_exit = 1;
+    screen_keys[32] = 1;
+
+    EXPECT_EQ(screen_close(), 0);
+    EXPECT_EQ(screen_window, nullptr);
+    EXPECT_EQ(screen_dc, nullptr);
+    EXPECT_EQ(screen_bitmap, nullptr);
+    EXPECT_EQ(screen_old_bitmap, nullptr);
+    EXPECT_FALSE(IsWindow(window));
+    EXPECT_EQ(screen_pixels, pixels);
+    EXPECT_EQ(screen_width, 64);
+    EXPECT_EQ(screen_height, 48);
+    EXPECT_EQ(screen_pitch, 256);
+    EXPECT_EQ(screen_exit, 1);
+    EXPECT_EQ(screen_keys[32], 1);
+    EXPECT_EQ(screen_close(), 0);
+}
+
+TEST_F(ScreenWin32, SecondOpenReleasesTheFirstThenFailsOnTheRegisteredClass) {
+    ASSERT_EQ(screen_open(64, 48, title), 0);
+    HWND first = screen_window;
+    EXPECT_EQ(screen_open(64, 48, title), -1);
+    EXPECT_FALSE(IsWindow(first));
+    EXPECT_EQ(screen_window, nullptr);
+    EXPECT_EQ(screen_dc, nullptr);
+    EXPECT_EQ(screen_bitmap, nullptr);
+}
+
+// Sizes whose bitmap cannot be made: the window exists (never shown) and the memory context stays
+// until the next close; the published pixel memory and sizes keep their earlier values.
+TEST_F(ScreenWin32, RefusedBitmapLeavesTheHiddenWindowAndTheOldPixelState) {
+    const struct {
+        int width, height;
+    } cases[] = {{0, 720}, {960, 0}, {-960, 720}, {960, -720}, {INT_MIN, INT_MIN}, {65536, 65536}};
+    uint32_t sentinel = 0;
+    for (const auto &c : cases) {
+        SCOPED_TRACE(testing::Message() << c.width << " x " << c.height);
+        screen_pixels = &sentinel;
+        screen_width = 7;
+        screen_height = 8;
+        screen_pitch = 28;
+        screen_exit = 1;
+        ASSERT_EQ(screen_open(c.width, c.height, title), -3);
+        EXPECT_NE(screen_window, nullptr);
+        EXPECT_FALSE(IsWindowVisible(screen_window));
+        EXPECT_NE(screen_dc, nullptr);
+        EXPECT_EQ(screen_bitmap, nullptr);
+        EXPECT_EQ(screen_exit, 0);
+        EXPECT_EQ(screen_pixels, &sentinel);
+        EXPECT_EQ(screen_width, 7);
+        EXPECT_EQ(screen_height, 8);
+        EXPECT_EQ(screen_pitch, 28);
+
+        HWND window = screen_window;
+        EXPECT_EQ(screen_close(), 0);
+        EXPECT_FALSE(IsWindow(window));
+        EXPECT_EQ(screen_dc, nullptr);
+        UnregisterClassW(class_name, GetModuleHandleW(nullptr));
+    }
+    screen_pixels = nullptr;
+}
+
+TEST_F(ScreenWin32, KeyMessagesFollowTheLowNineBitsOfTheCode) {
+    ASSERT_EQ(screen_open(64, 48, title), 0);
+    const struct {
+        const char *what;
+        UINT messages[3];
+        WPARAM codes[3];
+        int key;
+        int expected;
+    } cases[] = {
+        {"down", {WM_KEYDOWN}, {32}, 32, 1},
+        {"auto-repeat", {WM_KEYDOWN, WM_KEYDOWN}, {37, 37}, 37, 1},
+        {"down then up in one pump", {WM_KEYDOWN, WM_KEYUP}, {38, 38}, 38, 0},
+        {"code above 511", {WM_KEYDOWN}, {0x241}, 0x41, 1},
+        {"up of a masked code", {WM_KEYDOWN, WM_KEYUP}, {0x27, 0x227}, 0x27, 0},
+        {"system key", {WM_SYSKEYDOWN}, {'K'}, 'K', 0},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        std::memset(screen_keys, 0, sizeof screen_keys);
+        for (int i = 0; i < 3 && c.messages[i] != 0; i++) post(c.messages[i], c.codes[i]);
+        screen_pump();
+        EXPECT_EQ(screen_keys[c.key], c.expected);
+        EXPECT_EQ(screen_exit, 0);
+    }
+}
+
+TEST_F(ScreenWin32, PumpStopsAtTheQuitMessageAndLeavesTheRestQueued) {
+    ASSERT_EQ(screen_open(64, 48, title), 0);
+    post(WM_KEYDOWN, 'A');
+    ASSERT_TRUE(PostMessageW(nullptr, WM_QUIT, 0, 0));
+    post(WM_KEYDOWN, 'B');
+    screen_pump();
+    EXPECT_EQ(screen_keys['A'], 1);
+    EXPECT_EQ(screen_keys['B'], 0);
+    screen_pump();
+    EXPECT_EQ(screen_keys['B'], 1);
+    screen_pump(); // an empty queue returns at once
+}
+
+TEST_F(ScreenWin32, CloseRequestOnlySetsTheFlag) {
+    ASSERT_EQ(screen_open(64, 48, title), 0);
+    EXPECT_EQ(SendMessageW(screen_window, WM_CLOSE, 0, 0), 0);
+    EXPECT_EQ(screen_exit, 1);
+    EXPECT_TRUE(IsWindowVisible(screen_window));
+
+    // Close in the system menu arrives as WM_SYSCOMMAND, which the default handling turns into WM_CLOSE.
+    screen_exit = 0;
+    post(WM_SYSCOMMAND, SC_CLOSE);
+    screen_pump();
+    EXPECT_EQ(screen_exit, 1);
+    EXPECT_TRUE(IsWindow(screen_window));
+    screen_present(); // the window still takes frames
+    EXPECT_EQ(screen_exit, 1);
+}
+
+// A close request and a held key that arrive while the window opens: the flag survives (it is
+// cleared before the open's pump), the key does not (the table is cleared after it).
+HHOOK creation_hook;
+LRESULT CALLBACK post_on_create(int code, WPARAM wparam, LPARAM lparam) {
+    if (code == HCBT_CREATEWND) {
+        HWND window = reinterpret_cast<HWND>(wparam);
+        PostMessageW(window, WM_KEYDOWN, 27, 0);
+        PostMessageW(window, WM_CLOSE, 0, 0);
+    }
+    return CallNextHookEx(creation_hook, code, wparam, lparam);
+}
+
+TEST_F(ScreenWin32, MessagesDeliveredDuringTheOpenKeepTheCloseRequestButNotTheKeys) {
+    creation_hook = SetWindowsHookExW(WH_CBT, post_on_create, nullptr, GetCurrentThreadId());
+    ASSERT_NE(creation_hook, nullptr);
+    const int result = screen_open(64, 48, title);
+    UnhookWindowsHookEx(creation_hook);
+    ASSERT_EQ(result, 0);
+    EXPECT_EQ(screen_exit, 1);
+    EXPECT_EQ(screen_keys[27], 0);
+}
+
+TEST_F(ScreenWin32, PresentCopiesThePixelMemoryTopDownAsZeroRedGreenBlue) {
+    ASSERT_EQ(screen_open(64, 48, title), 0);
+    for (int y = 0; y < 48; y++) {
+        for (int x = 0; x < 64; x++) screen_pixels[y * 64 + x] = static_cast<uint32_t>(x * 4) << 16 | static_cast<uint32_t>(y * 5) << 8 | 0x5A;
+    }
+    screen_pixels[0] = 0x00123456;
+    screen_present();
+
+    HDC window_dc = GetDC(screen_window);
+    const struct {
+        int x, y;
+    } points[] = {{0, 0}, {1, 0}, {0, 1}, {63, 0}, {0, 47}, {63, 47}, {17, 29}};
+    for (const auto &p : points) {
+        SCOPED_TRACE(testing::Message() << "(" << p.x << ", " << p.y << ")");
+        const uint32_t word = screen_pixels[p.y * 64 + p.x];
+        const COLORREF expected = RGB((word >> 16) & 0xFF, (word >> 8) & 0xFF, word & 0xFF);
+        EXPECT_EQ(GetPixel(window_dc, p.x, p.y), expected);
+    }
+    ReleaseDC(screen_window, window_dc);
+}
+
+TEST(ScreenWin32Sleep, NegativePauseDoesNotWait) {
+    screen_sleep(-1);
+    screen_sleep(0);
+    screen_sleep(1);
+}
+
+} // namespace
