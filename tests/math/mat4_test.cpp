@@ -9,7 +9,9 @@
 
 namespace {
 
-uint32_t bits(float f) { return std::bit_cast<uint32_t>(f); }
+uint32_t bits(float f) {
+    return std::bit_cast<uint32_t>(f);
+}
 
 void expect_same(const Mat4 &got, const Mat4 &expected) {
     for (int r = 0; r < 4; r++)

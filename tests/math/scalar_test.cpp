@@ -14,10 +14,18 @@ TEST(ClampInt, TestsTheLowerBoundFirst) {
         int x, lo, hi, expected;
     };
     const Case cases[] = {
-        {300, 0, 255, 255}, {-1, 0, 255, 0},  {0, 0, 255, 0},         {255, 0, 255, 255},
-        {128, 0, 255, 128}, {INT_MIN, 0, 255, 0}, {INT_MAX, 0, 255, 255},
+        {300, 0, 255, 255},
+        {-1, 0, 255, 0},
+        {0, 0, 255, 0},
+        {255, 0, 255, 255},
+        {128, 0, 255, 128},
+        {INT_MIN, 0, 255, 0},
+        {INT_MAX, 0, 255, 255},
         // Crossed bounds: lo for every x below lo, hi for every other x.
-        {5, 10, 0, 10},     {15, 10, 0, 0},   {10, 10, 0, 0},         {INT_MIN, 10, 0, 10},
+        {5, 10, 0, 10},
+        {15, 10, 0, 0},
+        {10, 10, 0, 0},
+        {INT_MIN, 10, 0, 10},
     };
     for (const Case &c : cases)
         EXPECT_EQ(clamp_int(c.x, c.lo, c.hi), c.expected) << c.x << " in " << c.lo << ".." << c.hi;

@@ -7,7 +7,9 @@
 
 namespace {
 
-uint32_t bits(float f) { return std::bit_cast<uint32_t>(f); }
+uint32_t bits(float f) {
+    return std::bit_cast<uint32_t>(f);
+}
 
 void expect_same(const Vec4 &got, const Vec4 &expected) {
     EXPECT_EQ(bits(got.x), bits(expected.x)) << got.x << " vs " << expected.x;
@@ -17,7 +19,9 @@ void expect_same(const Vec4 &got, const Vec4 &expected) {
 }
 
 using BinaryOp = void (*)(Vec4 *, const Vec4 *, const Vec4 *);
-void lerp_third(Vec4 *out, const Vec4 *a, const Vec4 *b) { vec4_lerp(out, a, b, 0.25f); }
+void lerp_third(Vec4 *out, const Vec4 *a, const Vec4 *b) {
+    vec4_lerp(out, a, b, 0.25f);
+}
 
 struct BinaryCase {
     const char *name;

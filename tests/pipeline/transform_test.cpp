@@ -6,7 +6,9 @@
 
 namespace {
 
-bool same(const Mat4 &a, const Mat4 &b) { return std::memcmp(&a, &b, sizeof a) == 0; }
+bool same(const Mat4 &a, const Mat4 &b) {
+    return std::memcmp(&a, &b, sizeof a) == 0;
+}
 
 Mat4 identity() {
     Mat4 m;
@@ -35,19 +37,13 @@ TEST(TransformClipCode, OneBitPerPlane) {
     };
     const Case cases[] = {
         {{1, -1, 0, 1}, 0}, // on the planes is inside
-        {{-1, 1, 1, 1}, 0},
-        {{0, 0, -0.001f, 1}, 1},
-        {{0, 0, 1.001f, 1}, 2},
-        {{-1.001f, 0, 0.5f, 1}, 4},
-        {{1.001f, 0, 0.5f, 1}, 8},
-        {{0, -1.001f, 0.5f, 1}, 16},
-        {{0, 1.001f, 0.5f, 1}, 32},
-        {{2, 2, 2, 1}, 42},
-        {{0, 0, 0.5f, -1}, 62}, // behind the eye
-        {{3, 0, 0.5f, -1}, 58},
-        {{0, 0, 0, 0}, 0}, // with w = 0 only the origin is inside
-        {{0, 0, 0.001f, 0}, 2},
-        {{0.001f, 0, 0, 0}, 8},
+        {{-1, 1, 1, 1}, 0},         {{0, 0, -0.001f, 1}, 1},
+        {{0, 0, 1.001f, 1}, 2},     {{-1.001f, 0, 0.5f, 1}, 4},
+        {{1.001f, 0, 0.5f, 1}, 8},  {{0, -1.001f, 0.5f, 1}, 16},
+        {{0, 1.001f, 0.5f, 1}, 32}, {{2, 2, 2, 1}, 42},
+        {{0, 0, 0.5f, -1}, 62},                        // behind the eye
+        {{3, 0, 0.5f, -1}, 58},     {{0, 0, 0, 0}, 0}, // with w = 0 only the origin is inside
+        {{0, 0, 0.001f, 0}, 2},     {{0.001f, 0, 0, 0}, 8},
         {{0, -0.001f, 0, 0}, 16},
     };
     for (const Case &c : cases)

@@ -12,17 +12,25 @@ namespace {
 constexpr int fields = 10;
 static_assert(sizeof(Vertex) == fields * sizeof(float));
 
-float *field(Vertex *v, int i) { return reinterpret_cast<float *>(v) + i; }
+float *field(Vertex *v, int i) {
+    return reinterpret_cast<float *>(v) + i;
+}
 float get(const Vertex &v, int i) {
     float f;
     std::memcpy(&f, reinterpret_cast<const char *>(&v) + i * sizeof(float), sizeof f);
     return f;
 }
-uint32_t bits(float f) { return std::bit_cast<uint32_t>(f); }
+uint32_t bits(float f) {
+    return std::bit_cast<uint32_t>(f);
+}
 
 // Screen vertex A: x 0, clip w 2, u 0, r 1. B: x 10, clip w 4, u 1, r 0.
-Vertex vertex_a() { return {{0, 0, 0, 2}, {0, 0}, {1, 0, 0}, 1}; }
-Vertex vertex_b() { return {{10, 0, 0, 4}, {1, 0}, {0, 0, 0}, 1}; }
+Vertex vertex_a() {
+    return {{0, 0, 0, 2}, {0, 0}, {1, 0, 0}, 1};
+}
+Vertex vertex_b() {
+    return {{10, 0, 0, 4}, {1, 0}, {0, 0, 0}, 1};
+}
 
 TEST(Vertex, WorkedExample) {
     Vertex a = vertex_a(), b = vertex_b();

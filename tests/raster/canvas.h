@@ -16,7 +16,8 @@ struct Canvas {
     int width, height;
     std::vector<uint32_t> memory;
 
-    Canvas(int w, int h) : width(w), height(h), memory(2 * guard + size_t(w) * size_t(h), guard_word) {
+    Canvas(int w, int h)
+        : width(w), height(h), memory(2 * guard + size_t(w) * size_t(h), guard_word) {
         device_init(&device, w, h, memory.data() + guard);
         for (int i = 0; i < w * h; i++) pixels()[i] = blank;
         for (int y = 0; y < h; y++)
@@ -30,7 +31,8 @@ struct Canvas {
     uint32_t at(int x, int y) const { return memory[guard + size_t(y) * width + x]; }
     bool guards_intact() const {
         for (int i = 0; i < guard; i++)
-            if (memory[i] != guard_word || memory[memory.size() - 1 - i] != guard_word) return false;
+            if (memory[i] != guard_word || memory[memory.size() - 1 - i] != guard_word)
+                return false;
         return true;
     }
     // Pixels that differ from the blank colour, as (x, y) pairs in row order.

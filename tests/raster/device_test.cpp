@@ -73,7 +73,7 @@ TEST(DeviceRelease, NullsTheTablesAndASecondCallFreesNothing) {
     EXPECT_EQ(d.texel_rows, nullptr);
     EXPECT_EQ(d.mode, MODE_COLOR);
     EXPECT_EQ(d.width, 3);
-    device_release(&d); // under ASan a double free would fail here
+    device_release(&d);             // under ASan a double free would fail here
     device_init(&d, 2, 2, nullptr); // a released record may be initialised again
     device_release(&d);
 }
@@ -145,7 +145,7 @@ TEST(DevicePlot, WritesOnlyOnTheDevice) {
     Canvas c(960, 720);
     device_plot(&c.device, 0, 0, 1);
     device_plot(&c.device, 959, 719, 2);
-    const int off[][2] = {{-1, 0},       {960, 0},      {0, -1}, {0, 720}, {INT_MIN, 0},
+    const int off[][2] = {{-1, 0},      {960, 0},     {0, -1},      {0, 720}, {INT_MIN, 0},
                           {0, INT_MIN}, {INT_MAX, 0}, {0, INT_MAX}, {-1, -1}};
     for (const auto &p : off) device_plot(&c.device, p[0], p[1], 3);
     EXPECT_EQ(c.written(), (std::vector<std::pair<int, int>>{{0, 0}, {959, 719}}));

@@ -14,7 +14,9 @@ namespace {
 // clip-space point and lands on screen ((x + 1) * 16, (1 - y) * 16).
 constexpr int size = 32;
 
-void use_clip_space(Device *d) { mat4_identity(&d->transform.combined); }
+void use_clip_space(Device *d) {
+    mat4_identity(&d->transform.combined);
+}
 
 // A corner at screen position (sx, sy) with depth z / w = 0.5 and clip-space w.
 Vertex corner(float sx, float sy, float w = 1, Color color = {0.5f, 0.5f, 0.5f}) {
@@ -126,12 +128,11 @@ TEST(DeviceDrawTriangle, ACornerOutsideOrNotFiniteDropsEverything) {
     const float inf = std::numeric_limits<float>::infinity();
     const float nan = std::numeric_limits<float>::quiet_NaN();
     const Vec4 bad[] = {
-        {1.5f, 0, 0.5f, 1},  // right of the volume
-        {0, 0, -0.1f, 1},    // in front of the near plane
-        {0, 0, 0.5f, -1},    // behind the eye
-        {nan, 0, 0.5f, 1},   // NaN fails every comparison of the clip test
-        {0, 0, nan, 1},
-        {0, 0, 0.5f, nan},
+        {1.5f, 0, 0.5f, 1}, // right of the volume
+        {0, 0, -0.1f, 1},   // in front of the near plane
+        {0, 0, 0.5f, -1},   // behind the eye
+        {nan, 0, 0.5f, 1},  // NaN fails every comparison of the clip test
+        {0, 0, nan, 1},      {0, 0, 0.5f, nan},
         {inf, 0, 0.5f, inf}, // infinite, yet inside by the comparisons
         {0, -inf, inf, inf},
     };
@@ -141,8 +142,10 @@ TEST(DeviceDrawTriangle, ACornerOutsideOrNotFiniteDropsEverything) {
             Vertex v[3] = {tri[0], tri[1], tri[2]};
             v[i].pos = p;
             bool depth = true;
-            EXPECT_EQ(draw(MODE_WIREFRAME | MODE_TEXTURE | MODE_COLOR, v[0], v[1], v[2], &depth), blank)
-                << "corner " << i << " at (" << p.x << ", " << p.y << ", " << p.z << ", " << p.w << ")";
+            EXPECT_EQ(draw(MODE_WIREFRAME | MODE_TEXTURE | MODE_COLOR, v[0], v[1], v[2], &depth),
+                      blank)
+                << "corner " << i << " at (" << p.x << ", " << p.y << ", " << p.z << ", " << p.w
+                << ")";
             EXPECT_FALSE(depth);
         }
 }
@@ -150,7 +153,8 @@ TEST(DeviceDrawTriangle, ACornerOutsideOrNotFiniteDropsEverything) {
 TEST(DeviceDrawTriangle, NearerSurfaceWinsInEitherOrder) {
     const Color red = {1, 0, 0}, blue = {0, 0, 1};
     const Vertex near_tri[3] = {corner(4, 4, 2, red), corner(28, 4, 2, red), corner(4, 28, 2, red)};
-    const Vertex far_tri[3] = {corner(28, 28, 4, blue), corner(4, 28, 4, blue), corner(28, 4, 4, blue)};
+    const Vertex far_tri[3] = {corner(28, 28, 4, blue), corner(4, 28, 4, blue),
+                               corner(28, 4, 4, blue)};
     std::vector<uint32_t> frames[2];
     for (int order = 0; order < 2; order++) {
         Canvas c(size, size);

@@ -22,7 +22,9 @@ Scanline span(int x, int y, int width, Vertex start, Vertex step = {}) {
     return s;
 }
 
-Vertex colored(float rhw, float r, float g, float b) { return {{0, 0, 0, 1}, {0, 0}, {r, g, b}, rhw}; }
+Vertex colored(float rhw, float r, float g, float b) {
+    return {{0, 0, 0, 1}, {0, 0}, {r, g, b}, rhw};
+}
 
 // Columns written in row y, as first and last column, or {-1, -1} for none; the row must be
 // contiguous.
@@ -71,11 +73,8 @@ TEST(DeviceFillScanline, ModeDecidesWhatIsStored) {
         uint32_t pixel;
     };
     const Case cases[] = {
-        {0, Canvas::blank},
-        {MODE_WIREFRAME, Canvas::blank},
-        {MODE_COLOR, 0x00FF0000},
-        {MODE_TEXTURE, texel},
-        {MODE_TEXTURE | MODE_COLOR, texel}, // the texel wins
+        {0, Canvas::blank},    {MODE_WIREFRAME, Canvas::blank},    {MODE_COLOR, 0x00FF0000},
+        {MODE_TEXTURE, texel}, {MODE_TEXTURE | MODE_COLOR, texel}, // the texel wins
     };
     for (const Case &k : cases) {
         Canvas c(2, 1);
@@ -143,9 +142,9 @@ TEST(DeviceFillTrapezoid, SpansCrossingTheEdges) {
     device_fill_trapezoid(&c.device, &t[0]);
     device_fill_trapezoid(&c.device, &t[1]);
     const std::pair<int, int> none = {-1, -1};
-    const std::pair<int, int> rows[16] = {none,   {0, 4}, {0, 15}, {1, 13}, {2, 9}, {4, 5},
-                                          none,   none,   none,    none,    none,   none,
-                                          none,   none,   none,    none};
+    const std::pair<int, int> rows[16] = {none, {0, 4}, {0, 15}, {1, 13}, {2, 9}, {4, 5},
+                                          none, none,   none,    none,    none,   none,
+                                          none, none,   none,    none};
     for (int y = 0; y < 16; y++) EXPECT_EQ(columns(c, y), rows[y]) << "row " << y;
     EXPECT_EQ(c.at(4, 5), 0x007F7F7Fu);
     EXPECT_TRUE(c.guards_intact());
@@ -193,21 +192,18 @@ TEST(DeviceFillTrapezoid, ExtremeValuesStayOnTheDevice) {
         Trapezoid trap;
         size_t pixels;
     } bounded[] = {
-        {tall(-inf, inf, 0.0f, 8.0f), 64},
-        {tall(-1e30f, 1e30f, -0.5f, 9.0f), 64},
-        {tall(-inf, inf, 2.0f, 1e30f), 48},
-        {tall(1e30f, inf, 0.0f, 8.0f), 0},
-        {tall(-inf, -1e30f, 0.0f, 8.0f), 0},
-        {tall(-inf, inf, 1e30f, -1e30f), 0},
+        {tall(-inf, inf, 0.0f, 8.0f), 64},   {tall(-1e30f, 1e30f, -0.5f, 9.0f), 64},
+        {tall(-inf, inf, 2.0f, 1e30f), 48},  {tall(1e30f, inf, 0.0f, 8.0f), 0},
+        {tall(-inf, -1e30f, 0.0f, 8.0f), 0}, {tall(-inf, inf, 1e30f, -1e30f), 0},
     };
     for (const auto &k : bounded) {
         Canvas c(8, 8);
         c.device.mode = MODE_COLOR;
         Trapezoid t = k.trap;
         device_fill_trapezoid(&c.device, &t);
-        EXPECT_EQ(c.written().size(), k.pixels) << k.trap.top << ".." << k.trap.bottom << ", "
-                                                << k.trap.left.from.pos.x << ".."
-                                                << k.trap.right.from.pos.x;
+        EXPECT_EQ(c.written().size(), k.pixels)
+            << k.trap.top << ".." << k.trap.bottom << ", " << k.trap.left.from.pos.x << ".."
+            << k.trap.right.from.pos.x;
         EXPECT_TRUE(c.guards_intact());
     }
     // What these cover is open; they must return without touching anything off the device.
@@ -252,12 +248,15 @@ TEST(DeviceFillTrapezoid, EqualsTheScanlinesOfItsRows) {
     // coordinates; every fourth one is drawn again at the same depth with other attributes, which
     // must replace it. Frames and depth must match the plain row walk bit for bit.
     std::vector<uint32_t> texels(256 * 256);
-    for (size_t i = 0; i < texels.size(); i++) texels[i] = static_cast<uint32_t>(i * 2654435761u) & 0xFFFFFF;
+    for (size_t i = 0; i < texels.size(); i++)
+        texels[i] = static_cast<uint32_t>(i * 2654435761u) & 0xFFFFFF;
     const int sizes[][2] = {{256, 256}, {5, 3}, {1, 1}};
-    const int modes[] = {0, MODE_COLOR, MODE_TEXTURE, MODE_TEXTURE | MODE_COLOR, MODE_WIREFRAME | MODE_COLOR};
+    const int modes[] = {0, MODE_COLOR, MODE_TEXTURE, MODE_TEXTURE | MODE_COLOR,
+                         MODE_WIREFRAME | MODE_COLOR};
     for (const auto &size : sizes)
         for (int mode : modes) {
-            SCOPED_TRACE(::testing::Message() << "texture " << size[0] << "x" << size[1] << ", mode " << mode);
+            SCOPED_TRACE(::testing::Message()
+                         << "texture " << size[0] << "x" << size[1] << ", mode " << mode);
             Canvas fast(32, 32), plain(32, 32);
             for (Canvas *c : {&fast, &plain}) {
                 c->device.mode = mode;
@@ -289,7 +288,9 @@ TEST(DeviceFillTrapezoid, EqualsTheScanlinesOfItsRows) {
             }
             ASSERT_EQ(fast.memory, plain.memory);
             for (int y = 0; y < 32; y++)
-                ASSERT_EQ(std::memcmp(fast.device.depth_rows[y], plain.device.depth_rows[y], 32 * sizeof(float)), 0)
+                ASSERT_EQ(std::memcmp(fast.device.depth_rows[y], plain.device.depth_rows[y],
+                                      32 * sizeof(float)),
+                          0)
                     << "depth row " << y;
         }
 }

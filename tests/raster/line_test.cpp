@@ -22,7 +22,9 @@ Pixels line_pixels(int x1, int y1, int x2, int y2) {
 }
 
 Pixels row_order(Pixels p) {
-    std::sort(p.begin(), p.end(), [](auto a, auto b) { return std::pair(a.second, a.first) < std::pair(b.second, b.first); });
+    std::sort(p.begin(), p.end(), [](auto a, auto b) {
+        return std::pair(a.second, a.first) < std::pair(b.second, b.first);
+    });
     p.erase(std::unique(p.begin(), p.end()), p.end());
     return p;
 }
@@ -42,11 +44,15 @@ TEST(DeviceLine, WorkedExamplesAndTheirReverses) {
         {2, 3, 2, 0, {{2, 3}, {2, 2}, {2, 1}, {2, 0}}},
         {0, 1, 3, 1, {{0, 1}, {1, 1}, {2, 1}, {3, 1}}},
         {4, 4, 4, 4, {{4, 4}}},
-        {3, 9, 12, 9, {{3, 9}, {4, 9}, {5, 9}, {6, 9}, {7, 9}, {8, 9}, {9, 9}, {10, 9}, {11, 9}, {12, 9}}},
+        {3,
+         9,
+         12,
+         9,
+         {{3, 9}, {4, 9}, {5, 9}, {6, 9}, {7, 9}, {8, 9}, {9, 9}, {10, 9}, {11, 9}, {12, 9}}},
     };
     for (const Case &c : cases) {
-        SCOPED_TRACE(::testing::Message() << "(" << c.x1 << ", " << c.y1 << ") to (" << c.x2
-                                          << ", " << c.y2 << ")");
+        SCOPED_TRACE(::testing::Message()
+                     << "(" << c.x1 << ", " << c.y1 << ") to (" << c.x2 << ", " << c.y2 << ")");
         const Pixels expected = row_order(c.pixels);
         ASSERT_EQ(expected.size(), c.pixels.size()); // no pixel is listed twice
         EXPECT_EQ(line_pixels(c.x1, c.y1, c.x2, c.y2), expected);
@@ -62,7 +68,9 @@ TEST(DeviceLine, ConsecutivePixelsShareARowOrColumn) {
         return a.first != b.first ? a.first < b.first : a.second > b.second;
     });
     for (size_t i = 1; i < by_x.size(); i++)
-        EXPECT_EQ(std::abs(by_x[i].first - by_x[i - 1].first) + std::abs(by_x[i].second - by_x[i - 1].second), 1);
+        EXPECT_EQ(std::abs(by_x[i].first - by_x[i - 1].first) +
+                      std::abs(by_x[i].second - by_x[i - 1].second),
+                  1);
 }
 
 TEST(DeviceLine, PixelsOffTheDeviceAreDroppedOneByOne) {

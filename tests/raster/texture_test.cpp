@@ -10,7 +10,9 @@
 namespace {
 
 // Texel value naming its own row and column.
-uint32_t texel(int row, int col) { return uint32_t(row) << 12 | uint32_t(col); }
+uint32_t texel(int row, int col) {
+    return uint32_t(row) << 12 | uint32_t(col);
+}
 
 struct Texture {
     std::vector<uint32_t> words;

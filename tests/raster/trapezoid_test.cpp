@@ -8,7 +8,9 @@
 
 namespace {
 
-Vertex at(float x, float y) { return {{x, y, 0, 1}, {0, 0}, {0, 0, 0}, 1}; }
+Vertex at(float x, float y) {
+    return {{x, y, 0, 1}, {0, 0}, {0, 0, 0}, 1};
+}
 
 void expect_side(const Edge &e, float x1, float y1, float x2, float y2) {
     EXPECT_EQ(e.from.pos.x, x1);
@@ -68,7 +70,7 @@ TEST(TriangleToTrapezoids, LongSideOfTheLowerTrapezoidUsesItsOwnParameter) {
     const Vertex a = at(1.5f, 0.8f), b = at(7.2f, 3.6f), c = at(3.0f, 6.4f);
     Trapezoid t[2];
     ASSERT_EQ(triangle_to_trapezoids(t, &a, &b, &c), 2);
-    trapezoid_edges_at(&t[1], 3.6f); // the lower trapezoid's top
+    trapezoid_edges_at(&t[1], 3.6f);                // the lower trapezoid's top
     EXPECT_NEAR(t[1].left.cur.pos.x, 2.25f, 1e-5f); // half way down the long side, not its start
     EXPECT_EQ(t[1].right.cur.pos.x, 7.2f);
     EXPECT_EQ(t[1].left.cur.pos.w, 1.0f);
@@ -129,10 +131,8 @@ TEST(TriangleToTrapezoids, CollinearAndCoincidentCornersGiveEmptyRows) {
 
 TEST(TriangleToTrapezoids, ThreeOnARowOrAColumnGiveNothing) {
     const Vertex cases[][3] = {
-        {at(0, 3), at(5, 3), at(9, 3)},
-        {at(9, 3), at(-4, 3), at(0.5f, 3)},
-        {at(2, 0), at(2, 5), at(2, 9)},
-        {at(2, 9), at(2, -1), at(2, 0.25f)},
+        {at(0, 3), at(5, 3), at(9, 3)}, {at(9, 3), at(-4, 3), at(0.5f, 3)},
+        {at(2, 0), at(2, 5), at(2, 9)}, {at(2, 9), at(2, -1), at(2, 0.25f)},
         {at(4, 4), at(4, 4), at(4, 4)},
     };
     for (const auto &c : cases) {

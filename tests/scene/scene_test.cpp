@@ -23,9 +23,9 @@ TEST(SceneChecker, SquaresOf32WithOrchidTopLeft) {
     const struct {
         int row, col;
         uint32_t color;
-    } cases[] = {{0, 0, orchid},     {0, 31, orchid},    {0, 32, white},     {31, 0, orchid},
-                 {32, 0, white},     {32, 32, orchid},   {31, 32, white},    {255, 255, orchid},
-                 {0, 255, white},    {255, 0, white},    {100, 200, white},  {64, 96, white},
+    } cases[] = {{0, 0, orchid},  {0, 31, orchid},  {0, 32, white},    {31, 0, orchid},
+                 {32, 0, white},  {32, 32, orchid}, {31, 32, white},   {255, 255, orchid},
+                 {0, 255, white}, {255, 0, white},  {100, 200, white}, {64, 96, white},
                  {64, 64, orchid}};
     for (const auto &c : cases)
         EXPECT_EQ(checker_texels[c.row * 256 + c.col], c.color) << c.row << ", " << c.col;
@@ -50,7 +50,8 @@ TEST(SceneMesh, CornersOfTheCube) {
     for (int i = 0; i < 8; i++) {
         float got[10];
         std::memcpy(got, &cube_mesh[i], sizeof got);
-        for (int f = 0; f < 10; f++) EXPECT_EQ(got[f], table[i][f]) << "corner " << i << " field " << f;
+        for (int f = 0; f < 10; f++)
+            EXPECT_EQ(got[f], table[i][f]) << "corner " << i << " field " << f;
     }
 }
 
@@ -87,7 +88,9 @@ Vec4 screen_of(const Device &d, int corner) {
 }
 
 // Texel naming its own row and column.
-uint32_t coordinate_texel(int row, int col) { return uint32_t(row) << 8 | uint32_t(col); }
+uint32_t coordinate_texel(int row, int col) {
+    return uint32_t(row) << 8 | uint32_t(col);
+}
 
 TEST(SceneFace, CornersMapToTheTextureCorners) {
     static uint32_t texels[256 * 256];
@@ -154,8 +157,8 @@ TEST(SceneFace, TwoTrianglesTileTheFaceWithoutGapOrOverlap) {
     const float angles[] = {1.0f, 0.37f, 2.5f};
     for (float angle : angles)
         for (const auto &f : faces) {
-            SCOPED_TRACE(::testing::Message() << "angle " << angle << " face " << f[0] << f[1]
-                                              << f[2] << f[3]);
+            SCOPED_TRACE(::testing::Message()
+                         << "angle " << angle << " face " << f[0] << f[1] << f[2] << f[3]);
             Canvas whole(320, 240), first(320, 240), second(320, 240);
             Canvas *all[3] = {&whole, &first, &second};
             for (Canvas *c : all) {
@@ -196,8 +199,8 @@ TEST(SceneFace, TwoTrianglesTileTheFaceWithoutGapOrOverlap) {
                 for (int x = 0; x < 320; x++) {
                     double inside = 1e9;
                     for (int k = 0; k < 4; k++)
-                        inside = std::min(inside, side(s[k], s[(k + 1) % 4], x + 0.5, y + 0.5,
-                                                       orientation));
+                        inside = std::min(
+                            inside, side(s[k], s[(k + 1) % 4], x + 0.5, y + 0.5, orientation));
                     const bool hit = both.count({x, y}) != 0;
                     EXPECT_TRUE(hit || inside <= 1e-3) << "hole at " << x << ", " << y;
                     EXPECT_TRUE(!hit || inside >= -1e-3) << "spill at " << x << ", " << y;
