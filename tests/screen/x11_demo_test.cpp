@@ -309,6 +309,21 @@ protected:
         EXPECT_EQ(differing, 0u) << what << ": pixels differing from the core's rendering";
     }
 
+    std::vector<uint32_t> capture() {
+        std::vector<uint32_t> pixels(static_cast<size_t>(FrameReference::width) * FrameReference::height);
+        XImage *image = XGetImage(display_, window_, 0, 0, FrameReference::width, FrameReference::height, AllPlanes,
+                                  ZPixmap);
+        if (!image) return {};
+        for (int y = 0; y < FrameReference::height; ++y) {
+            for (int x = 0; x < FrameReference::width; ++x) {
+                pixels[static_cast<size_t>(y) * FrameReference::width + x] =
+                    static_cast<uint32_t>(XGetPixel(image, x, y)) & 0xFFFFFF;
+            }
+        }
+        XDestroyImage(image);
+        return pixels;
+    }
+
     void key(KeySym keysym, bool down) {
         XTestFakeKeyEvent(display_, XKeysymToKeycode(display_, keysym), down ? True : False, CurrentTime);
         XFlush(display_);
@@ -419,6 +434,59 @@ TEST_F(DemoOnX, ShowsTheCoreFramesOfEachModeFromSharedMemory) {
     key(XK_space, false);
     EXPECT_EQ(changed, 0u) << "a held Space changed the mode again";
 
+    key(XK_Escape, true);
+    expect_exit(0, "Escape");
+}
+
+struct Arrow {
+    KeySym keysym;
+    const char *name;
+    bool turns; // the angle, else the distance
+    float step; // per frame
+};
+
+// Each arrow held for a while moves the state by its step once per frame: what the window shows
+// afterwards equals the core's rendering after some whole number of single-precision steps.
+TEST_F(DemoOnX, ArrowsStepTheAngleAndTheDistanceOncePerFrame) {
+    start("1280x1024x24");
+    float angle = 1.0f, distance = 3.5f;
+    expect_frame(reference_.render(MODE_WIREFRAME, angle, distance), "wireframe at the start");
+    const Arrow arrows[] = {
+        {XK_Left, "Left", true, 0.01f},
+        {XK_Right, "Right", true, -0.01f},
+        {XK_Up, "Up", false, -0.01f},
+        {XK_Down, "Down", false, 0.01f},
+    };
+    for (const Arrow &arrow : arrows) {
+        SCOPED_TRACE(arrow.name);
+        auto before = reference_.render(MODE_WIREFRAME, angle, distance);
+        key(arrow.keysym, true);
+        auto deadline = Clock::now() + frame_timeout;
+        while (differing_pixels(display_, window_, before) == 0 && Clock::now() < deadline) {
+            std::this_thread::sleep_for(10ms);
+        }
+        std::this_thread::sleep_for(50ms);
+        key(arrow.keysym, false);
+        // Settled once two looks 100 ms apart agree.
+        auto shown = capture();
+        for (auto previous = std::vector<uint32_t>(); shown != previous && Clock::now() < deadline;) {
+            previous = shown;
+            std::this_thread::sleep_for(100ms);
+            shown = capture();
+        }
+        bool found = false;
+        int frames = 0;
+        while (!found && frames < 5000) {
+            ++frames;
+            if (arrow.turns) {
+                angle = angle + arrow.step;
+            } else {
+                distance = distance + arrow.step;
+            }
+            found = reference_.render(MODE_WIREFRAME, angle, distance) == shown;
+        }
+        ASSERT_TRUE(found) << "the window shows no whole number of steps";
+    }
     key(XK_Escape, true);
     expect_exit(0, "Escape");
 }
