@@ -32,8 +32,10 @@ std::pair<int, int> columns(const Canvas &c, int y) {
     int first = -1, last = -1;
     for (int x = 0; x < c.width; x++)
         if (c.at(x, y) != Canvas::blank) {
-            if (first < 0) first = x;
-            EXPECT_EQ(last, x - 1 < first ? -1 : x - 1) << "gap in row " << y;
+            if (first < 0)
+                first = x;
+            else
+                EXPECT_EQ(last, x - 1) << "gap in row " << y;
             last = x;
         }
     return {first, last};

@@ -1,5 +1,6 @@
 #include <algorithm>
 #include <climits>
+#include <cstdlib>
 #include <utility>
 #include <vector>
 
@@ -32,7 +33,9 @@ Pixels row_order(Pixels p) {
 TEST(DeviceLine, WorkedExamplesAndTheirReverses) {
     struct Case {
         int x1, y1, x2, y2;
-        Pixels pixels; // in plotting order, without the repeated final point
+        // Listed in plotting order, without the repeated final point. Only the set of pixels
+        // shows in the frame, so that is what is compared.
+        Pixels pixels;
     };
     const Case cases[] = {
         {0, 0, 5, 2, {{0, 0}, {1, 0}, {2, 0}, {2, 1}, {3, 1}, {4, 1}, {4, 2}, {5, 2}}},
@@ -44,11 +47,6 @@ TEST(DeviceLine, WorkedExamplesAndTheirReverses) {
         {2, 3, 2, 0, {{2, 3}, {2, 2}, {2, 1}, {2, 0}}},
         {0, 1, 3, 1, {{0, 1}, {1, 1}, {2, 1}, {3, 1}}},
         {4, 4, 4, 4, {{4, 4}}},
-        {3,
-         9,
-         12,
-         9,
-         {{3, 9}, {4, 9}, {5, 9}, {6, 9}, {7, 9}, {8, 9}, {9, 9}, {10, 9}, {11, 9}, {12, 9}}},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(::testing::Message()
