@@ -58,6 +58,7 @@ TEST(SceneMesh, CornersOfTheCube) {
 TEST(SceneCamera, PlacesTheViewAndUpdatesTheCombinedMatrix) {
     Device d;
     device_init(&d, 320, 240, nullptr);
+    device_clear(&d, 1);
     scene_place_camera(&d, 3, 0, 0);
     const Vec4 eye = {3, 0, 0, 1}, at = {0, 0, 0, 1}, up = {0, 0, 1, 1};
     Mat4 view, combined;
