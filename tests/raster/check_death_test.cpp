@@ -1,5 +1,7 @@
 #include <climits>
 #include <cstdint>
+#include <cstdlib>
+#include <string>
 
 #include <gtest/gtest.h>
 
@@ -24,6 +26,17 @@ TEST(DeviceDeathTest, UnallocatableDeviceStops) {
     Device d;
     // The block size of INT_MAX x INT_MAX cannot be represented, so nothing is even tried.
     EXPECT_DEATH(device_init(&d, INT_MAX, INT_MAX, nullptr), "device\\.cpp:[0-9]+: .*ptr");
+
+    // 16 PiB can be expressed but not allocated. An address sanitizer would report the request
+    // itself unless told to return null like the plain allocator.
+    const char *old = std::getenv("ASAN_OPTIONS");
+    const std::string saved = old ? old : "";
+    setenv("ASAN_OPTIONS", (saved + (old ? ":" : "") + "allocator_may_return_null=1").c_str(), 1);
+    EXPECT_DEATH(device_init(&d, INT_MAX, 1 << 20, nullptr), "device\\.cpp:[0-9]+: .*ptr");
+    if (old)
+        setenv("ASAN_OPTIONS", saved.c_str(), 1);
+    else
+        unsetenv("ASAN_OPTIONS");
 }
 
 } // namespace
