@@ -1,0 +1,227 @@
+#pragma once
+
+// Helpers for tests that run X clients against their own Xvfb: processes ended by their pid, a
+// server on a display it picks itself, window properties and pixels.
+
+#include <X11/Xatom.h>
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
+#include <fcntl.h>
+#include <poll.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdint>
+#include <cstring>
+#include <optional>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "tests/demo/frame_reference.h"
+
+extern char **environ;
+
+using Clock = std::chrono::steady_clock;
+using namespace std::chrono_literals;
+
+// Generous, for sanitizer builds on a busy machine; every wait polls and returns as soon as it can.
+constexpr auto start_timeout = 30s;
+constexpr auto exit_timeout = 20s;
+constexpr auto frame_timeout = 20s;
+
+// A process started by the test; the destructor ends it by its pid if it still runs.
+class Process {
+public:
+    Process() = default;
+    Process(const Process &) = delete;
+    Process &operator=(const Process &) = delete;
+    ~Process() { kill(); }
+
+    // Starts argv[0] with exactly env; keep_fd stays open in the child; quiet sends its output away.
+    bool start(const std::vector<std::string> &argv, const std::vector<std::string> &env, int keep_fd = -1,
+               bool quiet = false) {
+        std::vector<char *> args, vars;
+        for (const auto &a : argv) args.push_back(const_cast<char *>(a.c_str()));
+        for (const auto &v : env) vars.push_back(const_cast<char *>(v.c_str()));
+        args.push_back(nullptr);
+        vars.push_back(nullptr);
+        pid_ = fork();
+        if (pid_ == 0) {
+            if (keep_fd >= 0) fcntl(keep_fd, F_SETFD, 0);
+            if (quiet) {
+                int null = open("/dev/null", O_WRONLY);
+                dup2(null, 1);
+                dup2(null, 2);
+            }
+            execve(args[0], args.data(), vars.data());
+            _exit(127);
+        }
+        return pid_ > 0;
+    }
+
+    // The exit status (128 + the signal if one ended it), or nothing while it still runs.
+    std::optional<int> wait_exit(Clock::duration timeout) {
+        auto deadline = Clock::now() + timeout;
+        while (pid_ > 0) {
+            int status = 0;
+            if (waitpid(pid_, &status, WNOHANG) == pid_) {
+                pid_ = -1;
+                return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+            }
+            if (Clock::now() > deadline) return std::nullopt;
+            std::this_thread::sleep_for(5ms);
+        }
+        return std::nullopt;
+    }
+
+    void kill() {
+        if (pid_ <= 0) return;
+        ::kill(pid_, SIGKILL);
+        waitpid(pid_, nullptr, 0);
+        pid_ = -1;
+    }
+
+    pid_t pid() const { return pid_; }
+
+private:
+    pid_t pid_ = -1;
+};
+
+// The test's own environment without DISPLAY, plus the given variables.
+inline std::vector<std::string> environment(const std::vector<std::string> &extra) {
+    std::vector<std::string> env;
+    for (char **e = environ; *e; ++e) {
+        if (std::strncmp(*e, "DISPLAY=", 8) != 0 && std::strncmp(*e, "LSAN_OPTIONS=", 13) != 0) env.emplace_back(*e);
+    }
+    // The demo leaves its device and window to the end of the process, on purpose.
+    env.push_back("LSAN_OPTIONS=suppressions=" ORRELIN_SOURCE_DIR "/tests/demo/lsan.supp:print_suppressions=0");
+    env.insert(env.end(), extra.begin(), extra.end());
+    return env;
+}
+
+// An Xvfb on a display it picks itself, so tests can run side by side.
+class XServer {
+public:
+    bool start(const std::string &screen, const std::vector<std::string> &extra = {}) {
+        int fds[2];
+        if (pipe2(fds, O_CLOEXEC) != 0) return false;
+        std::vector<std::string> argv = {ORRELIN_XVFB, "-displayfd", std::to_string(fds[1]), "-screen", "0", screen,
+                                         "-nolisten", "tcp", "-noreset"};
+        argv.insert(argv.end(), extra.begin(), extra.end());
+        bool started = process_.start(argv, environment({}), fds[1], true);
+        close(fds[1]);
+        std::string number;
+        auto deadline = Clock::now() + start_timeout;
+        while (started && Clock::now() < deadline && number.find('\n') == std::string::npos) {
+            pollfd fd = {fds[0], POLLIN, 0};
+            if (poll(&fd, 1, 50) <= 0) continue;
+            char buffer[32];
+            ssize_t n = read(fds[0], buffer, sizeof(buffer));
+            if (n <= 0) break;
+            number.append(buffer, static_cast<size_t>(n));
+        }
+        close(fds[0]);
+        if (number.find('\n') == std::string::npos) return false;
+        name_.assign(1, ':');
+        name_.append(number, 0, number.find('\n'));
+        return true;
+    }
+
+    const std::string &name() const { return name_; }
+
+private:
+    Process process_;
+    std::string name_;
+};
+
+inline int ignore_x_error(Display *, XErrorEvent *) {
+    return 0;
+}
+
+inline std::string text_property(Display *d, Window w, const char *name, const char *type) {
+    Atom actual = None;
+    int format = 0;
+    unsigned long count = 0, after = 0;
+    unsigned char *data = nullptr;
+    std::string out;
+    if (XGetWindowProperty(d, w, XInternAtom(d, name, False), 0, 1024, False, XInternAtom(d, type, False), &actual,
+                           &format, &count, &after, &data) == Success &&
+        data && format == 8) {
+        out.assign(reinterpret_cast<char *>(data), count);
+    }
+    if (data) XFree(data);
+    return out;
+}
+
+inline std::vector<long> long_property(Display *d, Window w, const char *name, Atom type) {
+    Atom actual = None;
+    int format = 0;
+    unsigned long count = 0, after = 0;
+    unsigned char *data = nullptr;
+    std::vector<long> out;
+    if (XGetWindowProperty(d, w, XInternAtom(d, name, False), 0, 1024, False, type, &actual, &format, &count, &after,
+                           &data) == Success &&
+        data && format == 32) {
+        const auto *values = reinterpret_cast<const long *>(data);
+        out.assign(values, values + count);
+    }
+    if (data) XFree(data);
+    return out;
+}
+
+inline std::vector<std::string> atom_names(Display *d, Window w, const char *name) {
+    std::vector<std::string> out;
+    for (long a : long_property(d, w, name, XA_ATOM)) {
+        char *s = XGetAtomName(d, static_cast<Atom>(a));
+        if (s) out.emplace_back(s);
+        if (s) XFree(s);
+    }
+    return out;
+}
+
+inline bool contains(const std::vector<std::string> &list, const std::string &item) {
+    for (const auto &s : list) {
+        if (s == item) return true;
+    }
+    return false;
+}
+
+// The demo's top-level client window once it is viewable, searched from the root (a window manager
+// puts it inside a frame of its own), or 0.
+inline Window find_viewable(Display *d, Window w) {
+    XClassHint hint = {};
+    if (XGetClassHint(d, w, &hint)) {
+        bool ours = hint.res_name && std::strcmp(hint.res_name, "orrelin") == 0;
+        XFree(hint.res_name);
+        XFree(hint.res_class);
+        XWindowAttributes a;
+        if (ours && XGetWindowAttributes(d, w, &a) && a.map_state == IsViewable) return w;
+    }
+    Window root = 0, parent = 0, *children = nullptr;
+    unsigned int count = 0;
+    Window found = 0;
+    if (XQueryTree(d, w, &root, &parent, &children, &count)) {
+        for (unsigned int i = 0; i < count && !found; ++i) found = find_viewable(d, children[i]);
+        if (children) XFree(children);
+    }
+    return found;
+}
+
+// Pixels of the window's client area that differ from the expected frame; all of them when it
+// cannot be read.
+inline size_t differing_pixels(Display *d, Window w, const std::vector<uint32_t> &expected) {
+    XImage *image = XGetImage(d, w, 0, 0, FrameReference::width, FrameReference::height, AllPlanes, ZPixmap);
+    if (!image) return expected.size();
+    size_t count = 0;
+    for (int y = 0; y < FrameReference::height; ++y) {
+        for (int x = 0; x < FrameReference::width; ++x) {
+            uint32_t shown = static_cast<uint32_t>(XGetPixel(image, x, y)) & 0xFFFFFF;
+            if (shown != expected[static_cast<size_t>(y) * FrameReference::width + x]) ++count;
+        }
+    }
+    XDestroyImage(image);
+    return count;
+}
