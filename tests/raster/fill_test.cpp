@@ -248,7 +248,9 @@ struct Random {
 TEST(DeviceFillTrapezoid, EqualsTheScanlinesOfItsRows) {
     // Overlapping triangles, partly off the device, with varying depth, colour and texture
     // coordinates; every fourth one is drawn again at the same depth with other attributes, which
-    // must replace it. Frames and depth must match the plain row walk bit for bit.
+    // must replace it. Rows are long enough to span several runs of 64 pixels. Frames and depth
+    // must match the plain row walk bit for bit.
+    constexpr int w = 160, h = 24;
     std::vector<uint32_t> texels(256 * 256);
     for (size_t i = 0; i < texels.size(); i++)
         texels[i] = static_cast<uint32_t>(i * 2654435761u) & 0xFFFFFF;
@@ -259,16 +261,16 @@ TEST(DeviceFillTrapezoid, EqualsTheScanlinesOfItsRows) {
         for (int mode : modes) {
             SCOPED_TRACE(::testing::Message()
                          << "texture " << size[0] << "x" << size[1] << ", mode " << mode);
-            Canvas fast(32, 32), plain(32, 32);
+            Canvas fast(w, h), plain(w, h);
             for (Canvas *c : {&fast, &plain}) {
                 c->device.mode = mode;
                 device_set_texture(&c->device, texels.data(), 4 * size[0], size[0], size[1]);
             }
             Random r;
-            for (int n = 0; n < 300; n++) {
+            for (int n = 0; n < 200; n++) {
                 Vertex v[3];
                 for (Vertex &p : v) {
-                    p.pos = {r.next(-20, 52), r.next(-20, 52), r.next(0, 1), r.next(1, 10)};
+                    p.pos = {r.next(-40, 200), r.next(-10, 34), r.next(0, 1), r.next(1, 10)};
                     p.uv = {r.next(-0.2f, 1.2f), r.next(-0.2f, 1.2f)};
                     p.color = {r.next(-0.1f, 1.2f), r.next(0, 1), r.next(0, 1)};
                     vertex_prepare(&p);
@@ -289,9 +291,9 @@ TEST(DeviceFillTrapezoid, EqualsTheScanlinesOfItsRows) {
                 }
             }
             ASSERT_EQ(fast.memory, plain.memory);
-            for (int y = 0; y < 32; y++)
+            for (int y = 0; y < h; y++)
                 ASSERT_EQ(std::memcmp(fast.device.depth_rows[y], plain.device.depth_rows[y],
-                                      32 * sizeof(float)),
+                                      w * sizeof(float)),
                           0)
                     << "depth row " << y;
         }
