@@ -24,7 +24,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
 
     fuzz::GuardedFrame frame;
     frame.init(width, height);
-    fuzz::GuardedTexture texture;
+    static fuzz::GuardedTexture texture;
 
     Device device;
     device_init(&device, width, height, frame.pixels());

@@ -109,33 +109,30 @@ inline bool is_texel(uint32_t texel, int w, int h) {
 }
 
 // w x h texels, rows pitch bytes apart (pitch a multiple of 4 above 4 * w); the gap at the end
-// of every row and the borders around the rows hold gap_word.
+// of every row and the borders around the rows hold gap_word. Building a large texture costs
+// more than drawing on a small device, so a texture of the same shape is reused from the last
+// input (its contents were checked unchanged then).
 struct GuardedTexture {
     int width = 0, height = 0, pitch = 0;
-    std::vector<uint32_t> words;
+    std::vector<uint32_t> words, reference;
 
     void init(int w, int h, int pitch_bytes) {
+        if (w == width && h == height && pitch_bytes == pitch) return;
         width = w;
         height = h;
         pitch = pitch_bytes;
-        words.assign(static_cast<size_t>(pitch / 4) * h + 2 * guard_words, gap_word);
+        // A fresh block of exactly this size, so that the address sanitizer sees every overrun.
+        words = std::vector<uint32_t>(static_cast<size_t>(pitch / 4) * h + 2 * guard_words, gap_word);
         for (int y = 0; y < h; y++)
             for (int x = 0; x < w; x++) row(y)[x] = texel_value(x, y);
+        reference = words;
     }
     uint32_t *bits() { return words.data() + guard_words; }
     uint32_t *row(int y) { return bits() + static_cast<size_t>(pitch / 4) * y; }
 
     // Texels are only ever read.
-    void check() {
-        for (size_t i = 0; i < words.size(); i++) {
-            size_t j = i - guard_words;
-            bool inside = i >= guard_words && j < static_cast<size_t>(pitch / 4) * height &&
-                          static_cast<int>(j % (pitch / 4)) < width;
-            uint32_t want = inside ? texel_value(static_cast<int>(j % (pitch / 4)),
-                                                 static_cast<int>(j / (pitch / 4)))
-                                   : gap_word;
-            FUZZ_EXPECT(words[i] == want);
-        }
+    void check() const {
+        FUZZ_EXPECT(std::memcmp(words.data(), reference.data(), words.size() * sizeof(uint32_t)) == 0);
     }
 };
 

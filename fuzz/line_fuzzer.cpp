@@ -1,7 +1,9 @@
 // device_line with end points within +-2^20 on a device of up to 64 x 64 over guarded caller
 // memory. Input layout (little-endian, zeros past the end):
 //   u8 width - 1 (mod 64), u8 height - 1 (mod 64), u32 colour,
-//   then up to 8 segments of four i32 (each reduced into -2^20..2^20).
+//   then up to 8 segments of: u8 reach (its low three bits zero: far), four i32 end point
+//   coordinates, reduced into -2^20..2^20 for a far segment and into -128..128 otherwise. A
+//   segment's cost grows with its length, so at most two segments of an input are far.
 // Besides the guards: both end points are set when they lie on the device, and every pixel set
 // lies within the segment's bounding box.
 
@@ -14,8 +16,8 @@ namespace {
 
 constexpr int64_t reach = 1 << 20;
 
-int coordinate(fuzz::Reader *in) {
-    return static_cast<int>(int64_t{in->i32()} % (reach + 1));
+int coordinate(fuzz::Reader *in, bool far) {
+    return static_cast<int>(int64_t{in->i32()} % (far ? reach + 1 : 129));
 }
 
 bool on_device(const Device *device, int x, int y) {
@@ -35,9 +37,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
     Device device;
     device_init(&device, width, height, frame.pixels());
 
+    int far_segments = 0;
     for (int i = 0; i < 8 && !in.empty(); i++) {
-        const int x1 = coordinate(&in), y1 = coordinate(&in);
-        const int x2 = coordinate(&in), y2 = coordinate(&in);
+        const bool far = (in.u8() & 7) == 0 && far_segments++ < 2;
+        const int x1 = coordinate(&in, far), y1 = coordinate(&in, far);
+        const int x2 = coordinate(&in, far), y2 = coordinate(&in, far);
         device.background = 0;
         device_clear(&device, 0);
         device_line(&device, x1, y1, x2, y2, color);

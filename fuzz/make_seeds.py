@@ -81,15 +81,21 @@ def sample_seeds():
         write("sample", name, struct.pack("<HHB", w + 15, h + 15, 3) + pairs)
 
 
+def segment(s):
+    """A segment record of the line target: the reach byte, then the four coordinates."""
+    far = any(abs(c) > 128 for c in s)
+    return bytes([0 if far else 1]) + struct.pack("<iiii", *s)
+
+
 def line_seeds():
     segments = [(0, 0, 5, 2), (5, 2, 0, 0), (0, 0, 2, 5), (0, 3, 4, 0), (0, 0, 3, 3),
                 (2, 3, 2, 0), (0, 1, 3, 1), (4, 4, 4, 4)]
     write("line", "worked_examples", struct.pack("<BBI", 15, 15, 0x123456)
-          + b"".join(struct.pack("<iiii", *s) for s in segments))
+          + b"".join(map(segment, segments)))
     far = [(-(1 << 20), 10, 1 << 20, 12), (-5, 10, 5, 10), (30, -(1 << 20), 31, 1 << 20),
-           (-(1 << 20), -(1 << 20), 1 << 20, 1 << 20), (70, 70, 90, 95)]
+           (70, 70, 90, 95), (-128, -3, 128, 40)]
     write("line", "long_segments", struct.pack("<BBI", 63, 31, 0xFFFFFF)
-          + b"".join(struct.pack("<iiii", *s) for s in far))
+          + b"".join(map(segment, far)))
 
 
 if __name__ == "__main__":

@@ -21,7 +21,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
     // A refused size leaves a 2 x 2 texture bound, itself guarded.
     fuzz::GuardedTexture small;
     small.init(2, 2, 4 * 2 + 4 * extra);
-    fuzz::GuardedTexture texture;
+    static fuzz::GuardedTexture texture;
     const bool accepted = w >= 1 && h >= 1;
     if (accepted) texture.init(w, h, 4 * w + 4 * extra);
 

@@ -1,0 +1,33 @@
+#!/usr/bin/env bash
+# Builds the libFuzzer targets with clang (ASan + UBSan, nothing recovers) and runs each one for a
+# fixed time from its checked-in seed corpus. Any crash, sanitizer report, failed check or
+# timeout fails the step; the input that caused it is kept in build/fuzz/artifacts/.
+set -euo pipefail
+cd "$(dirname "$0")/../.."
+
+seconds=${ORRELIN_FUZZ_SECONDS:-60}
+build=${ORRELIN_FUZZ_BUILD:-build/fuzz}
+cmake -S fuzz -B "$build" -G Ninja -DCMAKE_CXX_COMPILER=clang++ -DCMAKE_BUILD_TYPE=RelWithDebInfo
+cmake --build "$build"
+mkdir -p "$build/artifacts"
+
+# Per-input time limits. In the trapezoid target a span that starts far left of the device steps
+# its attributes across the hidden columns one by one (see its header), so an input may take
+# seconds there; everything else is quick.
+declare -A timeout=([draw_triangle]=30 [trapezoid]=120 [sample]=10 [line]=30)
+for target in draw_triangle trapezoid sample line; do
+  echo "== fuzz $target for ${seconds}s"
+  scratch=$(mktemp -d)
+  # New inputs go to the scratch folder; the checked-in corpus is only read.
+  status=0
+  "$build/${target}_fuzzer" "$scratch" "fuzz/corpus/$target" \
+    -max_total_time="$seconds" -timeout="${timeout[$target]}" -rss_limit_mb=2048 \
+    -artifact_prefix="$build/artifacts/$target-" -print_final_stats=1 \
+    > "$build/$target.log" 2>&1 || status=$?
+  tail -n 30 "$build/$target.log"
+  rm -rf "$scratch"
+  if [ "$status" -ne 0 ]; then
+    echo "fuzz $target failed (exit $status); inputs kept in $build/artifacts" >&2
+    exit 1
+  fi
+done

@@ -1,0 +1,16 @@
+#!/usr/bin/env bash
+# The headless frame loop (200 frames through every draw mode) and the hardening tests under
+# valgrind memcheck, on the release build: any memory error or leak fails the step, except the
+# device block the frame loop keeps until the process ends.
+set -euo pipefail
+cd "$(dirname "$0")/../.."
+
+build=build/ci-release
+cmake --build "$build" --target orrelin_frame_loop_driver orrelin_hardening_tests
+memcheck=(valgrind -q --tool=memcheck --error-exitcode=1 --leak-check=full --track-origins=yes
+          --suppressions=tests/hardening/valgrind.supp)
+
+echo "== valgrind: frame loop, 200 frames"
+"${memcheck[@]}" "$build/tests/hardening/orrelin_frame_loop_driver" 200
+echo "== valgrind: hardening tests"
+"${memcheck[@]}" "$build/tests/hardening/orrelin_hardening_tests" --gtest_brief=1
