@@ -385,10 +385,12 @@ TEST(DemoWithoutUsableDisplay, ExitsWithMinusOneAtOnce) {
             env.push_back("DISPLAY=" + server.name());
         }
         Process demo;
+        auto started = Clock::now();
         ASSERT_TRUE(demo.start({ORRELIN_DEMO}, environment(env)));
         auto result = demo.wait_exit(exit_timeout);
         ASSERT_TRUE(result.has_value()) << "still running";
         EXPECT_EQ(*result, 255);
+        EXPECT_LT(Clock::now() - started, 5s) << "did not end at once";
     }
 }
 

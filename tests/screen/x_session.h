@@ -77,8 +77,11 @@ public:
         return std::nullopt;
     }
 
+    // Asks it to end (so a server removes its socket and lock), then ends it for sure.
     void kill() {
         if (pid_ <= 0) return;
+        ::kill(pid_, SIGTERM);
+        if (wait_exit(3s)) return;
         ::kill(pid_, SIGKILL);
         waitpid(pid_, nullptr, 0);
         pid_ = -1;
