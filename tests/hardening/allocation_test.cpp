@@ -39,10 +39,10 @@ std::atomic<bool> armed{false};
 std::atomic<long> allocations{0};
 std::atomic<long> releases{0};
 
-void count_allocation() {
+[[maybe_unused]] void count_allocation() {
     if (armed.load(std::memory_order_relaxed)) allocations.fetch_add(1, std::memory_order_relaxed);
 }
-void count_release(void *p) {
+[[maybe_unused]] void count_release(void *p) {
     if (p && armed.load(std::memory_order_relaxed)) releases.fetch_add(1, std::memory_order_relaxed);
 }
 
