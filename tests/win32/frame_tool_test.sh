@@ -33,6 +33,6 @@ for args in "${cases[@]}"; do
   # shellcheck disable=SC2086
   run_wine 60 "wine-$n.log" "$exe" $args --out "wine-$n.png" --raw "wine-$n.raw" || fail "orrelin-frame.exe $args"
   cmp "wine-$n.raw" "linux-$n.raw" || fail "raw frames differ for: $args"
-  "$probe" png-matches "wine-$n.png" "linux-$n.raw" || fail "the PNG from Wine does not hold the frame for: $args"
+  run_limited 30 "$probe" png-matches "wine-$n.png" "linux-$n.raw" || fail "the PNG from Wine does not hold the frame for: $args"
   echo "same frame: $args"
 done

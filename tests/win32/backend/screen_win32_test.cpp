@@ -171,7 +171,7 @@ TEST_F(ScreenWin32, KeyMessagesFollowTheLowNineBitsOfTheCode) {
         {"down", {WM_KEYDOWN}, {32}, 32, 1},
         {"auto-repeat", {WM_KEYDOWN, WM_KEYDOWN}, {37, 37}, 37, 1},
         {"down then up in one pump", {WM_KEYDOWN, WM_KEYUP}, {38, 38}, 38, 0},
-        {"code above 511", {WM_KEYDOWN}, {0x241}, 0x41, 1},
+        {"code above 511", {WM_KEYDOWN}, {0x341}, 0x141, 1},
         {"up of a masked code", {WM_KEYDOWN, WM_KEYUP}, {0x27, 0x227}, 0x27, 0},
         {"system key", {WM_SYSKEYDOWN}, {'K'}, 'K', 0},
     };
