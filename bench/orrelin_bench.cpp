@@ -52,6 +52,19 @@ void BM_MemsetFloor(benchmark::State &state) {
 }
 BENCHMARK(BM_MemsetFloor)->UseRealTime()->Unit(benchmark::kMillisecond);
 
+// The same floor at the sizes of the size series.
+void BM_MemsetFloorSize(benchmark::State &state) {
+    const int w = static_cast<int>(state.range(0)), h = static_cast<int>(state.range(1));
+    BenchTarget t(w, h);
+    const size_t n = static_cast<size_t>(w) * static_cast<size_t>(h);
+    for (auto _ : state) {
+        std::memset(t.device.frame_rows[0], 0x5A, n * sizeof(uint32_t));
+        std::memset(t.device.depth_rows[0], 0, n * sizeof(float));
+        benchmark::ClobberMemory();
+    }
+    set_pixels(state, w, h);
+}
+
 // scene_draw_cube alone: the clear before each draw is not timed.
 void BM_SceneDrawCube(benchmark::State &state) {
     const int mode = static_cast<int>(state.range(0));
@@ -92,6 +105,9 @@ void BM_TexturedFrameSize(benchmark::State &state) {
     set_pixels(state, w, h);
 }
 BENCHMARK(BM_TexturedFrameSize)
+    ->Args({320, 240})->Args({960, 720})->Args({1920, 1440})->Args({3840, 2880})
+    ->UseRealTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_MemsetFloorSize)
     ->Args({320, 240})->Args({960, 720})->Args({1920, 1440})->Args({3840, 2880})
     ->UseRealTime()->Unit(benchmark::kMillisecond);
 

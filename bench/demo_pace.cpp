@@ -1,0 +1,51 @@
+// orrelin-pace [frames]: the demo's own pace. Runs the real frame loop (demo_run, with its 1 ms
+// pause per frame) on the headless screen for the given number of frames in each draw mode, and
+// prints frames per second as JSON. Space presses queued before the first frames pick the mode.
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+
+#include "demo/demo.h"
+#include "screen/screen_headless.h"
+
+namespace {
+
+enum : int { KEY_SPACE = 32 };
+
+// Seconds for one run of the loop that presses Space `presses` times and then draws `frames`.
+double run(int presses, int frames) {
+    screen_headless_reset();
+    // Frame k reads the keys as pump 2k - 1 left them: down on odd frames, up on the next.
+    for (int p = 0; p < presses; p++) {
+        screen_headless_queue_key(4 * p + 1, KEY_SPACE, 1);
+        screen_headless_queue_key(4 * p + 3, KEY_SPACE, 0);
+    }
+    screen_headless_close_after(frames + 2 * presses);
+    auto start = std::chrono::steady_clock::now();
+    int result = demo_run();
+    auto stop = std::chrono::steady_clock::now();
+    if (result != 0) {
+        std::fprintf(stderr, "orrelin-pace: the frame loop returned %d\n", result);
+        std::exit(1);
+    }
+    return std::chrono::duration<double>(stop - start).count();
+}
+
+} // namespace
+
+int main(int argc, char **argv) {
+    int frames = argc > 1 ? std::atoi(argv[1]) : 2000;
+    if (frames < 1) frames = 1;
+    const char *names[3] = {"wireframe", "texture", "color"};
+    std::printf("{\n");
+    for (int m = 0; m < 3; m++) {
+        double seconds = run(m, frames);
+        int total = screen_headless_presents();
+        double fps = total / seconds;
+        std::printf("  \"%s\": {\"frames\": %d, \"seconds\": %.4f, \"fps\": %.1f, \"sleeps\": %d}%s\n", names[m], total,
+                    seconds, fps, screen_headless_sleeps(), m < 2 ? "," : "");
+    }
+    std::printf("}\n");
+    return 0;
+}

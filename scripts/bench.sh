@@ -1,0 +1,162 @@
+#!/usr/bin/env bash
+# Measures Orrelin beside Mesa's llvmpipe in one run and prints one table: ms per frame (median of
+# the repetitions) in each mode for Orrelin, llvmpipe on one thread and on all threads, the memset
+# floor and the ratios, the size series, and the demo's own pace. Writes into docs/bench (or
+# $ORRELIN_BENCH_OUT): the raw JSON, table.md, the size chart size.png and each mode's llvmpipe
+# frame as PNG.
+#
+#   scripts/bench.sh                        # build/release via the release preset
+#   ORRELIN_BENCH_BUILD=/tmp/b scripts/bench.sh   # another build directory
+#   ORRELIN_BENCH_REPETITIONS=5 scripts/bench.sh  # fewer repetitions (default 15)
+set -euo pipefail
+cd "$(dirname "$0")/.."
+
+bash scripts/install-deps.sh
+out=${ORRELIN_BENCH_OUT:-docs/bench}
+reps=${ORRELIN_BENCH_REPETITIONS:-15}
+pace_frames=${ORRELIN_BENCH_PACE_FRAMES:-2000}
+mkdir -p "$out"
+
+if [ -n "${ORRELIN_BENCH_BUILD:-}" ]; then
+  build=$ORRELIN_BENCH_BUILD
+  cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release >/dev/null
+else
+  build=build/release
+  cmake --preset release >/dev/null
+fi
+peer=$build/bench/peer/orrelin-peer
+cmake --build "$build" --target orrelin-bench orrelin-pace
+if cmake --build "$build" --target help | grep -q '^orrelin-peer:'; then
+  cmake --build "$build" --target orrelin-peer
+else
+  peer=""
+fi
+
+bench_args=(--benchmark_repetitions="$reps" --benchmark_min_time=0.05 --benchmark_report_aggregates_only=true
+            --benchmark_out_format=json --benchmark_format=console)
+
+echo "== Orrelin"
+"$build/bench/orrelin-bench" "${bench_args[@]}" --benchmark_out="$out/orrelin.json" >/dev/null
+if [ -n "$peer" ]; then
+  echo "== llvmpipe, one thread"
+  LIBGL_ALWAYS_SOFTWARE=1 GALLIUM_DRIVER=llvmpipe LP_NUM_THREADS=0 \
+    "$peer" --png-dir="$out" "${bench_args[@]}" --benchmark_out="$out/llvmpipe-1.json" >/dev/null
+  echo "== llvmpipe, all threads"
+  env -u LP_NUM_THREADS LIBGL_ALWAYS_SOFTWARE=1 GALLIUM_DRIVER=llvmpipe \
+    "$peer" "${bench_args[@]}" --benchmark_out="$out/llvmpipe-all.json" >/dev/null
+else
+  echo "orrelin-peer is not built (EGL or OpenGL ES missing): llvmpipe columns stay empty" >&2
+  rm -f "$out/llvmpipe-1.json" "$out/llvmpipe-all.json"
+fi
+echo "== the demo's pace, $pace_frames frames per mode"
+"$build/bench/orrelin-pace" "$pace_frames" > "$out/pace.json"
+
+python3 - "$out" <<'EOF'
+import json, os, subprocess, sys
+
+out = sys.argv[1]
+
+def medians(name):
+    path = os.path.join(out, name)
+    if not os.path.exists(path):
+        return {}, {}
+    data = json.load(open(path))
+    result = {}
+    for b in data["benchmarks"]:
+        if b.get("aggregate_name") == "median":
+            result[b["run_name"].replace("/real_time", "")] = b["real_time"]  # ms
+    return result, data.get("context", {})
+
+orr, ctx = medians("orrelin.json")
+lp1, _ = medians("llvmpipe-1.json")
+lpn, _ = medians("llvmpipe-all.json")
+pace = json.load(open(os.path.join(out, "pace.json")))
+
+def ms(v):
+    return "—" if v is None else f"{v:.3f}"
+
+def ratio(a, b):
+    return "—" if a is None or b is None else f"{a / b:.2f}"
+
+modes = [("wireframe", 1), ("texture", 2), ("color", 4)]
+floor = orr.get("BM_MemsetFloor")
+clear = orr.get("BM_DeviceClear")
+lines = []
+lines.append(f"Machine: {ctx.get('num_cpus', '?')} CPUs at {ctx.get('mhz_per_cpu', '?')} MHz, "
+             f"load average {', '.join(f'{x:.1f}' for x in ctx.get('load_avg', []))} at the start; "
+             f"median of the repetitions, ms per frame, 960 × 720.")
+lines.append("")
+lines.append("| 960 × 720 | Orrelin | llvmpipe 1 thread | llvmpipe all threads | memset floor | Orrelin / llvmpipe 1 | Orrelin / llvmpipe all | Orrelin / floor | demo loop fps |")
+lines.append("|---|---:|---:|---:|---:|---:|---:|---:|---:|")
+lines.append(f"| clear (ramp + depth) | {ms(clear)} | | | {ms(floor)} | | | {ratio(clear, floor)} | |")
+for name, m in modes:
+    o, a, b = orr.get(f"BM_Frame/{m}"), lp1.get(f"BM_Frame/{m}"), lpn.get(f"BM_Frame/{m}")
+    fps = pace.get(name, {}).get("fps")
+    lines.append(f"| {name} frame | {ms(o)} | {ms(a)} | {ms(b)} | {ms(floor)} | {ratio(o, a)} | {ratio(o, b)} | "
+                 f"{ratio(o, floor)} | {'—' if fps is None else f'{fps:.0f}'} |")
+for name, m in modes:
+    o = orr.get(f"BM_SceneDrawCube/{m}")
+    lines.append(f"| scene_draw_cube alone, {name} | {ms(o)} | | | | | | | |")
+lines.append("")
+lines.append("| textured frame | pixels | Orrelin ms | Orrelin ns / pixel | llvmpipe 1 thread ms | llvmpipe all threads ms | memset floor ms | Orrelin / llvmpipe 1 |")
+lines.append("|---|---:|---:|---:|---:|---:|---:|---:|")
+sizes = [(320, 240), (960, 720), (1920, 1440), (3840, 2880)]
+rows = []
+for w, h in sizes:
+    key = f"BM_TexturedFrameSize/{w}/{h}"
+    o, a, b, f = orr.get(key), lp1.get(key), lpn.get(key), orr.get(f"BM_MemsetFloorSize/{w}/{h}")
+    px = w * h
+    rows.append((px, o, a, b, f))
+    lines.append(f"| {w} × {h} | {px} | {ms(o)} | {'—' if o is None else f'{o * 1e6 / px:.2f}'} | {ms(a)} | {ms(b)} | {ms(f)} | {ratio(o, a)} |")
+
+def verdict(ok):
+    return "met" if ok else "NOT met"
+
+lines.append("")
+tex, col, wire = orr.get("BM_Frame/2"), orr.get("BM_Frame/4"), orr.get("BM_Frame/1")
+checks = []
+for name, m in [("textured", 2), ("colour", 4)]:
+    o, a, b = orr.get(f"BM_Frame/{m}"), lp1.get(f"BM_Frame/{m}"), lpn.get(f"BM_Frame/{m}")
+    if o is not None and a is not None and b is not None:
+        checks.append(f"{name} frame ≤ 1/4 of llvmpipe on one thread: {o / a:.2f} ({verdict(o <= a / 4)}); "
+                      f"below llvmpipe on all threads: {o / b:.2f} ({verdict(o < b)})")
+if clear and floor:
+    checks.append(f"clear within 1.5 × the memset floor: {clear / floor:.2f} ({verdict(clear <= 1.5 * floor)})")
+if wire and clear:
+    checks.append(f"wireframe frame against the clear: {wire / clear:.2f} × ({verdict(wire <= 1.25 * clear)} for at most 1.25 ×)")
+per_px = [o / px for px, o, *_ in rows if o is not None]
+if len(per_px) == len(rows):
+    checks.append("cost per pixel across the size series, relative to 960 × 720: " +
+                  ", ".join(f"{p / per_px[1]:.2f}" for p in per_px))
+lines += [f"- {c}" for c in checks]
+text = "\n".join(lines)
+print(text)
+open(os.path.join(out, "table.md"), "w").write(text + "\n")
+
+# The chart: ms per frame against pixels for the size series.
+dat = os.path.join(out, "size.dat")
+with open(dat, "w") as f:
+    f.write("# pixels orrelin llvmpipe-1 llvmpipe-all memset\n")
+    for px, o, a, b, fl in rows:
+        f.write(" ".join(str(v if v is not None else "NaN") for v in (px, o, a, b, fl)) + "\n")
+script = f"""
+set terminal pngcairo size 900,600 font ',11'
+set output '{os.path.join(out, 'size.png')}'
+set title 'Textured frame: ms per frame against pixels (median)'
+set xlabel 'pixels per frame'
+set ylabel 'ms per frame'
+set logscale xy
+set key top left
+set grid
+set format x '%.0s%c'
+plot '{dat}' using 1:2 with linespoints lw 2 pt 7 title 'Orrelin (1 thread)', \\
+     '' using 1:3 with linespoints lw 2 pt 5 title 'llvmpipe, 1 thread', \\
+     '' using 1:4 with linespoints lw 2 pt 9 title 'llvmpipe, all threads', \\
+     '' using 1:5 with linespoints lw 1 dt 2 pt 1 title 'memset floor'
+"""
+try:
+    subprocess.run(["gnuplot"], input=script, text=True, check=True)
+    print(f"\nchart: {os.path.join(out, 'size.png')}")
+except (OSError, subprocess.CalledProcessError) as e:
+    print(f"\nno chart: gnuplot failed ({e})", file=sys.stderr)
+EOF
