@@ -47,6 +47,9 @@ protected:
     void TearDown() override {
         if (display_) XCloseDisplay(display_);
         display_ = nullptr;
+        demo_.kill();
+        wm_.kill();
+        if (!wm_home_.empty()) std::filesystem::remove_all(wm_home_);
     }
 
     // Starts the X server, optionally a window manager, and the demo; finds the demo's window.
@@ -70,6 +73,7 @@ protected:
         auto home = std::filesystem::temp_directory_path() /
                     ("orrelin-wm-" + std::to_string(getpid()) + "-" + server_.name().substr(1));
         std::filesystem::create_directories(home);
+        wm_home_ = home;
         auto ready = home / "ready";
         ASSERT_TRUE(wm_.start({ORRELIN_OPENBOX, "--sm-disable", "--startup", "touch " + ready.string()},
                               environment({"DISPLAY=" + server_.name(), "HOME=" + home.string(),
@@ -77,9 +81,7 @@ protected:
                               -1, true));
         auto deadline = Clock::now() + start_timeout;
         while (!std::filesystem::exists(ready) && Clock::now() < deadline) std::this_thread::sleep_for(20ms);
-        bool started = std::filesystem::exists(ready);
-        std::filesystem::remove_all(home);
-        ASSERT_TRUE(started) << "openbox did not start";
+        ASSERT_TRUE(std::filesystem::exists(ready)) << "openbox did not start";
     }
 
     // Waits until the window shows exactly the expected frame.
@@ -143,6 +145,7 @@ protected:
     // Members end in reverse order: the demo before the window manager before the server.
     XServer server_;
     Process wm_;
+    std::filesystem::path wm_home_; // its home and configuration folder, removed after it ends
     Process demo_;
     Display *display_ = nullptr;
     Window window_ = 0;
