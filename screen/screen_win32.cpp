@@ -47,6 +47,7 @@ int screen_open(int width, int height, const wchar_t *title) {
 
     const bool size_ok = bitmap_size_ok(width, height);
     BITMAPINFO bi = {};
+    static_assert(sizeof(BITMAPINFOHEADER) == 40, "the header size the bitmap description states");
     bi.bmiHeader.biSize = sizeof(BITMAPINFOHEADER);
     bi.bmiHeader.biWidth = width;
     bi.bmiHeader.biHeight = size_ok ? -height : 0; // negative: row 0 is the top row
