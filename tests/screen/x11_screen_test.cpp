@@ -185,6 +185,17 @@ TEST_F(X11Screen, OpenResultsAndWhatOpenAndCloseLeave) {
     EXPECT_EQ(screen_close(), 0);
 }
 
+TEST_F(X11Screen, TitleIsNamedInUtf8AndInLatin1) {
+    start();
+    ASSERT_EQ(screen_open(width, height, L"Orrelin \u00fc\u20ac\U0001F600"), 0);
+    Window window = 0;
+    ASSERT_TRUE(pump_until([&] { return (window = find_viewable(client_, DefaultRootWindow(client_))) != 0; }));
+    EXPECT_EQ(text_property(client_, window, "_NET_WM_NAME", "UTF8_STRING"),
+              "Orrelin \xc3\xbc\xe2\x82\xac\xf0\x9f\x98\x80");
+    // Latin-1 has the u-umlaut but neither the euro sign nor the face.
+    EXPECT_EQ(text_property(client_, window, "WM_NAME", "STRING"), "Orrelin \xfc??");
+}
+
 TEST_F(X11Screen, RefusesAVisualThatWouldChangeTheColours) {
     start("1280x1024x16");
     screen_width = 7;
