@@ -383,7 +383,8 @@ int screen_open(int width, int height, const wchar_t *title) {
     XkbSetDetectableAutoRepeat(display, True, &detectable);
     num_lock_mask = find_num_lock_mask();
 
-    if (width < 1 || height < 1) return -2;
+    // X sizes are 16-bit and windows are at least 1 x 1; no window fits other sizes.
+    if (width < 1 || height < 1 || width > 32767 || height > 32767) return -2;
     XSetWindowAttributes attributes = {};
     attributes.background_pixel = BlackPixel(display, screen);
     attributes.border_pixel = 0;

@@ -162,6 +162,7 @@ TEST_F(X11Screen, OpenResultsAndWhatOpenAndCloseLeave) {
     EXPECT_EQ(screen_open(width, height, L"no display"), -1);
     setenv("DISPLAY", server_.name().c_str(), 1);
     EXPECT_EQ(screen_open(0, height, L"no size"), -2);
+    EXPECT_EQ(screen_open(width, 70000, L"taller than X can say"), -2);
 
     // A key already down while the window opens reads as up.
     key(XK_Escape, true);
