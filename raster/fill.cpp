@@ -113,10 +113,9 @@ bool same_bits(float a, float b) {
     return ia == ib;
 }
 
-// Nearest-texel index for a scaled coordinate f (u * tex_max_u): trunc(f + 0.5) clamped to
-// 0..hi, with NaN giving 0, as device_sample does it; hi is the last index as a float.
-inline int texel_index(float f, float hi) {
-    float c = f + 0.5f;
+// Nearest-texel index from c = u * tex_max_u + 0.5: trunc(c) clamped to 0..hi, NaN giving 0, as
+// device_sample does it; hi is the last index as a float.
+inline int clamp_index(float c, float hi) {
     c = c > 0.0f ? c : 0.0f; // also NaN -> 0
     c = c < hi ? c : hi;
     return static_cast<int>(c);
@@ -159,103 +158,90 @@ void fill_row(const Device *device, int row, int x, int count, Values<N> v, cons
     if (count <= 0 || x >= width) return;
     const int end = count < width - x ? x + count : width;
 
-    // The running sums are a chain of dependent adds and must stay one; everything after them is
-    // independent per pixel. So each chunk first walks the sums into small arrays, then works
-    // on whole arrays in loops the compiler turns into vector code. The depth test, the division
-    // and the conversions are the same operations, lane by lane, as the one-pixel-at-a-time walk.
-    float zs[chunk_pixels];
-    float a0[chunk_pixels], a1[chunk_pixels], a2[chunk_pixels];
     float z = v.rhw;
     const float dz = step.rhw;
+    if constexpr (Kind == FILL_TEXTURE) {
+        // One pass: the texel fetches, not the arithmetic, set the pace here, and splitting the
+        // row into passes as the colour fill does measured slower.
+        float u = v.attr[0], w = v.attr[1];
+        const float du = step.attr[0], dw = step.attr[1];
+        uint32_t *const *texel_rows = device->texel_rows;
+        const float max_u = device->tex_max_u, max_v = device->tex_max_v;
+        const float col_hi = static_cast<float>(device->tex_width - 1);
+        const float row_hi = static_cast<float>(device->tex_height - 1);
+        for (; x < end; x++) {
+            if (z >= depth[x]) {
+                float inv = 1.0f / z;
+                depth[x] = z;
+                int tx = clamp_index((u * inv) * max_u + 0.5f, col_hi);
+                int ty = clamp_index((w * inv) * max_v + 0.5f, row_hi);
+                frame[x] = texel_rows[ty][tx];
+            }
+            z += dz;
+            u += du;
+            w += dw;
+        }
+        return;
+    }
+    if constexpr (Kind == FILL_DEPTH) {
+        for (; x < end; x++) {
+            if (z >= depth[x]) depth[x] = z;
+            z += dz;
+        }
+        return;
+    }
+
+    // Colour. The running sums are a chain of dependent adds and must stay one; everything after
+    // them is independent per pixel. So each chunk first walks the sums into small arrays, then
+    // works on whole arrays in loops the compiler turns into vector code. The depth test, the
+    // division and the conversions are the same operations, lane by lane, as the pixel walk.
+    float zs[chunk_pixels], cr[chunk_pixels], cg[chunk_pixels], cb[chunk_pixels];
+    float r = v.attr[0], g = v.attr[1], b = v.attr[2];
     while (x < end) {
         const int n = end - x < chunk_pixels ? end - x : chunk_pixels;
+        for (int i = 0; i < n; i++) {
+            zs[i] = z;
+            cr[i] = r;
+            cg[i] = g;
+            cb[i] = b;
+            z += dz;
+            r += step.attr[0];
+            g += step.attr[1];
+            b += step.attr[2];
+        }
+        // The scaled channels (c * inv) * 255 of every pixel, and whether all of them lie strictly
+        // between -1 and 256, where truncation alone gives 0..255 and the clamp has nothing to do
+        // (the usual case). Pixels that fail the depth test are computed too, and not stored.
+        int outside = 0;
+        for (int i = 0; i < n; i++) {
+            const float inv = 1.0f / zs[i];
+            cr[i] = (cr[i] * inv) * 255.0f;
+            cg[i] = (cg[i] * inv) * 255.0f;
+            cb[i] = (cb[i] * inv) * 255.0f;
+            outside |= !((cr[i] > -1.0f) & (cr[i] < 256.0f) & (cg[i] > -1.0f) & (cg[i] < 256.0f) &
+                         (cb[i] > -1.0f) & (cb[i] < 256.0f));
+        }
+        // A pixel that fails the test is stored back unchanged, so the loops have no branch.
         float *dep = depth + x;
         uint32_t *fr = frame + x;
-        if constexpr (Kind == FILL_TEXTURE) {
-            float u = v.attr[0], w = v.attr[1];
+        if (outside == 0) {
             for (int i = 0; i < n; i++) {
-                zs[i] = z;
-                a0[i] = u;
-                a1[i] = w;
-                z += dz;
-                u += step.attr[0];
-                w += step.attr[1];
-            }
-            v.attr[0] = u;
-            v.attr[1] = w;
-            // Texel columns and rows for every pixel; indices of pixels that fail the depth test
-            // are computed too, and never used.
-            int tx[chunk_pixels], ty[chunk_pixels];
-            const float max_u = device->tex_max_u, max_v = device->tex_max_v;
-            const float col_hi = static_cast<float>(device->tex_width - 1);
-            const float row_hi = static_cast<float>(device->tex_height - 1);
-            for (int i = 0; i < n; i++) {
-                float inv = 1.0f / zs[i];
-                tx[i] = texel_index((a0[i] * inv) * max_u, col_hi);
-                ty[i] = texel_index((a1[i] * inv) * max_v, row_hi);
-            }
-            uint32_t *const *texel_rows = device->texel_rows;
-            for (int i = 0; i < n; i++) {
-                if (zs[i] >= dep[i]) {
-                    dep[i] = zs[i];
-                    fr[i] = texel_rows[ty[i]][tx[i]];
-                }
-            }
-        } else if constexpr (Kind == FILL_COLOR) {
-            float r = v.attr[0], g = v.attr[1], b = v.attr[2];
-            for (int i = 0; i < n; i++) {
-                zs[i] = z;
-                a0[i] = r;
-                a1[i] = g;
-                a2[i] = b;
-                z += dz;
-                r += step.attr[0];
-                g += step.attr[1];
-                b += step.attr[2];
-            }
-            v.attr[0] = r;
-            v.attr[1] = g;
-            v.attr[2] = b;
-            // The scaled channels (c * inv) * 255 of every pixel, and whether all of them lie
-            // strictly between 0 and 256, where truncation alone gives 0..255 and the clamp has
-            // nothing to do (the usual case). Pixels that fail the depth test are computed too.
-            int outside = 0;
-            for (int i = 0; i < n; i++) {
-                const float inv = 1.0f / zs[i];
-                const float cr = (a0[i] * inv) * 255.0f;
-                const float cg = (a1[i] * inv) * 255.0f;
-                const float cb = (a2[i] * inv) * 255.0f;
-                a0[i] = cr;
-                a1[i] = cg;
-                a2[i] = cb;
-                outside |= !((cr > 0.0f) & (cr < 256.0f) & (cg > 0.0f) & (cg < 256.0f) & (cb > 0.0f) & (cb < 256.0f));
-            }
-            // A pixel that fails the test is stored back unchanged, so the loops have no branch.
-            if (outside == 0) {
-                for (int i = 0; i < n; i++) {
-                    const float zz = zs[i], old = dep[i];
-                    const uint32_t pass = 0u - static_cast<uint32_t>(zz >= old); // all ones or 0
-                    const uint32_t c = (static_cast<uint32_t>(static_cast<int>(a0[i])) << 16) |
-                                       (static_cast<uint32_t>(static_cast<int>(a1[i])) << 8) |
-                                       static_cast<uint32_t>(static_cast<int>(a2[i]));
-                    dep[i] = zz >= old ? zz : old;
-                    fr[i] = (c & pass) | (fr[i] & ~pass);
-                }
-            } else {
-                for (int i = 0; i < n; i++) {
-                    const float zz = zs[i], old = dep[i];
-                    const uint32_t pass = 0u - static_cast<uint32_t>(zz >= old);
-                    const uint32_t c = (clamp_channel(a0[i]) << 16) | (clamp_channel(a1[i]) << 8) | clamp_channel(a2[i]);
-                    dep[i] = zz >= old ? zz : old;
-                    fr[i] = (c & pass) | (fr[i] & ~pass);
-                }
+                const float zz = zs[i], old = dep[i];
+                const uint32_t pass = 0u - static_cast<uint32_t>(zz >= old); // all ones or 0
+                const uint32_t c = (static_cast<uint32_t>(static_cast<int>(cr[i])) << 16) |
+                                   (static_cast<uint32_t>(static_cast<int>(cg[i])) << 8) |
+                                   static_cast<uint32_t>(static_cast<int>(cb[i]));
+                dep[i] = zz >= old ? zz : old;
+                fr[i] = (c & pass) | (fr[i] & ~pass);
             }
         } else {
             for (int i = 0; i < n; i++) {
-                zs[i] = z;
-                z += dz;
+                const float zz = zs[i], old = dep[i];
+                const uint32_t pass = 0u - static_cast<uint32_t>(zz >= old);
+                const uint32_t c = (clamp_channel(cr[i]) << 16) | (clamp_channel(cg[i]) << 8) | clamp_channel(cb[i]);
+                dep[i] = zz >= old ? zz : old;
+                fr[i] = (c & pass) | (fr[i] & ~pass);
             }
-            for (int i = 0; i < n; i++) dep[i] = zs[i] >= dep[i] ? zs[i] : dep[i];
         }
         x += n;
     }
