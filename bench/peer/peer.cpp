@@ -5,7 +5,8 @@
 //
 // Run it under Mesa's llvmpipe: LIBGL_ALWAYS_SOFTWARE=1 GALLIUM_DRIVER=llvmpipe, with
 // LP_NUM_THREADS=0 for one thread. --png-dir=DIR writes each mode's frame as a PNG and compares
-// it with Orrelin's frame of the same state.
+// it with Orrelin's frame of the same state; --min-agreement=P fails the run (exit 3) when a frame
+// agrees on less than P percent of its pixels.
 
 #include <benchmark/benchmark.h>
 
@@ -310,7 +311,9 @@ const char *mode_name(int mode) {
 
 // Writes each mode's frame and says how much of it agrees with Orrelin's frame of the same state:
 // a pixel agrees when no channel differs by more than 2 (rounding of colours and edges differs).
-void check_frames(const std::string &dir) {
+// Returns the smallest share, in percent, over the three modes.
+double check_frames(const std::string &dir) {
+    double worst = 100.0;
     for (int mode : {MODE_WIREFRAME, MODE_TEXTURE, MODE_COLOR}) {
         gl_frame(mode, bench_width, bench_height);
         std::vector<unsigned char> rgba(static_cast<size_t>(bench_width) * bench_height * 4);
@@ -342,7 +345,9 @@ void check_frames(const std::string &dir) {
 #endif
         std::fprintf(stderr, "orrelin-peer: %s frame %s, %.2f%% of pixels as Orrelin draws them\n", mode_name(mode),
                      path.c_str(), share);
+        if (share < worst) worst = share;
     }
+    return worst;
 }
 
 void BM_Frame(benchmark::State &state) {
@@ -369,10 +374,13 @@ BENCHMARK(BM_TexturedFrameSize)
 
 int main(int argc, char **argv) {
     std::string png_dir;
+    double min_agreement = 0.0;
     int kept = 1;
     for (int i = 1; i < argc; i++) {
         if (std::strncmp(argv[i], "--png-dir=", 10) == 0)
             png_dir = argv[i] + 10;
+        else if (std::strncmp(argv[i], "--min-agreement=", 16) == 0)
+            min_agreement = std::atof(argv[i] + 16);
         else
             argv[kept++] = argv[i];
     }
@@ -383,7 +391,10 @@ int main(int argc, char **argv) {
     benchmark::AddCustomContext("gl_renderer", gl.renderer);
     benchmark::AddCustomContext("lp_num_threads", threads ? threads : "default");
     std::fprintf(stderr, "orrelin-peer: %s, LP_NUM_THREADS=%s\n", gl.renderer.c_str(), threads ? threads : "(default)");
-    if (!png_dir.empty()) check_frames(png_dir);
+    if (!png_dir.empty() && check_frames(png_dir) < min_agreement) {
+        std::fprintf(stderr, "orrelin-peer: a frame agrees with Orrelin's on less than %.2f%% of its pixels\n", min_agreement);
+        return 3;
+    }
 
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;

@@ -1,0 +1,19 @@
+#!/usr/bin/env bash
+# The benchmarks still run: every Orrelin benchmark briefly, the demo's pace for a few frames, and
+# the llvmpipe peer (where it was built), whose frames must agree with Orrelin's. Timings are not
+# judged here; scripts/bench.sh measures them.
+set -euo pipefail
+cd "$(dirname "$0")/../.."
+
+build=${ORRELIN_BENCH_BUILD:-build/ci-release}
+"$build/bench/orrelin-bench" --benchmark_min_time=0.001 --benchmark_format=json > /dev/null
+"$build/bench/orrelin-pace" 20
+if [ -x "$build/bench/peer/orrelin-peer" ]; then
+  frames=$(mktemp -d)
+  LIBGL_ALWAYS_SOFTWARE=1 GALLIUM_DRIVER=llvmpipe LP_NUM_THREADS=0 \
+    "$build/bench/peer/orrelin-peer" --png-dir="$frames" --min-agreement=99 \
+    --benchmark_min_time=0.001 --benchmark_format=json > /dev/null
+  rm -rf "$frames"
+else
+  echo "orrelin-peer was not built; the llvmpipe side is skipped" >&2
+fi
