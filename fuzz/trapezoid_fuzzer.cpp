@@ -13,12 +13,19 @@
 // are then bounded by their corners) and, for raw trapezoids, into -2^10..2^10 with finite y
 // folded into -128..128 on a grid of 1/4 (bounding how far a side can be extrapolated).
 // NaN and infinities pass unchanged, and so does everything else.
+//
+// Every fill also runs on a second device through the plain per-row walk (trapezoid_edges_at,
+// trapezoid_scanline, device_fill_scanline); both devices must end with the same bits in every
+// pixel and depth value, and the trapezoids with the same bits in their sides.
 
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
+#include <initializer_list>
 
 #include "fuzz/fuzz_common.h"
+#include "math/scalar.h"
 #include "raster/triangle.h"
 
 namespace {
@@ -32,6 +39,31 @@ float fold(float f, float limit, float grid) {
 void fold_vertex(Vertex *v, float x_limit, float y_limit, float y_grid) {
     v->pos.x = fold(v->pos.x, x_limit, 0.0f);
     if (y_limit > 0.0f) v->pos.y = fold(v->pos.y, y_limit, y_grid);
+}
+
+// The fill as a walk over rows and spans with the public pieces.
+void reference_fill(Device *device, Trapezoid *trap) {
+    const int first = trunc_to_int(trap->top + 0.5f);
+    const int end = trunc_to_int(trap->bottom + 0.5f);
+    for (int j = first < 0 ? 0 : first; j < end && j < device->height; j++) {
+        trapezoid_edges_at(trap, static_cast<float>(j) + 0.5f);
+        Scanline scanline;
+        trapezoid_scanline(trap, &scanline, j);
+        device_fill_scanline(device, &scanline);
+    }
+}
+
+// Fills trap on device and a copy of it on twin, then compares the two.
+void fill_both(Device *device, Device *twin, Trapezoid *trap) {
+    Trapezoid copy = *trap;
+    device_fill_trapezoid(device, trap);
+    reference_fill(twin, &copy);
+    FUZZ_EXPECT(std::memcmp(trap, &copy, sizeof copy) == 0);
+    const size_t row_bytes = static_cast<size_t>(device->width) * 4;
+    for (int y = 0; y < device->height; y++) {
+        FUZZ_EXPECT(std::memcmp(device->frame_rows[y], twin->frame_rows[y], row_bytes) == 0);
+        FUZZ_EXPECT(std::memcmp(device->depth_rows[y], twin->depth_rows[y], row_bytes) == 0);
+    }
 }
 
 bool finite(const Vertex *v) {
@@ -50,16 +82,19 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
     fuzz::GuardedTexture texture;
     texture.init(3, 5, 4 * 3 + 8);
 
-    Device device;
+    Device device, twin;
     device_init(&device, width, height, frame.pixels());
-    device_set_texture(&device, texture.bits(), texture.pitch, texture.width, texture.height);
-    device_clear(&device, 1);
+    device_init(&twin, width, height, nullptr);
+    for (Device *d : {&device, &twin}) {
+        device_set_texture(d, texture.bits(), texture.pitch, texture.width, texture.height);
+        device_clear(d, 1);
+    }
 
     for (int i = 0; i < 4 && !in.empty(); i++) {
         const int kind = in.u8();
-        device.mode = kind & 7;
+        device.mode = twin.mode = kind & 7;
         if (kind & 0x80) {
-            Trapezoid trap;
+            Trapezoid trap = {};
             trap.top = in.f32();
             trap.bottom = in.f32();
             Vertex *ends[4] = {&trap.left.from, &trap.left.to, &trap.right.from, &trap.right.to};
@@ -67,26 +102,27 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
                 in.vertex(end);
                 fold_vertex(end, 1024.0f, 128.0f, 0.25f);
             }
-            device_fill_trapezoid(&device, &trap);
+            fill_both(&device, &twin, &trap);
         } else {
             Vertex v[3];
             for (Vertex &vertex : v) {
                 in.vertex(&vertex);
                 fold_vertex(&vertex, 65536.0f, 0.0f, 0.0f);
             }
-            Trapezoid traps[2];
+            Trapezoid traps[2] = {};
             const int n = triangle_to_trapezoids(traps, &v[0], &v[1], &v[2]);
             FUZZ_EXPECT(n >= 0 && n <= 2);
             if (finite(&v[0]) && finite(&v[1]) && finite(&v[2])) {
                 for (int k = 0; k < n; k++) FUZZ_EXPECT(traps[k].top < traps[k].bottom);
             }
-            for (int k = 0; k < n; k++) device_fill_trapezoid(&device, &traps[k]);
+            for (int k = 0; k < n; k++) fill_both(&device, &twin, &traps[k]);
         }
         frame.check();
         fuzz::check_default_texture(&device);
     }
     texture.check();
 
+    device_release(&twin);
     device_release(&device);
     return 0;
 }

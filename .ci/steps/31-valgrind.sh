@@ -5,7 +5,7 @@
 set -euo pipefail
 cd "$(dirname "$0")/../.."
 
-build=build/ci-release
+build=${ORRELIN_VALGRIND_BUILD:-build/ci-release}
 cmake --build "$build" --target orrelin_frame_loop_driver orrelin_hardening_tests
 memcheck=(valgrind -q --tool=memcheck --error-exitcode=1 --leak-check=full --track-origins=yes
           --suppressions=tests/hardening/valgrind.supp)
