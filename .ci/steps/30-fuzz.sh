@@ -10,6 +10,9 @@ build=${ORRELIN_FUZZ_BUILD:-build/fuzz}
 cmake -S fuzz -B "$build" -G Ninja -DCMAKE_CXX_COMPILER=clang++ -DCMAKE_BUILD_TYPE=RelWithDebInfo
 cmake --build "$build"
 mkdir -p "$build/artifacts"
+if [ -x /usr/lib/llvm-14/bin/llvm-symbolizer ]; then
+  export ASAN_SYMBOLIZER_PATH=/usr/lib/llvm-14/bin/llvm-symbolizer
+fi
 
 # Per-input time limits. In the trapezoid target a span that starts far left of the device steps
 # its attributes across the hidden columns one by one (see its header), so an input may take
