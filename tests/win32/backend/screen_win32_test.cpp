@@ -41,6 +41,14 @@ TEST_F(ScreenWin32, OpenShowsACentredFixedCaptionWindowOverZeroedPixels) {
     EXPECT_EQ(GetClassLongPtrW(screen_window, GCL_STYLE), static_cast<ULONG_PTR>(CS_BYTEALIGNCLIENT));
     EXPECT_EQ(reinterpret_cast<HGDIOBJ>(GetClassLongPtrW(screen_window, GCLP_HBRBACKGROUND)),
               GetStockObject(BLACK_BRUSH));
+    EXPECT_EQ(reinterpret_cast<HCURSOR>(GetClassLongPtrW(screen_window, GCLP_HCURSOR)),
+              LoadCursorW(nullptr, IDC_ARROW));
+    EXPECT_EQ(reinterpret_cast<HMODULE>(GetClassLongPtrW(screen_window, GCLP_HMODULE)), GetModuleHandleW(nullptr));
+    EXPECT_EQ(GetClassLongPtrW(screen_window, GCLP_HICON), 0u);
+    EXPECT_EQ(GetClassLongPtrW(screen_window, GCL_CBCLSEXTRA), 0u);
+    EXPECT_EQ(GetClassLongPtrW(screen_window, GCL_CBWNDEXTRA), 0u);
+    EXPECT_EQ(GetWindowLongW(screen_window, GWL_EXSTYLE) & WS_EX_TOPMOST, 0);
+    EXPECT_EQ(GetForegroundWindow(), screen_window);
 
     // Title bar, system menu and minimise box; no sizing border, no maximise box.
     const LONG style = GetWindowLongW(screen_window, GWL_STYLE);
@@ -90,6 +98,27 @@ TEST_F(ScreenWin32, OpenShowsACentredFixedCaptionWindowOverZeroedPixels) {
     GdiFlush();
     EXPECT_EQ(screen_pixels[3], 0x00123456u);
     EXPECT_EQ(screen_pixels[719 * 960], 0x00ABCDEFu);
+}
+
+// A window taller and wider than the screen: the top is clamped to the screen's top edge, the left
+// edge is not clamped, so the window sticks out on both sides by about the same amount.
+TEST_F(ScreenWin32, WindowLargerThanTheScreenKeepsItsTopOnScreen) {
+    const int width = GetSystemMetrics(SM_CXSCREEN) - 2;
+    const int height = GetSystemMetrics(SM_CYSCREEN) - 10;
+    RECT expected = {0, 0, width, height};
+    AdjustWindowRect(&expected, WS_CAPTION | WS_SYSMENU | WS_MINIMIZEBOX, FALSE);
+    const int outer_width = expected.right - expected.left;
+    const int outer_height = expected.bottom - expected.top;
+    ASSERT_GT(outer_width, GetSystemMetrics(SM_CXSCREEN));
+    ASSERT_GT(outer_height, GetSystemMetrics(SM_CYSCREEN));
+
+    ASSERT_EQ(screen_open(width, height, title), 0);
+    RECT outer = {};
+    GetWindowRect(screen_window, &outer);
+    EXPECT_EQ(outer.top, 0);
+    EXPECT_EQ(outer.left, (GetSystemMetrics(SM_CXSCREEN) - outer_width) / 2);
+    EXPECT_LT(outer.left, 0);
+    // The size itself is the window system's to limit (its maximum tracking size), so not checked.
 }
 
 TEST_F(ScreenWin32, CloseReleasesEverythingAndLeavesTheRestAlone) {
