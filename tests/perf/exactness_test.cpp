@@ -169,10 +169,13 @@ uint64_t random_triangles_case(Size s, int mode, uint64_t seed) {
     Hash hash;
     for (int frame = 0; frame < 10; frame++) {
         device_clear(&t.device, frame & 1);
+        // Drawn one by one: the order in which function arguments are evaluated is unspecified.
+        float r[10];
+        for (float &value : r) value = rng.uniform(0, 1);
         Mat4 rot, scale, move, tmp;
-        mat4_rotation(&rot, rng.uniform(-1, 1), rng.uniform(-1, 1), rng.uniform(-1, 1), rng.uniform(-7, 7));
-        mat4_scaling(&scale, rng.uniform(0.3f, 2.0f), rng.uniform(0.3f, 2.0f), rng.uniform(0.3f, 2.0f));
-        mat4_translation(&move, rng.uniform(-1, 1), rng.uniform(-1, 1), rng.uniform(-1, 1));
+        mat4_rotation(&rot, r[0] * 2 - 1, r[1] * 2 - 1, r[2] * 2 - 1, r[3] * 14 - 7);
+        mat4_scaling(&scale, 0.3f + r[4] * 1.7f, 0.3f + r[5] * 1.7f, 0.3f + r[6] * 1.7f);
+        mat4_translation(&move, r[7] * 2 - 1, r[8] * 2 - 1, r[9] * 2 - 1);
         mat4_mul(&tmp, &scale, &rot);
         mat4_mul(&t.device.transform.world, &tmp, &move);
         Vec4 eye = {rng.uniform(1.5f, 9.0f), rng.uniform(-2, 2), rng.uniform(-2, 2), 1};
