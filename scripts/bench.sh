@@ -36,14 +36,16 @@ bench_args=(--benchmark_repetitions="$reps" --benchmark_min_time=0.05 --benchmar
             --benchmark_out_format=json --benchmark_format=console)
 
 echo "== Orrelin"
-"$build/bench/orrelin-bench" "${bench_args[@]}" --benchmark_out="$out/orrelin.json" >/dev/null
+"$build/bench/orrelin-bench" "${bench_args[@]}" --benchmark_out="$out/orrelin.json" >/dev/null 2>"$build/orrelin-bench.log"
 if [ -n "$peer" ]; then
   echo "== llvmpipe, one thread"
   LIBGL_ALWAYS_SOFTWARE=1 GALLIUM_DRIVER=llvmpipe LP_NUM_THREADS=0 \
-    "$peer" --png-dir="$out" "${bench_args[@]}" --benchmark_out="$out/llvmpipe-1.json" >/dev/null
+    "$peer" --png-dir="$out" "${bench_args[@]}" --benchmark_out="$out/llvmpipe-1.json" >/dev/null 2>"$build/llvmpipe-1.log"
+  grep '^orrelin-peer' "$build/llvmpipe-1.log" | tee "$out/llvmpipe-frames.txt"
   echo "== llvmpipe, all threads"
   env -u LP_NUM_THREADS LIBGL_ALWAYS_SOFTWARE=1 GALLIUM_DRIVER=llvmpipe \
-    "$peer" "${bench_args[@]}" --benchmark_out="$out/llvmpipe-all.json" >/dev/null
+    "$peer" "${bench_args[@]}" --benchmark_out="$out/llvmpipe-all.json" >/dev/null 2>"$build/llvmpipe-all.log"
+  grep '^orrelin-peer' "$build/llvmpipe-all.log"
 else
   echo "orrelin-peer is not built (EGL or OpenGL ES missing): llvmpipe columns stay empty" >&2
   rm -f "$out/llvmpipe-1.json" "$out/llvmpipe-all.json"
@@ -128,6 +130,15 @@ per_px = [o / px for px, o, *_ in rows if o is not None]
 if len(per_px) == len(rows):
     checks.append("cost per pixel across the size series, relative to 960 × 720: " +
                   ", ".join(f"{p / per_px[1]:.2f}" for p in per_px))
+frames_txt = os.path.join(out, "llvmpipe-frames.txt")
+if os.path.exists(frames_txt):
+    for line in open(frames_txt):
+        if "% of pixels" in line:
+            checks.append("llvmpipe " + line.split("orrelin-peer: ", 1)[1].strip().replace(out + "/", ""))
+w = pace.get("wireframe", {})
+if w:
+    checks.append(f"demo loop: {w['frames']} frames per mode through the real loop on the headless screen, "
+                  f"1 ms pause included ({1000.0 / w['fps']:.2f} ms per wireframe frame)")
 lines += [f"- {c}" for c in checks]
 text = "\n".join(lines)
 print(text)
@@ -149,10 +160,13 @@ set logscale xy
 set key top left
 set grid
 set format x '%.0s%c'
-plot '{dat}' using 1:2 with linespoints lw 2 pt 7 title 'Orrelin (1 thread)', \\
-     '' using 1:3 with linespoints lw 2 pt 5 title 'llvmpipe, 1 thread', \\
-     '' using 1:4 with linespoints lw 2 pt 9 title 'llvmpipe, all threads', \\
-     '' using 1:5 with linespoints lw 1 dt 2 pt 1 title 'memset floor'
+set xrange [50000:20000000]
+linear(x) = {rows[1][1]} * x / {rows[1][0]}
+plot linear(x) with lines lw 1 dt 3 lc 'gray40' title 'linear in pixels, through Orrelin at 960 × 720', \\
+     '{dat}' using 1:2 with linespoints lw 2 pt 7 lc rgb '#7b2cbf' title 'Orrelin (1 thread)', \\
+     '' using 1:3 with linespoints lw 2 pt 5 lc rgb '#2a9d8f' title 'llvmpipe, 1 thread', \\
+     '' using 1:4 with linespoints lw 2 pt 9 lc rgb '#e76f51' title 'llvmpipe, all threads', \\
+     '' using 1:5 with linespoints lw 1 dt 2 pt 1 lc rgb '#555555' title 'memset floor'
 """
 try:
     subprocess.run(["gnuplot"], input=script, text=True, check=True)

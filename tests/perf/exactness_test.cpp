@@ -5,7 +5,9 @@
 //
 // To record new references (only after proving a change is meant to alter frames):
 //   ORRELIN_UPDATE_HASHES=1 build/<preset>/tests/perf/orrelin_perf_tests
-// The references were recorded with GCC 12 on x86-64 (SSE2, -ffp-contract=off).
+// The references were recorded with the trapezoid fill forced onto its plain row walk (every row
+// through trapezoid_edges_at, trapezoid_scanline and device_fill_scanline), built with GCC 12 on
+// x86-64 (SSE2, -ffp-contract=off); Clang 14 and -O0 builds give the same hashes.
 
 #include <gtest/gtest.h>
 
@@ -301,7 +303,7 @@ std::map<std::string, uint64_t> read_references() {
 void write_references(const std::map<std::string, uint64_t> &hashes) {
     std::ofstream out(hash_file);
     out << "# Frame and depth hashes of the exactness cases (see exactness_test.cpp).\n";
-    out << "# Recorded with GCC 12, x86-64, -ffp-contract=off.\n";
+    out << "# Recorded from the plain row walk with GCC 12, x86-64, -ffp-contract=off.\n";
     for (const auto &[name, h] : hashes) {
         char hex[17];
         std::snprintf(hex, sizeof hex, "%016llx", static_cast<unsigned long long>(h));
