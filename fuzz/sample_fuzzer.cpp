@@ -43,6 +43,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
         if (v >= 1.0f) FUZZ_EXPECT(fuzz::texel_y(texel) == bound.height - 1);
     }
 
+    bound.check();
+
     device_release(&device);
     return 0;
 }
