@@ -7,13 +7,13 @@
 #
 #   scripts/bench.sh                        # build/release via the release preset
 #   ORRELIN_BENCH_BUILD=/tmp/b scripts/bench.sh   # another build directory
-#   ORRELIN_BENCH_REPETITIONS=5 scripts/bench.sh  # fewer repetitions (default 15)
+#   ORRELIN_BENCH_REPETITIONS=5 scripts/bench.sh  # fewer repetitions (default 25)
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
 bash scripts/install-deps.sh
 out=${ORRELIN_BENCH_OUT:-docs/bench}
-reps=${ORRELIN_BENCH_REPETITIONS:-15}
+reps=${ORRELIN_BENCH_REPETITIONS:-25}
 pace_frames=${ORRELIN_BENCH_PACE_FRAMES:-2000}
 mkdir -p "$out"
 
@@ -32,8 +32,10 @@ else
   peer=""
 fi
 
-bench_args=(--benchmark_repetitions="$reps" --benchmark_min_time=0.05 --benchmark_report_aggregates_only=true
-            --benchmark_out_format=json --benchmark_format=console)
+# The machine may be shared: short repetitions in random order spread a burst of other work over
+# many benchmarks instead of spoiling one, and the table takes medians.
+bench_args=(--benchmark_repetitions="$reps" --benchmark_min_time=0.02 --benchmark_enable_random_interleaving=true
+            --benchmark_report_aggregates_only=true --benchmark_out_format=json --benchmark_format=console)
 
 echo "== Orrelin"
 "$build/bench/orrelin-bench" "${bench_args[@]}" --benchmark_out="$out/orrelin.json" >/dev/null 2>"$build/orrelin-bench.log"
