@@ -1,4 +1,5 @@
 #include <cmath>
+#include <cstddef>
 #include <cstring>
 
 #include "math/scalar.h"
@@ -115,10 +116,10 @@ bool same_bits(float a, float b) {
 
 // Nearest-texel index from c = u * tex_max_u + 0.5: trunc(c) clamped to 0..hi, NaN giving 0, as
 // device_sample does it; hi is the last index as a float.
-inline int clamp_index(float c, float hi) {
+inline ptrdiff_t clamp_index(float c, float hi) {
     c = c > 0.0f ? c : 0.0f; // also NaN -> 0
     c = c < hi ? c : hi;
-    return static_cast<int>(c);
+    return static_cast<ptrdiff_t>(c);
 }
 
 // trunc(c) clamped to 0..255, NaN giving 0: color_channel of an already scaled c = (p * inv) * 255.
@@ -173,8 +174,8 @@ void fill_row(const Device *device, int row, int x, int count, Values<N> v, cons
             if (z >= depth[x]) {
                 float inv = 1.0f / z;
                 depth[x] = z;
-                int tx = clamp_index((u * inv) * max_u + 0.5f, col_hi);
-                int ty = clamp_index((w * inv) * max_v + 0.5f, row_hi);
+                ptrdiff_t tx = clamp_index((u * inv) * max_u + 0.5f, col_hi);
+                ptrdiff_t ty = clamp_index((w * inv) * max_v + 0.5f, row_hi);
                 frame[x] = texel_rows[ty][tx];
             }
             z += dz;
