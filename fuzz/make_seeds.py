@@ -51,12 +51,12 @@ def draw_triangle_seeds():
     edge += bytes([6]) + vertex(-1, -1, 0.0, 1, 0, 0) + vertex(1, 1, 1.0, 1, 1, 1) + vertex(-1, 1, 0.5, 1, 0, 1)
     write("draw_triangle", "viewport_edges",
           triangle_header(64, 64, 7, 1, 1024, 1024, 2, IDENTITY, IDENTITY) + edge)
-    specials = b""
+    extremes = b""
     for value in (NAN, INF, -INF, DENORMAL, HUGE, -HUGE):
-        specials += bytes([7]) + vertex(value, 0, 0.5, 1) + vertex(0.5, value, 0.5, 1) + vertex(0.2, 0.3, value, value)
-    write("draw_triangle", "special_values", triangle_header(32, 32, 7, 1, 16, 16, 1, IDENTITY, IDENTITY) + specials)
+        extremes += bytes([7]) + vertex(value, 0, 0.5, 1) + vertex(0.5, value, 0.5, 1) + vertex(0.2, 0.3, value, value)
+    write("draw_triangle", "extreme_values", triangle_header(32, 32, 7, 1, 16, 16, 1, IDENTITY, IDENTITY) + extremes)
     world = [HUGE, 0, 0, 0, 0, DENORMAL, 0, 0, 0, 0, NAN, 0, 0, 0, 0, INF]
-    write("draw_triangle", "special_matrices", triangle_header(16, 16, 3, 1, 1, 1, 1, world) + body[:121])
+    write("draw_triangle", "extreme_matrices", triangle_header(16, 16, 3, 1, 1, 1, 1, world) + body[:121])
 
 
 def trapezoid_seeds():
