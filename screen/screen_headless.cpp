@@ -10,13 +10,6 @@
 
 #include "screen/screen.h"
 
-int screen_width = 0;
-int screen_height = 0;
-int screen_pitch = 0;
-int screen_exit = 0;
-int screen_keys[512] = {};
-uint32_t *screen_pixels = nullptr;
-
 namespace {
 
 enum class MessageKind { key_down, key_up, close };

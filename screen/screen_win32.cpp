@@ -7,12 +7,6 @@
 // top-down 32-bit DIB section. The rasterizer draws straight into the section's bits, so a present
 // is one BitBlt. Messages are only dispatched inside screen_open, screen_pump and screen_present.
 
-int screen_width;
-int screen_height;
-int screen_pitch;
-int screen_exit;
-int screen_keys[512];
-uint32_t *screen_pixels;
 
 HWND screen_window;
 HDC screen_dc;

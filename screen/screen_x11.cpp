@@ -20,13 +20,6 @@
 #include <string>
 #include <thread>
 
-int screen_width = 0;
-int screen_height = 0;
-int screen_pitch = 0;
-int screen_exit = 0;
-int screen_keys[512] = {};
-uint32_t *screen_pixels = nullptr;
-
 namespace {
 
 Display *display = nullptr;
