@@ -56,9 +56,12 @@ float inside(float v) {
 
 const char *bench_set_name(int set) {
     switch (set) {
-    case SET_SMALL: return "small";
-    case SET_LARGE: return "large";
-    default: return "thin";
+    case SET_SMALL:
+        return "small";
+    case SET_LARGE:
+        return "large";
+    default:
+        return "thin";
     }
 }
 
@@ -86,11 +89,15 @@ void bench_make_triangles(std::vector<Vertex> *out, int set, int width, int heig
         } else { // long and thin: half a screen or more long, one to three pixels wide
             float dx = rng.uniform(-1, 1), dy = rng.uniform(-1, 1);
             float thick = rng.uniform(1, 3);
-            nx[0] = cx - dx; ny[0] = cy - dy;
-            nx[1] = cx + dx; ny[1] = cy + dy;
-            nx[2] = cx + dx + thick * px; ny[2] = cy + dy + thick * py;
+            nx[0] = cx - dx;
+            ny[0] = cy - dy;
+            nx[1] = cx + dx;
+            ny[1] = cy + dy;
+            nx[2] = cx + dx + thick * px;
+            ny[2] = cy + dy + thick * py;
         }
         for (int k = 0; k < 3; k++)
-            out->push_back(corner(&rng, inside(nx[k]), inside(ny[k]), z + rng.uniform(-0.5f, 0.5f), aspect));
+            out->push_back(
+                corner(&rng, inside(nx[k]), inside(ny[k]), z + rng.uniform(-0.5f, 0.5f), aspect));
     }
 }

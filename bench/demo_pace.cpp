@@ -43,8 +43,9 @@ int main(int argc, char **argv) {
         double seconds = run(m, frames);
         int total = screen_headless_presents();
         double fps = total / seconds;
-        std::printf("  \"%s\": {\"frames\": %d, \"seconds\": %.4f, \"fps\": %.1f, \"sleeps\": %d}%s\n", names[m], total,
-                    seconds, fps, screen_headless_sleeps(), m < 2 ? "," : "");
+        std::printf(
+            "  \"%s\": {\"frames\": %d, \"seconds\": %.4f, \"fps\": %.1f, \"sleeps\": %d}%s\n",
+            names[m], total, seconds, fps, screen_headless_sleeps(), m < 2 ? "," : "");
     }
     std::printf("}\n");
     return 0;

@@ -16,16 +16,19 @@ const int modes[] = {MODE_WIREFRAME, MODE_TEXTURE, MODE_COLOR};
 
 const char *mode_name(int mode) {
     switch (mode) {
-    case MODE_WIREFRAME: return "wireframe";
-    case MODE_TEXTURE: return "texture";
-    default: return "color";
+    case MODE_WIREFRAME:
+        return "wireframe";
+    case MODE_TEXTURE:
+        return "texture";
+    default:
+        return "color";
     }
 }
 
 void set_pixels(benchmark::State &state, int width, int height) {
     state.counters["pixels"] = static_cast<double>(width) * height;
-    state.counters["pixels_per_second"] =
-        benchmark::Counter(static_cast<double>(width) * height, benchmark::Counter::kIsIterationInvariantRate);
+    state.counters["pixels_per_second"] = benchmark::Counter(
+        static_cast<double>(width) * height, benchmark::Counter::kIsIterationInvariantRate);
 }
 
 // The clear of every frame: the grey ramp and a zero depth buffer.
@@ -79,7 +82,12 @@ void BM_SceneDrawCube(benchmark::State &state) {
     }
     state.SetLabel(mode_name(mode));
 }
-BENCHMARK(BM_SceneDrawCube)->Arg(MODE_WIREFRAME)->Arg(MODE_TEXTURE)->Arg(MODE_COLOR)->UseRealTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SceneDrawCube)
+    ->Arg(MODE_WIREFRAME)
+    ->Arg(MODE_TEXTURE)
+    ->Arg(MODE_COLOR)
+    ->UseRealTime()
+    ->Unit(benchmark::kMillisecond);
 
 // A whole frame of the loop: clear, camera, cube.
 void BM_Frame(benchmark::State &state) {
@@ -92,7 +100,12 @@ void BM_Frame(benchmark::State &state) {
     state.SetLabel(mode_name(mode));
     set_pixels(state, bench_width, bench_height);
 }
-BENCHMARK(BM_Frame)->Arg(MODE_WIREFRAME)->Arg(MODE_TEXTURE)->Arg(MODE_COLOR)->UseRealTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Frame)
+    ->Arg(MODE_WIREFRAME)
+    ->Arg(MODE_TEXTURE)
+    ->Arg(MODE_COLOR)
+    ->UseRealTime()
+    ->Unit(benchmark::kMillisecond);
 
 // The whole textured frame at four sizes of the same 4:3 shape: cost against pixel count.
 void BM_TexturedFrameSize(benchmark::State &state) {
@@ -105,11 +118,19 @@ void BM_TexturedFrameSize(benchmark::State &state) {
     set_pixels(state, w, h);
 }
 BENCHMARK(BM_TexturedFrameSize)
-    ->Args({320, 240})->Args({960, 720})->Args({1920, 1440})->Args({3840, 2880})
-    ->UseRealTime()->Unit(benchmark::kMillisecond);
+    ->Args({320, 240})
+    ->Args({960, 720})
+    ->Args({1920, 1440})
+    ->Args({3840, 2880})
+    ->UseRealTime()
+    ->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_MemsetFloorSize)
-    ->Args({320, 240})->Args({960, 720})->Args({1920, 1440})->Args({3840, 2880})
-    ->UseRealTime()->Unit(benchmark::kMillisecond);
+    ->Args({320, 240})
+    ->Args({960, 720})
+    ->Args({1920, 1440})
+    ->Args({3840, 2880})
+    ->UseRealTime()
+    ->Unit(benchmark::kMillisecond);
 
 // Fixed-seed triangle sets through device_draw_triangle: many small ones (setup-bound), a few
 // large ones (fill-bound), long thin ones (row-bound). The depth clear is not timed.
@@ -137,7 +158,10 @@ void random_triangle_args(benchmark::internal::Benchmark *b) {
     for (int set : {SET_SMALL, SET_LARGE, SET_THIN})
         for (int mode : modes) b->Args({set, mode});
 }
-BENCHMARK(BM_RandomTriangles)->Apply(random_triangle_args)->UseRealTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_RandomTriangles)
+    ->Apply(random_triangle_args)
+    ->UseRealTime()
+    ->Unit(benchmark::kMillisecond);
 
 } // namespace
 

@@ -6,7 +6,14 @@
 
 namespace {
 
-enum : int { KEY_ESCAPE = 27, KEY_SPACE = 32, KEY_LEFT = 37, KEY_UP = 38, KEY_RIGHT = 39, KEY_DOWN = 40 };
+enum : int {
+    KEY_ESCAPE = 27,
+    KEY_SPACE = 32,
+    KEY_LEFT = 37,
+    KEY_UP = 38,
+    KEY_RIGHT = 39,
+    KEY_DOWN = 40
+};
 
 } // namespace
 

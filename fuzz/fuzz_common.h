@@ -102,8 +102,12 @@ struct GuardedFrame {
 inline uint32_t texel_value(int x, int y) {
     return 1u << 20 | static_cast<uint32_t>(y) << 10 | static_cast<uint32_t>(x);
 }
-inline int texel_x(uint32_t texel) { return static_cast<int>(texel & 1023); }
-inline int texel_y(uint32_t texel) { return static_cast<int>(texel >> 10 & 1023); }
+inline int texel_x(uint32_t texel) {
+    return static_cast<int>(texel & 1023);
+}
+inline int texel_y(uint32_t texel) {
+    return static_cast<int>(texel >> 10 & 1023);
+}
 inline bool is_texel(uint32_t texel, int w, int h) {
     return (texel >> 20) == 1 && texel_x(texel) < w && texel_y(texel) < h;
 }
@@ -122,7 +126,8 @@ struct GuardedTexture {
         height = h;
         pitch = pitch_bytes;
         // A fresh block of exactly this size, so that the address sanitizer sees every overrun.
-        words = std::vector<uint32_t>(static_cast<size_t>(pitch / 4) * h + 2 * guard_words, gap_word);
+        words =
+            std::vector<uint32_t>(static_cast<size_t>(pitch / 4) * h + 2 * guard_words, gap_word);
         for (int y = 0; y < h; y++)
             for (int x = 0; x < w; x++) row(y)[x] = texel_value(x, y);
         reference = words;
@@ -132,7 +137,8 @@ struct GuardedTexture {
 
     // Texels are only ever read.
     void check() const {
-        FUZZ_EXPECT(std::memcmp(words.data(), reference.data(), words.size() * sizeof(uint32_t)) == 0);
+        FUZZ_EXPECT(std::memcmp(words.data(), reference.data(), words.size() * sizeof(uint32_t)) ==
+                    0);
     }
 };
 

@@ -28,8 +28,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
     Device device;
     device_init(&device, 1, 1, nullptr);
     device_set_texture(&device, small.bits(), small.pitch, 2, 2);
-    device_set_texture(&device, accepted ? texture.bits() : nullptr, 4 * (w > 0 ? w : 0) + 4 * extra,
-                       w, h);
+    device_set_texture(&device, accepted ? texture.bits() : nullptr,
+                       4 * (w > 0 ? w : 0) + 4 * extra, w, h);
     const fuzz::GuardedTexture &bound = accepted ? texture : small;
     FUZZ_EXPECT(device.tex_width == bound.width && device.tex_height == bound.height);
 

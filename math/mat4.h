@@ -14,7 +14,7 @@ struct Mat4 {
 
 void mat4_add(Mat4 *out, const Mat4 *a, const Mat4 *b);
 void mat4_sub(Mat4 *out, const Mat4 *a, const Mat4 *b);
-void mat4_mul(Mat4 *out, const Mat4 *a, const Mat4 *b);  // a x b
+void mat4_mul(Mat4 *out, const Mat4 *a, const Mat4 *b); // a x b
 void mat4_scale(Mat4 *out, const Mat4 *a, float f);
 void mat4_apply(Vec4 *out, const Vec4 *v, const Mat4 *m); // v x m, all four components
 

@@ -29,5 +29,6 @@ void transform_apply(const Transform *ts, Vec4 *out, const Vec4 *v);
 int transform_clip_code(const Vec4 *v);
 
 // Perspective divide and viewport mapping: x to the right, y down from the top row, z = z / w,
-// w = 1. Clip (-1, 1, 0, 1) lands on (0, 0), (1, -1, 1, 1) on (viewport_w, viewport_h). Out may be v.
+// w = 1. Clip (-1, 1, 0, 1) lands on (0, 0), (1, -1, 1, 1) on (viewport_w, viewport_h). Out may be
+// v.
 void transform_to_screen(const Transform *ts, Vec4 *out, const Vec4 *v);

@@ -4,5 +4,5 @@
 // file and the line on stderr and ends the program.
 [[noreturn]] void check_failed(const char *expression, const char *file, int line);
 
-#define ORRELIN_CHECK(expression) \
+#define ORRELIN_CHECK(expression)                                                                  \
     ((expression) ? static_cast<void>(0) : check_failed(#expression, __FILE__, __LINE__))

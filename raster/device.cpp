@@ -33,7 +33,8 @@ size_t block_size(int width, int height) {
 void fill_row(uint32_t *row, int width, uint32_t color) {
     if (width <= 0) return;
     if constexpr (sizeof(wchar_t) == sizeof(uint32_t) && alignof(wchar_t) <= alignof(uint32_t)) {
-        std::wmemset(reinterpret_cast<wchar_t *>(row), static_cast<wchar_t>(color), static_cast<size_t>(width));
+        std::wmemset(reinterpret_cast<wchar_t *>(row), static_cast<wchar_t>(color),
+                     static_cast<size_t>(width));
     } else {
         std::fill_n(row, width, color);
     }

@@ -239,7 +239,8 @@ void fill_row(const Device *device, int row, int x, int count, Values<N> v, cons
             for (int i = 0; i < n; i++) {
                 const float zz = zs[i], old = dep[i];
                 const uint32_t pass = 0u - static_cast<uint32_t>(zz >= old);
-                const uint32_t c = (clamp_channel(cr[i]) << 16) | (clamp_channel(cg[i]) << 8) | clamp_channel(cb[i]);
+                const uint32_t c = (clamp_channel(cr[i]) << 16) | (clamp_channel(cg[i]) << 8) |
+                                   clamp_channel(cb[i]);
                 dep[i] = zz >= old ? zz : old;
                 fr[i] = (c & pass) | (fr[i] & ~pass);
             }

@@ -36,5 +36,6 @@ int triangle_to_trapezoids(Trapezoid traps[2], const Vertex *a, const Vertex *b,
 // Evaluates both sides at y, each by its own parameter (y - from.y) / (to.y - from.y).
 void trapezoid_edges_at(Trapezoid *trap, float y);
 
-// Builds row's span from the two cur vertices: column c is covered when left.x < c + 0.5 <= right.x.
+// Builds row's span from the two cur vertices: column c is covered when left.x < c + 0.5 <=
+// right.x.
 void trapezoid_scanline(const Trapezoid *trap, Scanline *scanline, int row);

@@ -4,14 +4,14 @@
 
 // The window the demo draws into: one per process, chosen by the build (X11, Win32 or headless).
 // The pixel memory holds screen_width x screen_height words 0x00RRGGBB, row 0 at the top, rows
-// screen_pitch = 4 * width bytes apart, so the device's framebuffer rows can point straight into it.
-// screen_keys and screen_exit change only inside screen_open, screen_pump and screen_present.
+// screen_pitch = 4 * width bytes apart, so the device's framebuffer rows can point straight into
+// it. screen_keys and screen_exit change only inside screen_open, screen_pump and screen_present.
 
 extern int screen_width;
 extern int screen_height;
 extern int screen_pitch;
-extern int screen_exit;       // set to 1 by every close request; the window stays
-extern int screen_keys[512];  // indexed by Windows virtual-key code & 0x1FF: 1 down, 0 up
+extern int screen_exit;      // set to 1 by every close request; the window stays
+extern int screen_keys[512]; // indexed by Windows virtual-key code & 0x1FF: 1 down, 0 up
 extern uint32_t *screen_pixels;
 
 // Opens a window whose client area is width x height, shown centred with its top on the screen,

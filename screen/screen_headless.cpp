@@ -34,9 +34,15 @@ int sleep_count = 0;
 
 void handle(const Message &message) {
     switch (message.kind) {
-    case MessageKind::key_down: screen_keys[message.vk & 0x1FF] = 1; break;
-    case MessageKind::key_up: screen_keys[message.vk & 0x1FF] = 0; break;
-    case MessageKind::close: screen_exit = 1; break;
+    case MessageKind::key_down:
+        screen_keys[message.vk & 0x1FF] = 1;
+        break;
+    case MessageKind::key_up:
+        screen_keys[message.vk & 0x1FF] = 0;
+        break;
+    case MessageKind::close:
+        screen_exit = 1;
+        break;
     }
 }
 
@@ -94,7 +100,8 @@ int screen_open(int width, int height, const wchar_t *title) {
     if (fail_result == -2) return -2;
     screen_exit = 0;
     if (fail_result != 0) return -3;
-    size_t words = width > 0 && height > 0 ? static_cast<size_t>(width) * static_cast<size_t>(height) : 0;
+    size_t words =
+        width > 0 && height > 0 ? static_cast<size_t>(width) * static_cast<size_t>(height) : 0;
     bitmap = static_cast<uint32_t *>(std::calloc(words ? words : 1, sizeof(uint32_t)));
     if (!bitmap) return -3;
     screen_pixels = bitmap;
@@ -130,7 +137,8 @@ void screen_pump() {
 void screen_present() {
     int index = ++present_count;
     if (present_callback) present_callback(index, screen_pixels, present_user);
-    if (close_bound != 0 && index == close_bound) queue.push_back({pump_count, MessageKind::close, 0});
+    if (close_bound != 0 && index == close_bound)
+        queue.push_back({pump_count, MessageKind::close, 0});
     screen_pump();
 }
 

@@ -29,7 +29,8 @@ void screen_headless_fail_open(int result);
 // that many frames; 0 removes the bound.
 void screen_headless_close_after(int presents);
 
-// Called by every present, before its pump, with the present's number (from 1) and the pixel memory.
+// Called by every present, before its pump, with the present's number (from 1) and the pixel
+// memory.
 using ScreenHeadlessPresent = void (*)(int present_index, const uint32_t *pixels, void *user);
 void screen_headless_on_present(ScreenHeadlessPresent callback, void *user);
 

@@ -7,7 +7,6 @@
 // top-down 32-bit DIB section. The rasterizer draws straight into the section's bits, so a present
 // is one BitBlt. Messages are only dispatched inside screen_open, screen_pump and screen_present.
 
-
 HWND screen_window;
 HDC screen_dc;
 HBITMAP screen_bitmap;
@@ -48,7 +47,8 @@ int screen_open(int width, int height, const wchar_t *title) {
     bi.bmiHeader.biPlanes = 1;
     bi.bmiHeader.biBitCount = 32;
     bi.bmiHeader.biCompression = BI_RGB;
-    bi.bmiHeader.biSizeImage = size_ok ? static_cast<DWORD>(width) * static_cast<DWORD>(height) * 4 : 0;
+    bi.bmiHeader.biSizeImage =
+        size_ok ? static_cast<DWORD>(width) * static_cast<DWORD>(height) * 4 : 0;
     bi.bmiHeader.biXPelsPerMeter = 0;
     bi.bmiHeader.biYPelsPerMeter = 0;
     bi.bmiHeader.biClrUsed = 0;
@@ -65,8 +65,8 @@ int screen_open(int width, int height, const wchar_t *title) {
     // Registered on every open and never unregistered, so a second open in one run fails here.
     if (RegisterClassW(&wc) == 0) return -1;
 
-    screen_window = CreateWindowExW(0, class_name, title, window_style, 0, 0, 0, 0, nullptr, nullptr,
-                                    wc.hInstance, nullptr);
+    screen_window = CreateWindowExW(0, class_name, title, window_style, 0, 0, 0, 0, nullptr,
+                                    nullptr, wc.hInstance, nullptr);
     if (screen_window == nullptr) return -2;
 
     screen_exit = 0;
@@ -76,7 +76,8 @@ int screen_open(int width, int height, const wchar_t *title) {
     ReleaseDC(screen_window, window_dc);
 
     void *bits = nullptr;
-    screen_bitmap = size_ok ? CreateDIBSection(screen_dc, &bi, DIB_RGB_COLORS, &bits, nullptr, 0) : nullptr;
+    screen_bitmap =
+        size_ok ? CreateDIBSection(screen_dc, &bi, DIB_RGB_COLORS, &bits, nullptr, 0) : nullptr;
     if (screen_bitmap == nullptr) return -3; // the window and screen_dc stay until the next close
 
     screen_old_bitmap = SelectObject(screen_dc, screen_bitmap);

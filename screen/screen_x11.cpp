@@ -27,8 +27,8 @@ Window window = 0;
 GC gc = nullptr;
 XImage *image = nullptr;
 XShmSegmentInfo segment = {};
-bool shm_attached = false;    // the image lives in the segment, attached by the server
-int shm_completion_type = 0;  // event type of the server's "done with the segment" notice
+bool shm_attached = false;        // the image lives in the segment, attached by the server
+int shm_completion_type = 0;      // event type of the server's "done with the segment" notice
 uint32_t *plain_pixels = nullptr; // the image's memory when it is not shared
 Atom wm_protocols = None;
 Atom wm_delete_window = None;
@@ -107,9 +107,12 @@ constexpr std::array<unsigned char, 512> key_table = [] {
     fn(XK_KP_Subtract, 0x6D);
     fn(XK_KP_Decimal, 0x6E);
     fn(XK_KP_Divide, 0x6F);
-    for (unsigned k = XK_KP_0; k <= XK_KP_9; ++k) fn(k, static_cast<unsigned char>(0x60 + (k - XK_KP_0)));
-    for (unsigned k = XK_KP_F1; k <= XK_KP_F4; ++k) fn(k, static_cast<unsigned char>(0x70 + (k - XK_KP_F1)));
-    for (unsigned k = XK_F1; k <= XK_F24; ++k) fn(k, static_cast<unsigned char>(0x70 + (k - XK_F1)));
+    for (unsigned k = XK_KP_0; k <= XK_KP_9; ++k)
+        fn(k, static_cast<unsigned char>(0x60 + (k - XK_KP_0)));
+    for (unsigned k = XK_KP_F1; k <= XK_KP_F4; ++k)
+        fn(k, static_cast<unsigned char>(0x70 + (k - XK_KP_F1)));
+    for (unsigned k = XK_F1; k <= XK_F24; ++k)
+        fn(k, static_cast<unsigned char>(0x70 + (k - XK_F1)));
     fn(XK_Shift_L, 0x10);
     fn(XK_Shift_R, 0x10);
     fn(XK_Control_L, 0x11);
@@ -157,14 +160,16 @@ bool is_repeat_release(const XKeyEvent *release) {
     if (XEventsQueued(display, QueuedAlready) == 0) return false;
     XEvent next;
     XPeekEvent(display, &next);
-    return next.type == KeyPress && next.xkey.keycode == release->keycode && next.xkey.time == release->time;
+    return next.type == KeyPress && next.xkey.keycode == release->keycode &&
+           next.xkey.time == release->time;
 }
 
 // The title as UTF-8 for _NET_WM_NAME, and as Latin-1 (other characters as '?') for WM_NAME.
 void title_texts(const wchar_t *title, std::string *utf8, std::string *latin1) {
     for (const wchar_t *p = title; p && *p; ++p) {
         auto cp = static_cast<uint32_t>(*p);
-        if (sizeof(wchar_t) == 2 && cp >= 0xD800 && cp < 0xDC00 && p[1] >= 0xDC00 && p[1] < 0xE000) {
+        if (sizeof(wchar_t) == 2 && cp >= 0xD800 && cp < 0xDC00 && p[1] >= 0xDC00 &&
+            p[1] < 0xE000) {
             cp = 0x10000 + ((cp - 0xD800) << 10) + (static_cast<uint32_t>(p[1]) - 0xDC00);
             ++p;
         } else if ((cp >= 0xD800 && cp < 0xE000) || cp > 0x10FFFF) {
@@ -198,15 +203,20 @@ Atom atom(const char *name) {
 void describe_window(const wchar_t *title) {
     std::string utf8, latin1;
     title_texts(title, &utf8, &latin1);
-    auto text = [](const std::string &s) { return reinterpret_cast<const unsigned char *>(s.data()); };
+    auto text = [](const std::string &s) {
+        return reinterpret_cast<const unsigned char *>(s.data());
+    };
     int utf8_size = static_cast<int>(utf8.size());
     int latin1_size = static_cast<int>(latin1.size());
     Atom utf8_string = atom("UTF8_STRING");
-    XChangeProperty(display, window, XA_WM_NAME, XA_STRING, 8, PropModeReplace, text(latin1), latin1_size);
-    XChangeProperty(display, window, XA_WM_ICON_NAME, XA_STRING, 8, PropModeReplace, text(latin1), latin1_size);
-    XChangeProperty(display, window, atom("_NET_WM_NAME"), utf8_string, 8, PropModeReplace, text(utf8), utf8_size);
-    XChangeProperty(display, window, atom("_NET_WM_ICON_NAME"), utf8_string, 8, PropModeReplace, text(utf8),
-                    utf8_size);
+    XChangeProperty(display, window, XA_WM_NAME, XA_STRING, 8, PropModeReplace, text(latin1),
+                    latin1_size);
+    XChangeProperty(display, window, XA_WM_ICON_NAME, XA_STRING, 8, PropModeReplace, text(latin1),
+                    latin1_size);
+    XChangeProperty(display, window, atom("_NET_WM_NAME"), utf8_string, 8, PropModeReplace,
+                    text(utf8), utf8_size);
+    XChangeProperty(display, window, atom("_NET_WM_ICON_NAME"), utf8_string, 8, PropModeReplace,
+                    text(utf8), utf8_size);
 
     char res_name[] = "orrelin";
     char res_class[] = "Orrelin";
@@ -232,12 +242,14 @@ void describe_window(const wchar_t *title) {
 }
 
 // Waits up to timeout_ms for an event that match accepts, leaving every other event queued.
-bool wait_for_event(Bool (*match)(Display *, XEvent *, XPointer), XPointer arg, int timeout_ms, XEvent *out) {
+bool wait_for_event(Bool (*match)(Display *, XEvent *, XPointer), XPointer arg, int timeout_ms,
+                    XEvent *out) {
     auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeout_ms);
     XFlush(display);
     for (;;) {
         if (XCheckIfEvent(display, out, match, arg)) return true;
-        auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+        auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
+            deadline - std::chrono::steady_clock::now());
         if (left.count() <= 0) return false;
         pollfd fd = {ConnectionNumber(display), POLLIN, 0};
         poll(&fd, 1, static_cast<int>(left.count() < 10 ? left.count() : 10));
@@ -259,8 +271,8 @@ bool root_supports(Atom feature) {
     unsigned long count = 0, after = 0;
     unsigned char *data = nullptr;
     bool found = false;
-    if (XGetWindowProperty(display, DefaultRootWindow(display), atom("_NET_SUPPORTED"), 0, 4096, False, XA_ATOM,
-                           &type, &format, &count, &after, &data) == Success &&
+    if (XGetWindowProperty(display, DefaultRootWindow(display), atom("_NET_SUPPORTED"), 0, 4096,
+                           False, XA_ATOM, &type, &format, &count, &after, &data) == Success &&
         data && format == 32) {
         const auto *atoms = reinterpret_cast<const Atom *>(data);
         for (unsigned long i = 0; i < count && !found; ++i) found = atoms[i] == feature;
@@ -281,16 +293,17 @@ void frame_extents(long extents[4]) {
     message.xclient.window = window;
     message.xclient.message_type = request;
     message.xclient.format = 32;
-    XSendEvent(display, DefaultRootWindow(display), False, SubstructureRedirectMask | SubstructureNotifyMask,
-               &message);
+    XSendEvent(display, DefaultRootWindow(display), False,
+               SubstructureRedirectMask | SubstructureNotifyMask, &message);
     XEvent notify;
-    wait_for_event(is_frame_extents_notify, reinterpret_cast<XPointer>(&extents_atom), 500, &notify);
+    wait_for_event(is_frame_extents_notify, reinterpret_cast<XPointer>(&extents_atom), 500,
+                   &notify);
     Atom type = None;
     int format = 0;
     unsigned long count = 0, after = 0;
     unsigned char *data = nullptr;
-    if (XGetWindowProperty(display, window, extents_atom, 0, 4, False, XA_CARDINAL, &type, &format, &count, &after,
-                           &data) == Success &&
+    if (XGetWindowProperty(display, window, extents_atom, 0, 4, False, XA_CARDINAL, &type, &format,
+                           &count, &after, &data) == Success &&
         data && format == 32 && count == 4) {
         const auto *values = reinterpret_cast<const long *>(data);
         for (int i = 0; i < 4; ++i) extents[i] = values[i];
@@ -299,8 +312,9 @@ void frame_extents(long extents[4]) {
 }
 
 bool visual_fits(const Visual *visual, int depth) {
-    return visual->c_class == TrueColor && (depth == 24 || depth == 32) && visual->red_mask == 0xFF0000 &&
-           visual->green_mask == 0xFF00 && visual->blue_mask == 0xFF;
+    return visual->c_class == TrueColor && (depth == 24 || depth == 32) &&
+           visual->red_mask == 0xFF0000 && visual->green_mask == 0xFF00 &&
+           visual->blue_mask == 0xFF;
 }
 
 int host_byte_order() {
@@ -314,11 +328,12 @@ int host_byte_order() {
 // as the server has attached it, so nothing is left behind however the program ends.
 bool create_shared_image(Visual *visual, int depth, int width, int height) {
     if (!XShmQueryExtension(display)) return false;
-    image = XShmCreateImage(display, visual, static_cast<unsigned>(depth), ZPixmap, nullptr, &segment,
-                            static_cast<unsigned>(width), static_cast<unsigned>(height));
+    image = XShmCreateImage(display, visual, static_cast<unsigned>(depth), ZPixmap, nullptr,
+                            &segment, static_cast<unsigned>(width), static_cast<unsigned>(height));
     if (image && image->bits_per_pixel == 32 && image->bytes_per_line == width * 4 &&
         image->byte_order == host_byte_order()) {
-        segment.shmid = shmget(IPC_PRIVATE, static_cast<size_t>(image->bytes_per_line) * height, IPC_CREAT | 0600);
+        segment.shmid = shmget(IPC_PRIVATE, static_cast<size_t>(image->bytes_per_line) * height,
+                               IPC_CREAT | 0600);
         if (segment.shmid >= 0) {
             void *address = shmat(segment.shmid, nullptr, 0);
             if (address != reinterpret_cast<void *>(-1)) {
@@ -351,7 +366,8 @@ bool create_shared_image(Visual *visual, int depth, int width, int height) {
 // An image in ordinary memory, sent in full with every present: for a server without MIT-SHM or
 // one that cannot share memory with this program (a remote display).
 bool create_plain_image(Visual *visual, int depth, int width, int height) {
-    plain_pixels = static_cast<uint32_t *>(std::calloc(static_cast<size_t>(width) * height, sizeof(uint32_t)));
+    plain_pixels =
+        static_cast<uint32_t *>(std::calloc(static_cast<size_t>(width) * height, sizeof(uint32_t)));
     if (!plain_pixels) return false;
     image = XCreateImage(display, visual, static_cast<unsigned>(depth), ZPixmap, 0,
                          reinterpret_cast<char *>(plain_pixels), static_cast<unsigned>(width),
@@ -381,7 +397,8 @@ int screen_open(int width, int height, const wchar_t *title) {
     XSetWindowAttributes attributes = {};
     attributes.background_pixel = BlackPixel(display, screen);
     attributes.border_pixel = 0;
-    attributes.event_mask = KeyPressMask | KeyReleaseMask | StructureNotifyMask | PropertyChangeMask;
+    attributes.event_mask =
+        KeyPressMask | KeyReleaseMask | StructureNotifyMask | PropertyChangeMask;
     x_error = 0;
     window = XCreateWindow(display, RootWindow(display, screen), 0, 0, static_cast<unsigned>(width),
                            static_cast<unsigned>(height), 0, depth, InputOutput, visual,
@@ -396,7 +413,8 @@ int screen_open(int width, int height, const wchar_t *title) {
 
     // Colours are shown exactly as drawn, or not at all.
     if (!visual_fits(visual, depth)) return -3;
-    if (!create_shared_image(visual, depth, width, height) && !create_plain_image(visual, depth, width, height)) {
+    if (!create_shared_image(visual, depth, width, height) &&
+        !create_plain_image(visual, depth, width, height)) {
         return -3;
     }
     gc = XCreateGC(display, window, 0, nullptr);
@@ -482,7 +500,8 @@ void screen_pump() {
             XRefreshKeyboardMapping(&event.xmapping);
             if (event.xmapping.request == MappingModifier) num_lock_mask = find_num_lock_mask();
             break;
-        default: break;
+        default:
+            break;
         }
     }
 }
@@ -490,8 +509,9 @@ void screen_pump() {
 void screen_present() {
     if (display && window && image) {
         if (shm_attached) {
-            XShmPutImage(display, window, gc, image, 0, 0, 0, 0, static_cast<unsigned>(screen_width),
-                         static_cast<unsigned>(screen_height), True);
+            XShmPutImage(display, window, gc, image, 0, 0, 0, 0,
+                         static_cast<unsigned>(screen_width), static_cast<unsigned>(screen_height),
+                         True);
         } else {
             XPutImage(display, window, gc, image, 0, 0, 0, 0, static_cast<unsigned>(screen_width),
                       static_cast<unsigned>(screen_height));
@@ -499,7 +519,8 @@ void screen_present() {
         // The server has copied the pixels once it has answered: the next frame may draw.
         XSync(display, False);
         XEvent done;
-        while (shm_attached && XCheckTypedWindowEvent(display, window, shm_completion_type, &done)) {
+        while (shm_attached &&
+               XCheckTypedWindowEvent(display, window, shm_completion_type, &done)) {
         }
     }
     screen_pump();

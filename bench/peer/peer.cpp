@@ -41,12 +41,15 @@ struct GlVertex {
     float color[3];
 };
 
-const int faces[6][4] = {{0, 1, 2, 3}, {4, 5, 6, 7}, {0, 4, 5, 1}, {1, 5, 6, 2}, {2, 6, 7, 3}, {3, 7, 4, 0}};
+const int faces[6][4] = {{0, 1, 2, 3}, {4, 5, 6, 7}, {0, 4, 5, 1},
+                         {1, 5, 6, 2}, {2, 6, 7, 3}, {3, 7, 4, 0}};
 const float face_uv[4][2] = {{0, 0}, {0, 1}, {1, 1}, {1, 0}};
 
 GlVertex gl_vertex(int mesh_index, int corner) {
     const Vertex &m = cube_mesh[mesh_index];
-    return {{m.pos.x, m.pos.y, m.pos.z, m.pos.w}, {face_uv[corner][0], face_uv[corner][1]}, {m.color.r, m.color.g, m.color.b}};
+    return {{m.pos.x, m.pos.y, m.pos.z, m.pos.w},
+            {face_uv[corner][0], face_uv[corner][1]},
+            {m.color.r, m.color.g, m.color.b}};
 }
 
 // Orrelin's clip space keeps 0 <= z <= w and y up; GL wants -w <= z <= w.
@@ -159,14 +162,18 @@ GLuint vertex_array(const std::vector<GlVertex> &vertices) {
     glBindVertexArray(vao);
     glGenBuffers(1, &vbo);
     glBindBuffer(GL_ARRAY_BUFFER, vbo);
-    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(vertices.size() * sizeof(GlVertex)), vertices.data(), GL_STATIC_DRAW);
+    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(vertices.size() * sizeof(GlVertex)),
+                 vertices.data(), GL_STATIC_DRAW);
     const GLsizei stride = sizeof(GlVertex);
     glEnableVertexAttribArray(0);
-    glVertexAttribPointer(0, 4, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void *>(offsetof(GlVertex, pos)));
+    glVertexAttribPointer(0, 4, GL_FLOAT, GL_FALSE, stride,
+                          reinterpret_cast<void *>(offsetof(GlVertex, pos)));
     glEnableVertexAttribArray(1);
-    glVertexAttribPointer(1, 2, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void *>(offsetof(GlVertex, uv)));
+    glVertexAttribPointer(1, 2, GL_FLOAT, GL_FALSE, stride,
+                          reinterpret_cast<void *>(offsetof(GlVertex, uv)));
     glEnableVertexAttribArray(2);
-    glVertexAttribPointer(2, 3, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void *>(offsetof(GlVertex, color)));
+    glVertexAttribPointer(2, 3, GL_FLOAT, GL_FALSE, stride,
+                          reinterpret_cast<void *>(offsetof(GlVertex, color)));
     glBindVertexArray(0);
     return vao;
 }
@@ -177,21 +184,25 @@ void gl_open() {
     setenv("GALLIUM_DRIVER", "llvmpipe", 0);
     setenv("EGL_PLATFORM", "surfaceless", 0);
 
-    auto get_platform_display =
-        reinterpret_cast<PFNEGLGETPLATFORMDISPLAYEXTPROC>(eglGetProcAddress("eglGetPlatformDisplayEXT"));
+    auto get_platform_display = reinterpret_cast<PFNEGLGETPLATFORMDISPLAYEXTPROC>(
+        eglGetProcAddress("eglGetPlatformDisplayEXT"));
     if (!get_platform_display) fail("eglGetPlatformDisplayEXT is missing");
     gl.display = get_platform_display(EGL_PLATFORM_SURFACELESS_MESA, EGL_DEFAULT_DISPLAY, nullptr);
     if (gl.display == EGL_NO_DISPLAY || !eglInitialize(gl.display, nullptr, nullptr))
         fail("no surfaceless EGL display");
     if (!eglBindAPI(EGL_OPENGL_ES_API)) fail("no OpenGL ES API");
-    const EGLint config_attribs[] = {EGL_RENDERABLE_TYPE, EGL_OPENGL_ES3_BIT, EGL_SURFACE_TYPE, EGL_PBUFFER_BIT, EGL_NONE};
+    const EGLint config_attribs[] = {EGL_RENDERABLE_TYPE, EGL_OPENGL_ES3_BIT, EGL_SURFACE_TYPE,
+                                     EGL_PBUFFER_BIT, EGL_NONE};
     EGLConfig config;
     EGLint n = 0;
-    if (!eglChooseConfig(gl.display, config_attribs, &config, 1, &n) || n < 1) fail("no OpenGL ES 3 config");
-    const EGLint context_attribs[] = {EGL_CONTEXT_MAJOR_VERSION, 3, EGL_CONTEXT_MINOR_VERSION, 0, EGL_NONE};
+    if (!eglChooseConfig(gl.display, config_attribs, &config, 1, &n) || n < 1)
+        fail("no OpenGL ES 3 config");
+    const EGLint context_attribs[] = {EGL_CONTEXT_MAJOR_VERSION, 3, EGL_CONTEXT_MINOR_VERSION, 0,
+                                      EGL_NONE};
     gl.context = eglCreateContext(gl.display, config, EGL_NO_CONTEXT, context_attribs);
     if (gl.context == EGL_NO_CONTEXT) fail("no OpenGL ES 3 context");
-    if (!eglMakeCurrent(gl.display, EGL_NO_SURFACE, EGL_NO_SURFACE, gl.context)) fail("cannot make the context current");
+    if (!eglMakeCurrent(gl.display, EGL_NO_SURFACE, EGL_NO_SURFACE, gl.context))
+        fail("cannot make the context current");
     gl.renderer = reinterpret_cast<const char *>(glGetString(GL_RENDERER));
 
     gl.texture_program = program(vertex_source, texture_source);
@@ -205,7 +216,8 @@ void gl_open() {
     // The twelve triangles and their 36 edges, in the order the cube scene draws them.
     std::vector<GlVertex> tris, lines;
     for (const auto &f : faces) {
-        GlVertex p[4] = {gl_vertex(f[0], 0), gl_vertex(f[1], 1), gl_vertex(f[2], 2), gl_vertex(f[3], 3)};
+        GlVertex p[4] = {gl_vertex(f[0], 0), gl_vertex(f[1], 1), gl_vertex(f[2], 2),
+                         gl_vertex(f[3], 3)};
         const int order[2][3] = {{0, 1, 2}, {2, 3, 0}};
         for (const auto &t : order) {
             for (int k : t) tris.push_back(p[k]);
@@ -265,7 +277,8 @@ void gl_target(int width, int height) {
     glBindFramebuffer(GL_FRAMEBUFFER, gl.fbo);
     glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, gl.color_rb);
     glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_RENDERBUFFER, gl.depth_rb);
-    if (glCheckFramebufferStatus(GL_FRAMEBUFFER) != GL_FRAMEBUFFER_COMPLETE) fail("incomplete framebuffer");
+    if (glCheckFramebufferStatus(GL_FRAMEBUFFER) != GL_FRAMEBUFFER_COMPLETE)
+        fail("incomplete framebuffer");
     glViewport(0, 0, width, height);
     gl.width = width;
     gl.height = height;
@@ -291,7 +304,8 @@ void gl_frame(int mode, int width, int height) {
         const bool texture = mode & MODE_TEXTURE;
         glEnable(GL_DEPTH_TEST);
         glUseProgram(texture ? gl.texture_program : gl.color_program);
-        glUniformMatrix4fv(texture ? gl.texture_combined : gl.color_combined, 1, GL_FALSE, &ts.combined.m[0][0]);
+        glUniformMatrix4fv(texture ? gl.texture_combined : gl.color_combined, 1, GL_FALSE,
+                           &ts.combined.m[0][0]);
         glBindVertexArray(gl.cube_vao);
         glDrawArrays(GL_TRIANGLES, 0, 36);
     }
@@ -324,7 +338,8 @@ double check_frames(const std::string &dir) {
         std::vector<unsigned char> rgb(static_cast<size_t>(bench_width) * bench_height * 3);
         long agree = 0;
         for (int y = 0; y < bench_height; y++) {
-            const unsigned char *src = &rgba[static_cast<size_t>(bench_height - 1 - y) * bench_width * 4];
+            const unsigned char *src =
+                &rgba[static_cast<size_t>(bench_height - 1 - y) * bench_width * 4];
             for (int x = 0; x < bench_width; x++) {
                 unsigned char *dst = &rgb[(static_cast<size_t>(y) * bench_width + x) * 3];
                 std::memcpy(dst, src + x * 4, 3);
@@ -335,16 +350,18 @@ double check_frames(const std::string &dir) {
                 if (dr <= 2 && dg <= 2 && db <= 2) agree++;
             }
         }
-        double share = 100.0 * static_cast<double>(agree) / (static_cast<double>(bench_width) * bench_height);
+        double share =
+            100.0 * static_cast<double>(agree) / (static_cast<double>(bench_width) * bench_height);
         std::string path = dir + "/peer-" + mode_name(mode) + ".png";
 #ifdef ORRELIN_PEER_PNG
-        if (!stbi_write_png(path.c_str(), bench_width, bench_height, 3, rgb.data(), bench_width * 3))
+        if (!stbi_write_png(path.c_str(), bench_width, bench_height, 3, rgb.data(),
+                            bench_width * 3))
             fail("cannot write a PNG");
 #else
         path = "(no PNG writer in this build)";
 #endif
-        std::fprintf(stderr, "orrelin-peer: %s frame %s, %.2f%% of pixels as Orrelin draws them\n", mode_name(mode),
-                     path.c_str(), share);
+        std::fprintf(stderr, "orrelin-peer: %s frame %s, %.2f%% of pixels as Orrelin draws them\n",
+                     mode_name(mode), path.c_str(), share);
         if (share < worst) worst = share;
     }
     return worst;
@@ -356,19 +373,28 @@ void BM_Frame(benchmark::State &state) {
     for (auto _ : state) gl_frame(mode, bench_width, bench_height);
     state.SetLabel(mode_name(mode));
 }
-BENCHMARK(BM_Frame)->Arg(MODE_WIREFRAME)->Arg(MODE_TEXTURE)->Arg(MODE_COLOR)->UseRealTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Frame)
+    ->Arg(MODE_WIREFRAME)
+    ->Arg(MODE_TEXTURE)
+    ->Arg(MODE_COLOR)
+    ->UseRealTime()
+    ->Unit(benchmark::kMillisecond);
 
 void BM_TexturedFrameSize(benchmark::State &state) {
     const int w = static_cast<int>(state.range(0)), h = static_cast<int>(state.range(1));
     gl_frame(MODE_TEXTURE, w, h);
     for (auto _ : state) gl_frame(MODE_TEXTURE, w, h);
     state.counters["pixels"] = static_cast<double>(w) * h;
-    state.counters["pixels_per_second"] =
-        benchmark::Counter(static_cast<double>(w) * h, benchmark::Counter::kIsIterationInvariantRate);
+    state.counters["pixels_per_second"] = benchmark::Counter(
+        static_cast<double>(w) * h, benchmark::Counter::kIsIterationInvariantRate);
 }
 BENCHMARK(BM_TexturedFrameSize)
-    ->Args({320, 240})->Args({960, 720})->Args({1920, 1440})->Args({3840, 2880})
-    ->UseRealTime()->Unit(benchmark::kMillisecond);
+    ->Args({320, 240})
+    ->Args({960, 720})
+    ->Args({1920, 1440})
+    ->Args({3840, 2880})
+    ->UseRealTime()
+    ->Unit(benchmark::kMillisecond);
 
 } // namespace
 
@@ -390,9 +416,13 @@ int main(int argc, char **argv) {
     const char *threads = std::getenv("LP_NUM_THREADS");
     benchmark::AddCustomContext("gl_renderer", gl.renderer);
     benchmark::AddCustomContext("lp_num_threads", threads ? threads : "default");
-    std::fprintf(stderr, "orrelin-peer: %s, LP_NUM_THREADS=%s\n", gl.renderer.c_str(), threads ? threads : "(default)");
+    std::fprintf(stderr, "orrelin-peer: %s, LP_NUM_THREADS=%s\n", gl.renderer.c_str(),
+                 threads ? threads : "(default)");
     if (!png_dir.empty() && check_frames(png_dir) < min_agreement) {
-        std::fprintf(stderr, "orrelin-peer: a frame agrees with Orrelin's on less than %.2f%% of its pixels\n", min_agreement);
+        std::fprintf(
+            stderr,
+            "orrelin-peer: a frame agrees with Orrelin's on less than %.2f%% of its pixels\n",
+            min_agreement);
         return 3;
     }
 

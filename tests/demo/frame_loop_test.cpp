@@ -13,7 +13,14 @@
 
 namespace {
 
-enum : int { KEY_ESCAPE = 27, KEY_SPACE = 32, KEY_LEFT = 37, KEY_UP = 38, KEY_RIGHT = 39, KEY_DOWN = 40 };
+enum : int {
+    KEY_ESCAPE = 27,
+    KEY_SPACE = 32,
+    KEY_LEFT = 37,
+    KEY_UP = 38,
+    KEY_RIGHT = 39,
+    KEY_DOWN = 40
+};
 
 // The loop pumps twice a frame: frame k (from 1) reads the keys as pump 2k - 1 left them and
 // presents with pump 2k; pump 0 is the open's.
@@ -45,7 +52,7 @@ struct KeyEvent {
 // Runs the demo on the headless screen for a number of frames and names each presented frame by
 // the state whose rendering it equals bit for bit (or -1 when it equals none of them).
 class FrameLoop : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override { screen_headless_reset(); }
     void TearDown() override { screen_headless_reset(); }
 
@@ -90,13 +97,15 @@ protected:
 
     std::vector<int> shown_;
 
-private:
+  private:
     static void on_present(int, const uint32_t *pixels, void *user) {
         auto *self = static_cast<FrameLoop *>(user);
-        size_t bytes = static_cast<size_t>(FrameReference::width) * FrameReference::height * sizeof(uint32_t);
+        size_t bytes =
+            static_cast<size_t>(FrameReference::width) * FrameReference::height * sizeof(uint32_t);
         int match = -1;
         for (size_t i = 0; i < self->images_.size() && match < 0; ++i) {
-            if (std::memcmp(self->images_[i].data(), pixels, bytes) == 0) match = static_cast<int>(i);
+            if (std::memcmp(self->images_[i].data(), pixels, bytes) == 0)
+                match = static_cast<int>(i);
         }
         self->shown_.push_back(match);
     }
@@ -121,10 +130,14 @@ struct SpaceCase {
 TEST_F(FrameLoop, SpaceAdvancesTheModeOncePerPressSeen) {
     const SpaceCase cases[] = {
         {"held for many frames, then pressed again after one frame seen up",
-         {{read_pump(2), KEY_SPACE, 1}, {read_pump(9), KEY_SPACE, 0}, {read_pump(11), KEY_SPACE, 1}},
+         {{read_pump(2), KEY_SPACE, 1},
+          {read_pump(9), KEY_SPACE, 0},
+          {read_pump(11), KEY_SPACE, 1}},
          {W, T, T, T, T, T, T, T, T, T, C, C}},
         {"released and pressed again between two reads does not re-arm it",
-         {{read_pump(2), KEY_SPACE, 1}, {present_pump(3), KEY_SPACE, 0}, {read_pump(4), KEY_SPACE, 1}},
+         {{read_pump(2), KEY_SPACE, 1},
+          {present_pump(3), KEY_SPACE, 0},
+          {read_pump(4), KEY_SPACE, 1}},
          {W, T, T, T, T}},
         {"pressed and released within one pump is never seen",
          {{read_pump(2), KEY_SPACE, 1}, {read_pump(2), KEY_SPACE, 0}},
@@ -164,13 +177,19 @@ struct MoveCase {
 // the angle and the mode are applied before the cube is drawn, so they show at once.
 TEST_F(FrameLoop, DistanceShowsOneFrameLateAngleAtOnce) {
     const MoveCase cases[] = {
-        {"Up, two frames", KEY_UP, 2, {start, start, {W, 1.0f, nearer}, {W, 1.0f, nearer2}, {W, 1.0f, nearer2}}},
+        {"Up, two frames",
+         KEY_UP,
+         2,
+         {start, start, {W, 1.0f, nearer}, {W, 1.0f, nearer2}, {W, 1.0f, nearer2}}},
         {"Down, one frame", KEY_DOWN, 1, {start, start, {W, 1.0f, farther}, {W, 1.0f, farther}}},
         {"Left, one frame", KEY_LEFT, 1, {start, {W, 1.0f + 0.01f, 3.5f}, {W, 1.0f + 0.01f, 3.5f}}},
         {"Right, two frames",
          KEY_RIGHT,
          2,
-         {start, {W, 1.0f - 0.01f, 3.5f}, {W, (1.0f - 0.01f) - 0.01f, 3.5f}, {W, (1.0f - 0.01f) - 0.01f, 3.5f}}},
+         {start,
+          {W, 1.0f - 0.01f, 3.5f},
+          {W, (1.0f - 0.01f) - 0.01f, 3.5f},
+          {W, (1.0f - 0.01f) - 0.01f, 3.5f}}},
     };
     for (const MoveCase &c : cases) {
         SCOPED_TRACE(c.name);

@@ -10,7 +10,7 @@
 // One frame of the demo rendered straight with the core, over the device's own memory: the clear,
 // the camera at the distance, the draw mode and the cube at the angle, in the frame loop's order.
 class FrameReference {
-public:
+  public:
     static constexpr int width = 960;
     static constexpr int height = 720;
 
@@ -29,11 +29,12 @@ public:
         scene_draw_cube(&device_, angle);
         std::vector<uint32_t> pixels(static_cast<size_t>(width) * height);
         for (int y = 0; y < height; ++y) {
-            std::memcpy(&pixels[static_cast<size_t>(y) * width], device_.frame_rows[y], width * sizeof(uint32_t));
+            std::memcpy(&pixels[static_cast<size_t>(y) * width], device_.frame_rows[y],
+                        width * sizeof(uint32_t));
         }
         return pixels;
     }
 
-private:
+  private:
     Device device_;
 };

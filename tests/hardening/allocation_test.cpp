@@ -24,7 +24,8 @@
 #include "screen/screen_headless.h"
 
 #if defined(__has_feature)
-#if __has_feature(address_sanitizer) || __has_feature(memory_sanitizer) || __has_feature(thread_sanitizer)
+#if __has_feature(address_sanitizer) || __has_feature(memory_sanitizer) ||                         \
+    __has_feature(thread_sanitizer)
 #define ORRELIN_OWN_ALLOCATOR 1
 #endif
 #endif
@@ -43,7 +44,8 @@ std::atomic<long> releases{0};
     if (armed.load(std::memory_order_relaxed)) allocations.fetch_add(1, std::memory_order_relaxed);
 }
 [[maybe_unused]] void count_release(void *p) {
-    if (p && armed.load(std::memory_order_relaxed)) releases.fetch_add(1, std::memory_order_relaxed);
+    if (p && armed.load(std::memory_order_relaxed))
+        releases.fetch_add(1, std::memory_order_relaxed);
 }
 
 void arm() {
@@ -140,38 +142,75 @@ void delete_block(void *p) {
 
 } // namespace
 
-void *operator new(size_t size) { return throw_if_null(new_block(size)); }
-void *operator new[](size_t size) { return throw_if_null(new_block(size)); }
-void *operator new(size_t size, const std::nothrow_t &) noexcept { return new_block(size); }
-void *operator new[](size_t size, const std::nothrow_t &) noexcept { return new_block(size); }
-void *operator new(size_t size, std::align_val_t a) { return throw_if_null(new_aligned_block(size, a)); }
-void *operator new[](size_t size, std::align_val_t a) { return throw_if_null(new_aligned_block(size, a)); }
+void *operator new(size_t size) {
+    return throw_if_null(new_block(size));
+}
+void *operator new[](size_t size) {
+    return throw_if_null(new_block(size));
+}
+void *operator new(size_t size, const std::nothrow_t &) noexcept {
+    return new_block(size);
+}
+void *operator new[](size_t size, const std::nothrow_t &) noexcept {
+    return new_block(size);
+}
+void *operator new(size_t size, std::align_val_t a) {
+    return throw_if_null(new_aligned_block(size, a));
+}
+void *operator new[](size_t size, std::align_val_t a) {
+    return throw_if_null(new_aligned_block(size, a));
+}
 void *operator new(size_t size, std::align_val_t a, const std::nothrow_t &) noexcept {
     return new_aligned_block(size, a);
 }
 void *operator new[](size_t size, std::align_val_t a, const std::nothrow_t &) noexcept {
     return new_aligned_block(size, a);
 }
-void operator delete(void *p) noexcept { delete_block(p); }
-void operator delete[](void *p) noexcept { delete_block(p); }
-void operator delete(void *p, size_t) noexcept { delete_block(p); }
-void operator delete[](void *p, size_t) noexcept { delete_block(p); }
-void operator delete(void *p, const std::nothrow_t &) noexcept { delete_block(p); }
-void operator delete[](void *p, const std::nothrow_t &) noexcept { delete_block(p); }
-void operator delete(void *p, std::align_val_t) noexcept { delete_block(p); }
-void operator delete[](void *p, std::align_val_t) noexcept { delete_block(p); }
-void operator delete(void *p, size_t, std::align_val_t) noexcept { delete_block(p); }
-void operator delete[](void *p, size_t, std::align_val_t) noexcept { delete_block(p); }
-void operator delete(void *p, std::align_val_t, const std::nothrow_t &) noexcept { delete_block(p); }
-void operator delete[](void *p, std::align_val_t, const std::nothrow_t &) noexcept { delete_block(p); }
+void operator delete(void *p) noexcept {
+    delete_block(p);
+}
+void operator delete[](void *p) noexcept {
+    delete_block(p);
+}
+void operator delete(void *p, size_t) noexcept {
+    delete_block(p);
+}
+void operator delete[](void *p, size_t) noexcept {
+    delete_block(p);
+}
+void operator delete(void *p, const std::nothrow_t &) noexcept {
+    delete_block(p);
+}
+void operator delete[](void *p, const std::nothrow_t &) noexcept {
+    delete_block(p);
+}
+void operator delete(void *p, std::align_val_t) noexcept {
+    delete_block(p);
+}
+void operator delete[](void *p, std::align_val_t) noexcept {
+    delete_block(p);
+}
+void operator delete(void *p, size_t, std::align_val_t) noexcept {
+    delete_block(p);
+}
+void operator delete[](void *p, size_t, std::align_val_t) noexcept {
+    delete_block(p);
+}
+void operator delete(void *p, std::align_val_t, const std::nothrow_t &) noexcept {
+    delete_block(p);
+}
+void operator delete[](void *p, std::align_val_t, const std::nothrow_t &) noexcept {
+    delete_block(p);
+}
 
 #endif // ORRELIN_OWN_ALLOCATOR
 
 namespace {
 
-#define SKIP_UNLESS_COUNTING()                                                                  \
-    if (!counting) GTEST_SKIP() << "sanitizer build: its allocator cannot be replaced, so "     \
-                                   "allocations are not counted here"
+#define SKIP_UNLESS_COUNTING()                                                                     \
+    if (!counting)                                                                                 \
+    GTEST_SKIP() << "sanitizer build: its allocator cannot be replaced, so "                       \
+                    "allocations are not counted here"
 
 // Through volatile pointers, so that the compiler cannot drop the pairs.
 void *(*volatile c_malloc)(size_t) = std::malloc;
@@ -249,7 +288,8 @@ TEST(Allocation, TriangleDrawingAllocatesNothingInAnyMode) {
         // Near enough for faces to be dropped at the near plane, and far away.
         for (float distance : {2.2f, 3.5f, 40.0f}) {
             scene_place_camera(&device, distance, 0, 0);
-            for (int step = 0; step < 16; step++) scene_draw_cube(&device, 0.4f * static_cast<float>(step));
+            for (int step = 0; step < 16; step++)
+                scene_draw_cube(&device, 0.4f * static_cast<float>(step));
         }
         device_draw_triangle(&device, &cube_mesh[0], &cube_mesh[0], &cube_mesh[1]); // degenerate
     }

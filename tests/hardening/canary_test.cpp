@@ -19,7 +19,7 @@ constexpr int canary_words = 32;
 
 // A device over caller memory with canary words on both sides.
 class Framed {
-public:
+  public:
     Framed(int width, int height)
         : width_(width), height_(height),
           words_(static_cast<size_t>(width) * height + 2 * canary_words, canary) {
@@ -47,7 +47,8 @@ public:
         int n = 0;
         for (int y = 0; y < height_; y++)
             for (int x = 0; x < width_; x++)
-                if ((x == 0 || y == 0 || x == width_ - 1 || y == height_ - 1) && at(x, y) != value) n++;
+                if ((x == 0 || y == 0 || x == width_ - 1 || y == height_ - 1) && at(x, y) != value)
+                    n++;
         return n;
     }
     int border_pixels() const {
@@ -57,7 +58,7 @@ public:
 
     Device device;
 
-private:
+  private:
     int width_, height_;
     std::vector<uint32_t> words_;
 };
@@ -89,14 +90,18 @@ TEST_P(CanaryTest, LinesAcrossEveryEdge) {
     // Rows and columns on and just beyond each edge, corner-to-corner diagonals extended past the
     // device, and segments ending exactly one past the last row or column.
     const int segments[][4] = {
-        {-far, 0, far, 0},          {-far, h - 1, far, h - 1}, {-far, -1, far, -1},
-        {-far, h, far, h},          {0, -far, 0, far},         {w - 1, -far, w - 1, far},
-        {-1, -far, -1, far},        {w, -far, w, far},         {-far, -far, far, far},
-        {far, -far, -far, far},     {-3, -3, w + 2, h + 2},    {w + 2, -3, -3, h + 2},
-        {0, 0, w, h},               {w, 0, 0, h},              {-far, -1, far, h},
-        {-1, -far, w, far},         {w - 1, h - 1, w, h},      {0, h - 1, -1, h},
+        {-far, 0, far, 0},      {-far, h - 1, far, h - 1},
+        {-far, -1, far, -1},    {-far, h, far, h},
+        {0, -far, 0, far},      {w - 1, -far, w - 1, far},
+        {-1, -far, -1, far},    {w, -far, w, far},
+        {-far, -far, far, far}, {far, -far, -far, far},
+        {-3, -3, w + 2, h + 2}, {w + 2, -3, -3, h + 2},
+        {0, 0, w, h},           {w, 0, 0, h},
+        {-far, -1, far, h},     {-1, -far, w, far},
+        {w - 1, h - 1, w, h},   {0, h - 1, -1, h},
     };
-    for (const auto &seg : segments) device_line(&f.device, seg[0], seg[1], seg[2], seg[3], 0x00FF00);
+    for (const auto &seg : segments)
+        device_line(&f.device, seg[0], seg[1], seg[2], seg[3], 0x00FF00);
     EXPECT_EQ(f.intact_canaries(), 2 * canary_words);
     EXPECT_EQ(f.border_pixels_changed_from(0), f.border_pixels());
 }
@@ -111,7 +116,8 @@ TEST_P(CanaryTest, TrapezoidsBeyondEveryEdge) {
     const float w = static_cast<float>(s.width), h = static_cast<float>(s.height);
     // Sides far beyond the left and right edges, rows far above and below, stepping attributes
     // across the hidden columns.
-    const float boxes[][4] = {{-1000, w + 1000, -50, h + 50}, {-0.5f, w, -0.5f, h}, {-3e9f, 3e9f, -1e9f, 1e9f}};
+    const float boxes[][4] = {
+        {-1000, w + 1000, -50, h + 50}, {-0.5f, w, -0.5f, h}, {-3e9f, 3e9f, -1e9f, 1e9f}};
     for (const auto &b : boxes) {
         Trapezoid trap;
         Vertex v = {{0, 0, 0.5f, 1}, {0, 0}, {0.5f, 0.5f, 0.5f}, 1};
@@ -149,9 +155,13 @@ TEST_P(CanaryTest, TrianglesOnEveryEdgeInEveryMode) {
     const Vertex bl = corner(-1, -1, 0, 1), br = corner(1, -1, 1, 1);
     const Vertex mid = corner(0, 0, 0.5f, 0.5f);
     const Vertex triangles[][3] = {
-        {tl, tr, br}, {br, bl, tl},                              // the whole device, both windings
-        {tl, tr, mid}, {tr, br, mid}, {br, bl, mid}, {bl, tl, mid}, // a fan onto every edge
-        {tl, br, corner(1, 0.999f, 1, 0)},                        // slivers along two edges
+        {tl, tr, br},
+        {br, bl, tl}, // the whole device, both windings
+        {tl, tr, mid},
+        {tr, br, mid},
+        {br, bl, mid},
+        {bl, tl, mid},                     // a fan onto every edge
+        {tl, br, corner(1, 0.999f, 1, 0)}, // slivers along two edges
         {bl, tr, corner(-0.999f, -1, 0, 1)},
     };
     for (int mode = 0; mode < 8; mode++) {
@@ -168,7 +178,8 @@ TEST_P(CanaryTest, TrianglesOnEveryEdgeInEveryMode) {
             }
         // Any fill covers the whole device, the edge pixels included.
         if (mode & (MODE_TEXTURE | MODE_COLOR)) {
-            EXPECT_EQ(f.border_pixels_changed_from(untouched), f.border_pixels()) << "mode " << mode;
+            EXPECT_EQ(f.border_pixels_changed_from(untouched), f.border_pixels())
+                << "mode " << mode;
         }
     }
     for (size_t i = static_cast<size_t>(pitch_words) * th; i < texels.size(); i++) {

@@ -36,7 +36,8 @@ int main(int argc, char **argv) {
     screen_headless_reset();
     screen_close();
     if (result != 0 || presents != frames) {
-        std::fprintf(stderr, "frame loop returned %d after %d of %d frames\n", result, presents, frames);
+        std::fprintf(stderr, "frame loop returned %d after %d of %d frames\n", result, presents,
+                     frames);
         return 1;
     }
     return 0;

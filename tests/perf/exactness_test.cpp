@@ -72,10 +72,12 @@ struct Target {
     std::vector<uint32_t> pixels;
     Device device{};
     Target(int w, int h) : pixels(static_cast<size_t>(w) * static_cast<size_t>(h) + guard_words) {
-        for (size_t i = 0; i < pixels.size(); i++) pixels[i] = static_cast<uint32_t>(i * 2654435761u);
+        for (size_t i = 0; i < pixels.size(); i++)
+            pixels[i] = static_cast<uint32_t>(i * 2654435761u);
         device_init(&device, w, h, pixels.data());
         for (int y = 0; y < h; y++)
-            for (int x = 0; x < w; x++) device.depth_rows[y][x] = static_cast<float>((x * 7 + y * 13) % 17) * 0.25f;
+            for (int x = 0; x < w; x++)
+                device.depth_rows[y][x] = static_cast<float>((x * 7 + y * 13) % 17) * 0.25f;
     }
     ~Target() { device_release(&device); }
     Target(const Target &) = delete;
@@ -99,7 +101,8 @@ std::string size_name(Size s) {
 struct RandomTexture {
     std::vector<uint32_t> texels;
     int w, h, pitch_words;
-    explicit RandomTexture(Rng *rng) : w(1 + rng->below(40)), h(1 + rng->below(40)), pitch_words(0) {
+    explicit RandomTexture(Rng *rng)
+        : w(1 + rng->below(40)), h(1 + rng->below(40)), pitch_words(0) {
         pitch_words = w + rng->below(3);
         texels.resize(static_cast<size_t>(pitch_words) * static_cast<size_t>(h));
         for (auto &t : texels) t = static_cast<uint32_t>(rng->next()) & 0xFFFFFFu;
@@ -141,9 +144,9 @@ uint64_t clear_case(Size s, int mode, uint32_t background) {
 // The cube scene over a sweep of angles and distances: near ones drop triangles, negative ones
 // put the eye on the other side of the origin.
 uint64_t scene_case(Size s, int mode, int frames) {
-    static const float distances[] = {3.5f, 3.0f, 2.6f, 2.2f, 2.0f, 1.9f, 1.75f, 1.6f, 1.5f, 1.3f,
-                                      1.0f, 0.5f, 0.0f, -0.7f, -1.6f, -2.4f, -3.5f, -6.0f, 5.0f,
-                                      8.0f, 20.0f, 120.0f, 499.0f, 2.9f};
+    static const float distances[] = {3.5f,  3.0f,  2.6f, 2.2f, 2.0f,  1.9f,   1.75f,  1.6f,
+                                      1.5f,  1.3f,  1.0f, 0.5f, 0.0f,  -0.7f,  -1.6f,  -2.4f,
+                                      -3.5f, -6.0f, 5.0f, 8.0f, 20.0f, 120.0f, 499.0f, 2.9f};
     const int n_distances = static_cast<int>(sizeof distances / sizeof distances[0]);
     Target t(s.w, s.h);
     scene_make_checker(&t.device);
@@ -211,7 +214,7 @@ uint64_t trapezoid_case(Size s, int mode, uint64_t seed) {
         Vertex a = random_screen_vertex(&rng, s), b = random_screen_vertex(&rng, s),
                c = random_screen_vertex(&rng, s);
         if (i % 5 == 0) b.rhw = a.rhw = c.rhw; // equal depth: the later one wins
-        if (i % 9 == 0) b.pos.y = a.pos.y;      // flat top
+        if (i % 9 == 0) b.pos.y = a.pos.y;     // flat top
         Trapezoid traps[2];
         int n = triangle_to_trapezoids(traps, &a, &b, &c);
         for (int k = 0; k < n; k++) device_fill_trapezoid(&t.device, &traps[k]);
@@ -238,12 +241,25 @@ uint64_t scanline_case(Size s, int mode, uint64_t seed) {
         sl.start.rhw = rng.uniform(-0.1f, 1.0f);
         sl.step.rhw = rng.uniform(-0.002f, 0.002f);
         switch (i % 8) {
-        case 0: sl.step = Vertex{}; break;                                   // nothing moves
-        case 1: sl.step.rhw = 1e-12f; sl.step.uv.u = 1e-12f; break;        // below one ulp
-        case 2: sl.start.uv.u = std::numeric_limits<float>::infinity(); break;
-        case 3: sl.start.color.g = std::numeric_limits<float>::quiet_NaN(); break;
-        case 4: sl.start.rhw = 1e-30f; sl.step.rhw = 0.0f; break;          // a huge 1 / rhw
-        default: break;
+        case 0:
+            sl.step = Vertex{};
+            break; // nothing moves
+        case 1:
+            sl.step.rhw = 1e-12f;
+            sl.step.uv.u = 1e-12f;
+            break; // below one ulp
+        case 2:
+            sl.start.uv.u = std::numeric_limits<float>::infinity();
+            break;
+        case 3:
+            sl.start.color.g = std::numeric_limits<float>::quiet_NaN();
+            break;
+        case 4:
+            sl.start.rhw = 1e-30f;
+            sl.step.rhw = 0.0f;
+            break; // a huge 1 / rhw
+        default:
+            break;
         }
         sl.x = rng.below(5 * s.w + 1) - 3 * s.w;
         sl.width = rng.below(4 * s.w + 2);
@@ -260,7 +276,8 @@ uint64_t scanline_case(Size s, int mode, uint64_t seed) {
 
 std::map<std::string, uint64_t> compute_all() {
     std::map<std::string, uint64_t> out;
-    const Size clear_sizes[] = {{960, 720}, {1, 1}, {7, 1}, {1, 5}, {13, 7}, {0, 4}, {5, 0}, {64, 3}};
+    const Size clear_sizes[] = {{960, 720}, {1, 1}, {7, 1}, {1, 5},
+                                {13, 7},    {0, 4}, {5, 0}, {64, 3}};
     for (Size s : clear_sizes)
         for (int mode : {0, 1, 5})
             out["clear/" + size_name(s) + "/mode" + std::to_string(mode)] =
@@ -270,10 +287,12 @@ std::map<std::string, uint64_t> compute_all() {
         Size s;
         int frames;
     };
-    const SceneSize scene_sizes[] = {{{960, 720}, 48}, {{320, 240}, 150}, {{61, 47}, 400}, {{7, 300}, 48}};
+    const SceneSize scene_sizes[] = {
+        {{960, 720}, 48}, {{320, 240}, 150}, {{61, 47}, 400}, {{7, 300}, 48}};
     for (const SceneSize &ss : scene_sizes)
         for (int mode = 0; mode < 8; mode++)
-            out["scene/" + size_name(ss.s) + "/mode" + std::to_string(mode)] = scene_case(ss.s, mode, ss.frames);
+            out["scene/" + size_name(ss.s) + "/mode" + std::to_string(mode)] =
+                scene_case(ss.s, mode, ss.frames);
 
     const Size small_sizes[] = {{200, 150}, {33, 17}};
     uint64_t seed = 1;
@@ -318,7 +337,8 @@ TEST(Exactness, EveryCaseMatchesItsRecordedHash) {
         GTEST_SKIP() << "references written to " << hash_file;
     }
     std::map<std::string, uint64_t> refs = read_references();
-    ASSERT_EQ(refs.size(), hashes.size()) << "reference file " << hash_file << " does not list every case";
+    ASSERT_EQ(refs.size(), hashes.size())
+        << "reference file " << hash_file << " does not list every case";
     for (const auto &[name, h] : hashes) {
         auto it = refs.find(name);
         ASSERT_NE(it, refs.end()) << name << " has no reference";

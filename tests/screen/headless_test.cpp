@@ -10,7 +10,7 @@
 namespace {
 
 class HeadlessScreen : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override { screen_headless_reset(); }
     void TearDown() override {
         screen_close();
@@ -30,11 +30,12 @@ TEST_F(HeadlessScreen, OpenForgetsKeysButKeepsACloseRequestAndZeroesThePixels) {
     EXPECT_EQ(screen_width, 4);
     EXPECT_EQ(screen_height, 3);
     EXPECT_EQ(screen_pitch, 16);
-    EXPECT_EQ(std::vector<uint32_t>(screen_pixels, screen_pixels + 12), std::vector<uint32_t>(12, 0));
+    EXPECT_EQ(std::vector<uint32_t>(screen_pixels, screen_pixels + 12),
+              std::vector<uint32_t>(12, 0));
 }
 
 TEST_F(HeadlessScreen, MessagesArriveByTheirPumpInOrderWithCodesMasked) {
-    ASSERT_EQ(screen_open(2, 2, L"t"), 0); // pump 0
+    ASSERT_EQ(screen_open(2, 2, L"t"), 0);       // pump 0
     screen_headless_queue_key(2, 0x200 + 38, 1); // code above 511: entry 38
     screen_headless_queue_key(2, 40, 1);
     screen_headless_queue_key(2, 40, 0); // down and up in one pump: never seen
@@ -46,7 +47,7 @@ TEST_F(HeadlessScreen, MessagesArriveByTheirPumpInOrderWithCodesMasked) {
     EXPECT_EQ(screen_keys[40], 0);
     EXPECT_EQ(screen_keys[37], 0);
     screen_headless_queue_key(1, 38, 0); // for a pump already run: the next one delivers it
-    screen_pump(); // pump 3
+    screen_pump();                       // pump 3
     EXPECT_EQ(screen_keys[38], 0);
     EXPECT_EQ(screen_keys[37], 1);
     EXPECT_EQ(screen_headless_pumps(), 4);

@@ -41,7 +41,7 @@ std::vector<Segment> segments_of(pid_t pid) {
 }
 
 class DemoOnX : public ::testing::Test {
-protected:
+  protected:
     static void SetUpTestSuite() { XSetErrorHandler(ignore_x_error); }
 
     void TearDown() override {
@@ -53,17 +53,20 @@ protected:
     }
 
     // Starts the X server, optionally a window manager, and the demo; finds the demo's window.
-    void start(const std::string &screen, const std::vector<std::string> &server_args = {}, bool with_wm = false) {
+    void start(const std::string &screen, const std::vector<std::string> &server_args = {},
+               bool with_wm = false) {
         ASSERT_TRUE(server_.start(screen, server_args)) << "Xvfb did not start";
         display_ = XOpenDisplay(server_.name().c_str());
         ASSERT_NE(display_, nullptr);
         if (with_wm) start_window_manager();
-        ASSERT_TRUE(demo_.start({ORRELIN_DEMO, "ignored-argument"}, environment({"DISPLAY=" + server_.name()})));
+        ASSERT_TRUE(demo_.start({ORRELIN_DEMO, "ignored-argument"},
+                                environment({"DISPLAY=" + server_.name()})));
         auto deadline = Clock::now() + start_timeout;
         while (!window_ && Clock::now() < deadline) {
             window_ = find_viewable(display_, DefaultRootWindow(display_));
             if (!window_) std::this_thread::sleep_for(20ms);
-            ASSERT_FALSE(demo_.wait_exit(0s).has_value()) << "the demo ended before showing its window";
+            ASSERT_FALSE(demo_.wait_exit(0s).has_value())
+                << "the demo ended before showing its window";
         }
         ASSERT_NE(window_, 0u) << "no viewable orrelin window";
     }
@@ -75,12 +78,14 @@ protected:
         std::filesystem::create_directories(home);
         wm_home_ = home;
         auto ready = home / "ready";
-        ASSERT_TRUE(wm_.start({ORRELIN_OPENBOX, "--sm-disable", "--startup", "touch " + ready.string()},
-                              environment({"DISPLAY=" + server_.name(), "HOME=" + home.string(),
-                                           "XDG_CONFIG_HOME=" + (home / "config").string()}),
-                              -1, true));
+        ASSERT_TRUE(
+            wm_.start({ORRELIN_OPENBOX, "--sm-disable", "--startup", "touch " + ready.string()},
+                      environment({"DISPLAY=" + server_.name(), "HOME=" + home.string(),
+                                   "XDG_CONFIG_HOME=" + (home / "config").string()}),
+                      -1, true));
         auto deadline = Clock::now() + start_timeout;
-        while (!std::filesystem::exists(ready) && Clock::now() < deadline) std::this_thread::sleep_for(20ms);
+        while (!std::filesystem::exists(ready) && Clock::now() < deadline)
+            std::this_thread::sleep_for(20ms);
         ASSERT_TRUE(std::filesystem::exists(ready)) << "openbox did not start";
     }
 
@@ -88,16 +93,18 @@ protected:
     void expect_frame(const std::vector<uint32_t> &expected, const char *what) {
         auto deadline = Clock::now() + frame_timeout;
         size_t differing = 0;
-        while ((differing = differing_pixels(display_, window_, expected)) != 0 && Clock::now() < deadline) {
+        while ((differing = differing_pixels(display_, window_, expected)) != 0 &&
+               Clock::now() < deadline) {
             std::this_thread::sleep_for(20ms);
         }
         EXPECT_EQ(differing, 0u) << what << ": pixels differing from the core's rendering";
     }
 
     std::vector<uint32_t> capture() {
-        std::vector<uint32_t> pixels(static_cast<size_t>(FrameReference::width) * FrameReference::height);
-        XImage *image = XGetImage(display_, window_, 0, 0, FrameReference::width, FrameReference::height, AllPlanes,
-                                  ZPixmap);
+        std::vector<uint32_t> pixels(static_cast<size_t>(FrameReference::width) *
+                                     FrameReference::height);
+        XImage *image = XGetImage(display_, window_, 0, 0, FrameReference::width,
+                                  FrameReference::height, AllPlanes, ZPixmap);
         if (!image) return {};
         for (int y = 0; y < FrameReference::height; ++y) {
             for (int x = 0; x < FrameReference::width; ++x) {
@@ -110,7 +117,8 @@ protected:
     }
 
     void key(KeySym keysym, bool down) {
-        XTestFakeKeyEvent(display_, XKeysymToKeycode(display_, keysym), down ? True : False, CurrentTime);
+        XTestFakeKeyEvent(display_, XKeysymToKeycode(display_, keysym), down ? True : False,
+                          CurrentTime);
         XFlush(display_);
     }
 
@@ -130,7 +138,8 @@ protected:
         event.xclient.window = window_;
         event.xclient.message_type = XInternAtom(display_, "WM_PROTOCOLS", False);
         event.xclient.format = 32;
-        event.xclient.data.l[0] = static_cast<long>(XInternAtom(display_, "WM_DELETE_WINDOW", False));
+        event.xclient.data.l[0] =
+            static_cast<long>(XInternAtom(display_, "WM_DELETE_WINDOW", False));
         event.xclient.data.l[1] = CurrentTime;
         XSendEvent(display_, window_, False, NoEventMask, &event);
         XFlush(display_);
@@ -181,7 +190,8 @@ TEST_F(DemoOnX, WindowHasItsTitleClassSizeAndPlace) {
     EXPECT_EQ(hints.max_height, 720);
 
     // Motif functions: move (4), minimise (8) and close (32); neither resize (2) nor maximise (16).
-    auto motif = long_property(display_, window_, "_MOTIF_WM_HINTS", XInternAtom(display_, "_MOTIF_WM_HINTS", False));
+    auto motif = long_property(display_, window_, "_MOTIF_WM_HINTS",
+                               XInternAtom(display_, "_MOTIF_WM_HINTS", False));
     ASSERT_GE(motif.size(), 3u);
     EXPECT_EQ(motif[0] & 1, 1);
     EXPECT_EQ(motif[1], 4 | 8 | 32);
@@ -255,7 +265,8 @@ TEST_F(DemoOnX, ArrowsStepTheAngleAndTheDistanceOncePerFrame) {
         key(arrow.keysym, false);
         // Settled once two looks 100 ms apart agree.
         auto shown = capture();
-        for (auto previous = std::vector<uint32_t>(); shown != previous && Clock::now() < deadline;) {
+        for (auto previous = std::vector<uint32_t>();
+             shown != previous && Clock::now() < deadline;) {
             previous = shown;
             std::this_thread::sleep_for(100ms);
             shown = capture();
@@ -314,7 +325,8 @@ TEST_P(DemoPlacement, TopStaysOnScreenSidesMayNot) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Screens, DemoPlacement,
-                         ::testing::Values(Placement{"1024x600x24", 32, 0}, Placement{"800x600x24", -80, 0}),
+                         ::testing::Values(Placement{"1024x600x24", 32, 0},
+                                           Placement{"800x600x24", -80, 0}),
                          [](const ::testing::TestParamInfo<Placement> &info) {
                              std::string name = info.param.screen;
                              return name.substr(0, name.rfind('x'));
@@ -360,8 +372,8 @@ TEST_F(DemoOnX, UnderAWindowManagerCentredWithoutMaximiseAndClosable) {
     event.xclient.format = 32;
     event.xclient.data.l[0] = CurrentTime;
     event.xclient.data.l[1] = 2;
-    XSendEvent(display_, DefaultRootWindow(display_), False, SubstructureRedirectMask | SubstructureNotifyMask,
-               &event);
+    XSendEvent(display_, DefaultRootWindow(display_), False,
+               SubstructureRedirectMask | SubstructureNotifyMask, &event);
     XFlush(display_);
     expect_exit(0, "the window manager's close");
 }

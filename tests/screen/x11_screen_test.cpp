@@ -35,7 +35,7 @@ int count_windows(Display *d, Window w) {
 }
 
 class X11Screen : public ::testing::Test {
-protected:
+  protected:
     static void SetUpTestSuite() { XSetErrorHandler(ignore_x_error); }
 
     void start(const std::string &screen = "1280x1024x24") {
@@ -63,7 +63,8 @@ protected:
     }
 
     void key(KeySym keysym, bool down) {
-        XTestFakeKeyEvent(client_, XKeysymToKeycode(client_, keysym), down ? True : False, CurrentTime);
+        XTestFakeKeyEvent(client_, XKeysymToKeycode(client_, keysym), down ? True : False,
+                          CurrentTime);
         XFlush(client_);
     }
 
@@ -89,11 +90,11 @@ TEST_F(X11Screen, KeysSetTheirWindowsVirtualKeyCodes) {
     start();
     ASSERT_EQ(screen_open(width, height, L"keys"), 0);
     const KeyCase cases[] = {
-        {XK_Escape, 27}, {XK_space, 32},    {XK_Left, 37},     {XK_Up, 38},     {XK_Right, 39},   {XK_Down, 40},
-        {XK_a, 65},      {XK_z, 90},        {XK_0, 48},        {XK_9, 57},      {XK_F1, 112},     {XK_F12, 123},
-        {XK_Return, 13}, {XK_Tab, 9},       {XK_BackSpace, 8}, {XK_Shift_L, 16}, {XK_Control_L, 17}, {XK_Home, 36},
-        {XK_End, 35},    {XK_Prior, 33},    {XK_Next, 34},     {XK_Insert, 45}, {XK_Delete, 46},  {XK_minus, 189},
-        {XK_KP_Add, 107},
+        {XK_Escape, 27},  {XK_space, 32},     {XK_Left, 37},   {XK_Up, 38},     {XK_Right, 39},
+        {XK_Down, 40},    {XK_a, 65},         {XK_z, 90},      {XK_0, 48},      {XK_9, 57},
+        {XK_F1, 112},     {XK_F12, 123},      {XK_Return, 13}, {XK_Tab, 9},     {XK_BackSpace, 8},
+        {XK_Shift_L, 16}, {XK_Control_L, 17}, {XK_Home, 36},   {XK_End, 35},    {XK_Prior, 33},
+        {XK_Next, 34},    {XK_Insert, 45},    {XK_Delete, 46}, {XK_minus, 189}, {XK_KP_Add, 107},
     };
     for (const KeyCase &c : cases) {
         SCOPED_TRACE(XKeysymToString(c.keysym));
@@ -136,7 +137,8 @@ TEST_F(X11Screen, CloseRequestOnlySetsTheFlag) {
     start();
     ASSERT_EQ(screen_open(width, height, L"close"), 0);
     Window window = 0;
-    ASSERT_TRUE(pump_until([&] { return (window = find_viewable(client_, DefaultRootWindow(client_))) != 0; }));
+    ASSERT_TRUE(pump_until(
+        [&] { return (window = find_viewable(client_, DefaultRootWindow(client_))) != 0; }));
     XEvent event = {};
     event.xclient.type = ClientMessage;
     event.xclient.window = window;
@@ -190,7 +192,8 @@ TEST_F(X11Screen, TitleIsNamedInUtf8AndInLatin1) {
     start();
     ASSERT_EQ(screen_open(width, height, L"Orrelin \u00fc\u20ac\U0001F600"), 0);
     Window window = 0;
-    ASSERT_TRUE(pump_until([&] { return (window = find_viewable(client_, DefaultRootWindow(client_))) != 0; }));
+    ASSERT_TRUE(pump_until(
+        [&] { return (window = find_viewable(client_, DefaultRootWindow(client_))) != 0; }));
     EXPECT_EQ(text_property(client_, window, "_NET_WM_NAME", "UTF8_STRING"),
               "Orrelin \xc3\xbc\xe2\x82\xac\xf0\x9f\x98\x80");
     // Latin-1 has the u-umlaut but neither the euro sign nor the face.

@@ -34,15 +34,16 @@ constexpr auto frame_timeout = 20s;
 
 // A process started by the test; the destructor ends it by its pid if it still runs.
 class Process {
-public:
+  public:
     Process() = default;
     Process(const Process &) = delete;
     Process &operator=(const Process &) = delete;
     ~Process() { kill(); }
 
-    // Starts argv[0] with exactly env; keep_fd stays open in the child; quiet sends its output away.
-    bool start(const std::vector<std::string> &argv, const std::vector<std::string> &env, int keep_fd = -1,
-               bool quiet = false) {
+    // Starts argv[0] with exactly env; keep_fd stays open in the child; quiet sends its output
+    // away.
+    bool start(const std::vector<std::string> &argv, const std::vector<std::string> &env,
+               int keep_fd = -1, bool quiet = false) {
         std::vector<char *> args, vars;
         for (const auto &a : argv) args.push_back(const_cast<char *>(a.c_str()));
         for (const auto &v : env) vars.push_back(const_cast<char *>(v.c_str()));
@@ -89,7 +90,7 @@ public:
 
     pid_t pid() const { return pid_; }
 
-private:
+  private:
     pid_t pid_ = -1;
 };
 
@@ -97,22 +98,25 @@ private:
 inline std::vector<std::string> environment(const std::vector<std::string> &extra) {
     std::vector<std::string> env;
     for (char **e = environ; *e; ++e) {
-        if (std::strncmp(*e, "DISPLAY=", 8) != 0 && std::strncmp(*e, "LSAN_OPTIONS=", 13) != 0) env.emplace_back(*e);
+        if (std::strncmp(*e, "DISPLAY=", 8) != 0 && std::strncmp(*e, "LSAN_OPTIONS=", 13) != 0)
+            env.emplace_back(*e);
     }
     // The demo leaves its device and window to the end of the process, on purpose.
-    env.push_back("LSAN_OPTIONS=suppressions=" ORRELIN_SOURCE_DIR "/tests/demo/lsan.supp:print_suppressions=0");
+    env.push_back("LSAN_OPTIONS=suppressions=" ORRELIN_SOURCE_DIR
+                  "/tests/demo/lsan.supp:print_suppressions=0");
     env.insert(env.end(), extra.begin(), extra.end());
     return env;
 }
 
 // An Xvfb on a display it picks itself, so tests can run side by side.
 class XServer {
-public:
+  public:
     bool start(const std::string &screen, const std::vector<std::string> &extra = {}) {
         int fds[2];
         if (pipe2(fds, O_CLOEXEC) != 0) return false;
-        std::vector<std::string> argv = {ORRELIN_XVFB, "-displayfd", std::to_string(fds[1]), "-screen", "0", screen,
-                                         "-nolisten", "tcp", "-noreset"};
+        std::vector<std::string> argv = {ORRELIN_XVFB, "-displayfd", std::to_string(fds[1]),
+                                         "-screen",    "0",          screen,
+                                         "-nolisten",  "tcp",        "-noreset"};
         argv.insert(argv.end(), extra.begin(), extra.end());
         bool started = process_.start(argv, environment({}), fds[1], true);
         close(fds[1]);
@@ -135,7 +139,7 @@ public:
 
     const std::string &name() const { return name_; }
 
-private:
+  private:
     Process process_;
     std::string name_;
 };
@@ -150,8 +154,9 @@ inline std::string text_property(Display *d, Window w, const char *name, const c
     unsigned long count = 0, after = 0;
     unsigned char *data = nullptr;
     std::string out;
-    if (XGetWindowProperty(d, w, XInternAtom(d, name, False), 0, 1024, False, XInternAtom(d, type, False), &actual,
-                           &format, &count, &after, &data) == Success &&
+    if (XGetWindowProperty(d, w, XInternAtom(d, name, False), 0, 1024, False,
+                           XInternAtom(d, type, False), &actual, &format, &count, &after,
+                           &data) == Success &&
         data && format == 8) {
         out.assign(reinterpret_cast<char *>(data), count);
     }
@@ -165,8 +170,8 @@ inline std::vector<long> long_property(Display *d, Window w, const char *name, A
     unsigned long count = 0, after = 0;
     unsigned char *data = nullptr;
     std::vector<long> out;
-    if (XGetWindowProperty(d, w, XInternAtom(d, name, False), 0, 1024, False, type, &actual, &format, &count, &after,
-                           &data) == Success &&
+    if (XGetWindowProperty(d, w, XInternAtom(d, name, False), 0, 1024, False, type, &actual,
+                           &format, &count, &after, &data) == Success &&
         data && format == 32) {
         const auto *values = reinterpret_cast<const long *>(data);
         out.assign(values, values + count);
@@ -216,7 +221,8 @@ inline Window find_viewable(Display *d, Window w) {
 // Pixels of the window's client area that differ from the expected frame; all of them when it
 // cannot be read.
 inline size_t differing_pixels(Display *d, Window w, const std::vector<uint32_t> &expected) {
-    XImage *image = XGetImage(d, w, 0, 0, FrameReference::width, FrameReference::height, AllPlanes, ZPixmap);
+    XImage *image =
+        XGetImage(d, w, 0, 0, FrameReference::width, FrameReference::height, AllPlanes, ZPixmap);
     if (!image) return expected.size();
     size_t count = 0;
     for (int y = 0; y < FrameReference::height; ++y) {

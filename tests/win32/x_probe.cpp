@@ -1,12 +1,12 @@
 // A small native X client that drives a window from outside, as a user would: it finds a
 // top-level window by its title, reads its pixels, types keys through XTEST and asks it to close.
 //
-//   x_probe find TITLE TIMEOUT_MS             prints "ID WIDTH HEIGHT" of the first window so titled
-//   x_probe wait-frame ID EXPECTED.raw TIMEOUT_MS ACTUAL.raw
+//   x_probe find TITLE TIMEOUT_MS             prints "ID WIDTH HEIGHT" of the first window so
+//   titled x_probe wait-frame ID EXPECTED.raw TIMEOUT_MS ACTUAL.raw
 //                                             waits until the window shows the expected pixels
 //   x_probe key ID KEYSYM HOLD_MS             presses and releases a key (focus set to ID first)
-//   x_probe close ID                          sends WM_DELETE_WINDOW, as a window manager's close box
-//   x_probe png-matches IMAGE.png PIXELS.raw  compares a PNG's RGB with packed 0x00RRGGBB words
+//   x_probe close ID                          sends WM_DELETE_WINDOW, as a window manager's close
+//   box x_probe png-matches IMAGE.png PIXELS.raw  compares a PNG's RGB with packed 0x00RRGGBB words
 //
 // A raw file holds one little-endian 32-bit word 0x00RRGGBB per pixel, row 0 first.
 // Exit status 0 on success, 1 when the check fails or times out, 2 on a usage or X error.
@@ -57,7 +57,8 @@ bool read_file(const char *path, std::vector<unsigned char> *out) {
 
 bool write_file(const char *path, const std::vector<unsigned char> &data) {
     std::ofstream out(path, std::ios::binary);
-    out.write(reinterpret_cast<const char *>(data.data()), static_cast<std::streamsize>(data.size()));
+    out.write(reinterpret_cast<const char *>(data.data()),
+              static_cast<std::streamsize>(data.size()));
     return static_cast<bool>(out);
 }
 
@@ -70,8 +71,8 @@ std::string window_title(Display *display, Window window) {
     unsigned long count = 0, after = 0;
     unsigned char *data = nullptr;
     std::string title;
-    if (XGetWindowProperty(display, window, net_wm_name, 0, 1024, False, utf8, &type, &format, &count,
-                           &after, &data) == Success &&
+    if (XGetWindowProperty(display, window, net_wm_name, 0, 1024, False, utf8, &type, &format,
+                           &count, &after, &data) == Success &&
         data != nullptr && type == utf8 && format == 8) {
         title.assign(reinterpret_cast<char *>(data), count);
     }
@@ -104,13 +105,15 @@ Window find_titled(Display *display, Window parent, const std::string &title) {
 }
 
 // The window's pixels as packed 0x00RRGGBB words; false if the visual is not 8-8-8 true colour.
-bool capture(Display *display, Window window, int *width, int *height, std::vector<unsigned char> *out) {
+bool capture(Display *display, Window window, int *width, int *height,
+             std::vector<unsigned char> *out) {
     XWindowAttributes attributes;
     if (!XGetWindowAttributes(display, window, &attributes)) return false;
     XImage *image = XGetImage(display, window, 0, 0, static_cast<unsigned>(attributes.width),
                               static_cast<unsigned>(attributes.height), AllPlanes, ZPixmap);
     if (image == nullptr) return false;
-    bool ok = image->red_mask == 0xFF0000 && image->green_mask == 0xFF00 && image->blue_mask == 0xFF;
+    bool ok =
+        image->red_mask == 0xFF0000 && image->green_mask == 0xFF00 && image->blue_mask == 0xFF;
     if (ok) {
         *width = image->width;
         *height = image->height;
@@ -130,7 +133,8 @@ bool capture(Display *display, Window window, int *width, int *height, std::vect
     return ok;
 }
 
-size_t differing_pixels(const std::vector<unsigned char> &a, const std::vector<unsigned char> &b, size_t *first) {
+size_t differing_pixels(const std::vector<unsigned char> &a, const std::vector<unsigned char> &b,
+                        size_t *first) {
     size_t count = 0;
     *first = 0;
     for (size_t i = 0; i + 3 < a.size() && i + 3 < b.size(); i += 4) {
@@ -153,7 +157,8 @@ int command_find(Display *display, const char *title, int timeout_ms) {
         if (window != 0) {
             XWindowAttributes attributes;
             XGetWindowAttributes(display, window, &attributes);
-            std::printf("0x%lx %d %d\n", static_cast<unsigned long>(window), attributes.width, attributes.height);
+            std::printf("0x%lx %d %d\n", static_cast<unsigned long>(window), attributes.width,
+                        attributes.height);
             return 0;
         }
         if (Clock::now() > deadline) break;
@@ -174,7 +179,8 @@ int command_wait_frame(Display *display, Window window, const char *expected_pat
     int width = 0, height = 0;
     for (;;) {
         if (!capture(display, window, &width, &height, &actual)) {
-            std::fprintf(stderr, "cannot read the pixels of window 0x%lx\n", static_cast<unsigned long>(window));
+            std::fprintf(stderr, "cannot read the pixels of window 0x%lx\n",
+                         static_cast<unsigned long>(window));
             return 2;
         }
         if (actual == expected) return 0;
@@ -184,10 +190,13 @@ int command_wait_frame(Display *display, Window window, const char *expected_pat
     write_file(actual_path, actual);
     size_t first = 0;
     size_t count = differing_pixels(actual, expected, &first);
-    std::fprintf(stderr, "window %dx%d (%zu bytes, expected %zu): %zu pixels differ, the first at (%zu, %zu); "
-                 "captured into %s\n", width, height, actual.size(), expected.size(), count,
-                 width > 0 ? first % static_cast<size_t>(width) : 0, width > 0 ? first / static_cast<size_t>(width) : 0,
-                 actual_path);
+    std::fprintf(
+        stderr,
+        "window %dx%d (%zu bytes, expected %zu): %zu pixels differ, the first at (%zu, %zu); "
+        "captured into %s\n",
+        width, height, actual.size(), expected.size(), count,
+        width > 0 ? first % static_cast<size_t>(width) : 0,
+        width > 0 ? first / static_cast<size_t>(width) : 0, actual_path);
     return 1;
 }
 
@@ -236,14 +245,15 @@ int command_png_matches(const char *png_path, const char *raw_path) {
     const size_t pixels = static_cast<size_t>(width) * static_cast<size_t>(height);
     size_t differ = raw.size() == 4 * pixels ? 0 : pixels;
     for (size_t i = 0; differ == 0 && i < pixels; i++) {
-        if (rgb[3 * i] != raw[4 * i + 2] || rgb[3 * i + 1] != raw[4 * i + 1] || rgb[3 * i + 2] != raw[4 * i]) {
+        if (rgb[3 * i] != raw[4 * i + 2] || rgb[3 * i + 1] != raw[4 * i + 1] ||
+            rgb[3 * i + 2] != raw[4 * i]) {
             differ++;
         }
     }
     stbi_image_free(rgb);
     if (differ != 0) {
-        std::fprintf(stderr, "%s (%dx%d) does not hold the pixels of %s (%zu bytes)\n", png_path, width, height,
-                     raw_path, raw.size());
+        std::fprintf(stderr, "%s (%dx%d) does not hold the pixels of %s (%zu bytes)\n", png_path,
+                     width, height, raw_path, raw.size());
         return 1;
     }
     return 0;
@@ -255,8 +265,10 @@ int ignore_x_error(Display *, XErrorEvent *) {
 }
 
 int usage() {
-    std::fprintf(stderr, "usage: x_probe find TITLE TIMEOUT_MS | wait-frame ID EXPECTED.raw TIMEOUT_MS ACTUAL.raw |"
-                         " key ID KEYSYM HOLD_MS | close ID | png-matches IMAGE.png PIXELS.raw\n");
+    std::fprintf(
+        stderr,
+        "usage: x_probe find TITLE TIMEOUT_MS | wait-frame ID EXPECTED.raw TIMEOUT_MS ACTUAL.raw |"
+        " key ID KEYSYM HOLD_MS | close ID | png-matches IMAGE.png PIXELS.raw\n");
     return 2;
 }
 
@@ -265,7 +277,8 @@ int usage() {
 int main(int argc, char **argv) {
     if (argc < 2) return usage();
     const std::string command = argv[1];
-    if (command == "png-matches") return argc == 4 ? command_png_matches(argv[2], argv[3]) : usage();
+    if (command == "png-matches")
+        return argc == 4 ? command_png_matches(argv[2], argv[3]) : usage();
 
     Display *display = XOpenDisplay(nullptr);
     if (display == nullptr) {
@@ -277,7 +290,8 @@ int main(int argc, char **argv) {
     if (command == "find" && argc == 4) {
         status = command_find(display, argv[2], std::atoi(argv[3]));
     } else if (command == "wait-frame" && argc == 6) {
-        status = command_wait_frame(display, parse_window(argv[2]), argv[3], std::atoi(argv[4]), argv[5]);
+        status = command_wait_frame(display, parse_window(argv[2]), argv[3], std::atoi(argv[4]),
+                                    argv[5]);
     } else if (command == "key" && argc == 5) {
         status = command_key(display, parse_window(argv[2]), argv[3], std::atoi(argv[4]));
     } else if (command == "close" && argc == 3) {

@@ -17,7 +17,7 @@ const wchar_t title[] = L"Orrelin v1.0";
 // The backend registers its class on every open and never unregisters it, so a second open in one
 // process fails by design; each test closes and unregisters to start from a clean process state.
 class ScreenWin32 : public ::testing::Test {
-protected:
+  protected:
     void TearDown() override {
         screen_close();
         UnregisterClassW(class_name, GetModuleHandleW(nullptr));
@@ -38,12 +38,14 @@ TEST_F(ScreenWin32, OpenShowsACentredFixedCaptionWindowOverZeroedPixels) {
     EXPECT_EQ(std::wstring(text), title);
     GetClassNameW(screen_window, text, 64);
     EXPECT_EQ(std::wstring(text), class_name);
-    EXPECT_EQ(GetClassLongPtrW(screen_window, GCL_STYLE), static_cast<ULONG_PTR>(CS_BYTEALIGNCLIENT));
+    EXPECT_EQ(GetClassLongPtrW(screen_window, GCL_STYLE),
+              static_cast<ULONG_PTR>(CS_BYTEALIGNCLIENT));
     EXPECT_EQ(reinterpret_cast<HGDIOBJ>(GetClassLongPtrW(screen_window, GCLP_HBRBACKGROUND)),
               GetStockObject(BLACK_BRUSH));
     EXPECT_EQ(reinterpret_cast<HCURSOR>(GetClassLongPtrW(screen_window, GCLP_HCURSOR)),
               LoadCursorW(nullptr, IDC_ARROW));
-    EXPECT_EQ(reinterpret_cast<HMODULE>(GetClassLongPtrW(screen_window, GCLP_HMODULE)), GetModuleHandleW(nullptr));
+    EXPECT_EQ(reinterpret_cast<HMODULE>(GetClassLongPtrW(screen_window, GCLP_HMODULE)),
+              GetModuleHandleW(nullptr));
     EXPECT_EQ(GetClassLongPtrW(screen_window, GCLP_HICON), 0u);
     EXPECT_EQ(GetClassLongPtrW(screen_window, GCL_CBCLSEXTRA), 0u);
     EXPECT_EQ(GetClassLongPtrW(screen_window, GCL_CBWNDEXTRA), 0u);
@@ -52,7 +54,8 @@ TEST_F(ScreenWin32, OpenShowsACentredFixedCaptionWindowOverZeroedPixels) {
 
     // Title bar, system menu and minimise box; no sizing border, no maximise box.
     const LONG style = GetWindowLongW(screen_window, GWL_STYLE);
-    const LONG shape = WS_CAPTION | WS_SYSMENU | WS_MINIMIZEBOX | WS_MAXIMIZEBOX | WS_THICKFRAME | WS_VISIBLE;
+    const LONG shape =
+        WS_CAPTION | WS_SYSMENU | WS_MINIMIZEBOX | WS_MAXIMIZEBOX | WS_THICKFRAME | WS_VISIBLE;
     EXPECT_EQ(style & shape, WS_CAPTION | WS_SYSMENU | WS_MINIMIZEBOX | WS_VISIBLE);
     EXPECT_TRUE(IsWindowVisible(screen_window));
 
@@ -71,7 +74,8 @@ TEST_F(ScreenWin32, OpenShowsACentredFixedCaptionWindowOverZeroedPixels) {
 
     // A top-down 32-bit section selected into the memory context; its bits are the pixel memory.
     DIBSECTION section = {};
-    ASSERT_EQ(GetObjectW(screen_bitmap, sizeof section, &section), static_cast<int>(sizeof section));
+    ASSERT_EQ(GetObjectW(screen_bitmap, sizeof section, &section),
+              static_cast<int>(sizeof section));
     EXPECT_EQ(section.dsBm.bmBits, static_cast<void *>(screen_pixels));
     EXPECT_EQ(section.dsBm.bmWidth, 960);
     EXPECT_EQ(section.dsBm.bmHeight, 720);
@@ -233,7 +237,8 @@ TEST_F(ScreenWin32, CloseRequestOnlySetsTheFlag) {
     EXPECT_EQ(screen_exit, 1);
     EXPECT_TRUE(IsWindowVisible(screen_window));
 
-    // Close in the system menu arrives as WM_SYSCOMMAND, which the default handling turns into WM_CLOSE.
+    // Close in the system menu arrives as WM_SYSCOMMAND, which the default handling turns into
+    // WM_CLOSE.
     screen_exit = 0;
     post(WM_SYSCOMMAND, SC_CLOSE);
     screen_pump();
@@ -268,7 +273,9 @@ TEST_F(ScreenWin32, MessagesDeliveredDuringTheOpenKeepTheCloseRequestButNotTheKe
 TEST_F(ScreenWin32, PresentCopiesThePixelMemoryTopDownAsZeroRedGreenBlue) {
     ASSERT_EQ(screen_open(64, 48, title), 0);
     for (int y = 0; y < 48; y++) {
-        for (int x = 0; x < 64; x++) screen_pixels[y * 64 + x] = static_cast<uint32_t>(x * 4) << 16 | static_cast<uint32_t>(y * 5) << 8 | 0x5A;
+        for (int x = 0; x < 64; x++)
+            screen_pixels[y * 64 + x] =
+                static_cast<uint32_t>(x * 4) << 16 | static_cast<uint32_t>(y * 5) << 8 | 0x5A;
     }
     screen_pixels[0] = 0x00123456;
     screen_present();
