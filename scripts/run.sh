@@ -2,7 +2,7 @@
 # Installs what is missing, builds the demo and starts it.
 set -euo pipefail
 cd "$(dirname "$0")/.."
-bash scripts/install-deps.sh
+bash scripts/install-deps.sh build x11
 cmake --preset release
 cmake --build --preset release --target orrelin
 if [ -z "${DISPLAY:-}" ]; then
