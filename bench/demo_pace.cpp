@@ -7,11 +7,10 @@
 #include <cstdlib>
 
 #include "demo/demo.h"
+#include "screen/keys.h"
 #include "screen/screen_headless.h"
 
 namespace {
-
-enum : int { KEY_SPACE = 32 };
 
 // Seconds for one run of the loop that presses Space `presses` times and then draws `frames`.
 double run(int presses, int frames) {

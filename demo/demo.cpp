@@ -2,20 +2,8 @@
 
 #include "demo/scene.h"
 #include "raster/device.h"
+#include "screen/keys.h"
 #include "screen/screen.h"
-
-namespace {
-
-enum : int {
-    KEY_ESCAPE = 27,
-    KEY_SPACE = 32,
-    KEY_LEFT = 37,
-    KEY_UP = 38,
-    KEY_RIGHT = 39,
-    KEY_DOWN = 40
-};
-
-} // namespace
 
 int demo_run() {
     const int states[3] = {MODE_WIREFRAME, MODE_TEXTURE, MODE_COLOR};

@@ -8,19 +8,11 @@
 
 #include "demo/demo.h"
 #include "raster/device.h"
+#include "screen/keys.h"
 #include "screen/screen_headless.h"
 #include "tests/demo/frame_reference.h"
 
 namespace {
-
-enum : int {
-    KEY_ESCAPE = 27,
-    KEY_SPACE = 32,
-    KEY_LEFT = 37,
-    KEY_UP = 38,
-    KEY_RIGHT = 39,
-    KEY_DOWN = 40
-};
 
 // The loop pumps twice a frame: frame k (from 1) reads the keys as pump 2k - 1 left them and
 // presents with pump 2k; pump 0 is the open's.
