@@ -25,6 +25,7 @@
 #include "demo/scene.h"
 #include "math/mat4.h"
 #include "raster/device.h"
+#include "raster/span_kernels.h"
 #include "raster/triangle.h"
 
 namespace {
@@ -337,12 +338,19 @@ TEST(Exactness, EveryCaseMatchesItsRecordedHash) {
         GTEST_SKIP() << "references written to " << hash_file;
     }
     std::map<std::string, uint64_t> refs = read_references();
-    ASSERT_EQ(refs.size(), hashes.size())
-        << "reference file " << hash_file << " does not list every case";
-    for (const auto &[name, h] : hashes) {
-        auto it = refs.find(name);
-        ASSERT_NE(it, refs.end()) << name << " has no reference";
-        EXPECT_EQ(it->second, h) << name << " no longer renders the recorded bits";
+    // The fastest kernels this processor runs, then the portable ones: both must give the bits.
+    for (SpanKernelChoice choice : {SPAN_KERNELS_BEST, SPAN_KERNELS_PORTABLE}) {
+        SCOPED_TRACE(choice == SPAN_KERNELS_BEST ? "best kernels" : "portable kernels");
+        span_kernels_choose(choice);
+        if (choice != SPAN_KERNELS_BEST) hashes = compute_all();
+        span_kernels_choose(SPAN_KERNELS_BEST);
+        ASSERT_EQ(refs.size(), hashes.size())
+            << "reference file " << hash_file << " does not list every case";
+        for (const auto &[name, h] : hashes) {
+            auto it = refs.find(name);
+            ASSERT_NE(it, refs.end()) << name << " has no reference";
+            EXPECT_EQ(it->second, h) << name << " no longer renders the recorded bits";
+        }
     }
 }
 

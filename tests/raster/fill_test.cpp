@@ -8,6 +8,7 @@
 
 #include "canvas.h"
 #include "math/scalar.h"
+#include "raster/span_kernels.h"
 #include "raster/triangle.h"
 
 namespace {
@@ -250,53 +251,73 @@ TEST(DeviceFillTrapezoid, EqualsTheScanlinesOfItsRows) {
     // coordinates; every fourth one is drawn again at the same depth with other attributes, which
     // must replace it. Rows are long enough to span several runs of 64 pixels. Frames and depth
     // must match the plain row walk bit for bit.
+    // Every kernel set, and textures laid out densely, bottom-up (a negative pitch) and with a
+    // row table that is not evenly spaced, which the fill must read row by row.
     constexpr int w = 160, h = 24;
     std::vector<uint32_t> texels(256 * 256);
     for (size_t i = 0; i < texels.size(); i++)
         texels[i] = static_cast<uint32_t>(i * 2654435761u) & 0xFFFFFF;
-    const int sizes[][2] = {{256, 256}, {5, 3}, {1, 1}};
+    enum Layout { DENSE, BOTTOM_UP, UNEVEN };
+    struct Texture {
+        int w, h;
+        Layout layout;
+    };
+    const Texture textures[] = {
+        {256, 256, DENSE}, {5, 3, DENSE}, {1, 1, DENSE}, {64, 200, BOTTOM_UP}, {256, 256, UNEVEN}};
     const int modes[] = {0, MODE_COLOR, MODE_TEXTURE, MODE_TEXTURE | MODE_COLOR,
                          MODE_WIREFRAME | MODE_COLOR};
-    for (const auto &size : sizes)
-        for (int mode : modes) {
-            SCOPED_TRACE(::testing::Message()
-                         << "texture " << size[0] << "x" << size[1] << ", mode " << mode);
-            Canvas fast(w, h), plain(w, h);
-            for (Canvas *c : {&fast, &plain}) {
-                c->device.mode = mode;
-                device_set_texture(&c->device, texels.data(), 4 * size[0], size[0], size[1]);
-            }
-            Random r;
-            for (int n = 0; n < 200; n++) {
-                Vertex v[3];
-                for (Vertex &p : v) {
-                    p.pos = {r.next(-40, 200), r.next(-10, 34), r.next(0, 1), r.next(1, 10)};
-                    p.uv = {r.next(-0.2f, 1.2f), r.next(-0.2f, 1.2f)};
-                    p.color = {r.next(-0.1f, 1.2f), r.next(0, 1), r.next(0, 1)};
-                    vertex_prepare(&p);
+    for (SpanKernelChoice choice : {SPAN_KERNELS_BEST, SPAN_KERNELS_PORTABLE})
+        for (const Texture &tex : textures)
+            for (int mode : modes) {
+                if (tex.layout != DENSE && !(mode & MODE_TEXTURE)) continue;
+                SCOPED_TRACE(::testing::Message()
+                             << (choice == SPAN_KERNELS_BEST ? "best" : "portable")
+                             << " kernels, texture " << tex.w << "x" << tex.h << " layout "
+                             << tex.layout << ", mode " << mode);
+                span_kernels_choose(choice);
+                Canvas fast(w, h), plain(w, h);
+                for (Canvas *c : {&fast, &plain}) {
+                    c->device.mode = mode;
+                    if (tex.layout == BOTTOM_UP)
+                        device_set_texture(&c->device, texels.data() + (tex.h - 1) * tex.w,
+                                           -4 * tex.w, tex.w, tex.h);
+                    else
+                        device_set_texture(&c->device, texels.data(), 4 * tex.w, tex.w, tex.h);
+                    if (tex.layout == UNEVEN)
+                        std::swap(c->device.texel_rows[1], c->device.texel_rows[2]);
                 }
-                for (int again = 0; again < (n % 4 == 0 ? 2 : 1); again++) {
-                    if (again)
-                        for (Vertex &p : v) {
-                            p.uv = {p.uv.v, p.uv.u};
-                            p.color = {p.color.b, p.color.r, p.color.g};
+                Random r;
+                for (int n = 0; n < 200; n++) {
+                    Vertex v[3];
+                    for (Vertex &p : v) {
+                        p.pos = {r.next(-40, 200), r.next(-10, 34), r.next(0, 1), r.next(1, 10)};
+                        p.uv = {r.next(-0.2f, 1.2f), r.next(-0.2f, 1.2f)};
+                        p.color = {r.next(-0.1f, 1.2f), r.next(0, 1), r.next(0, 1)};
+                        vertex_prepare(&p);
+                    }
+                    for (int again = 0; again < (n % 4 == 0 ? 2 : 1); again++) {
+                        if (again)
+                            for (Vertex &p : v) {
+                                p.uv = {p.uv.v, p.uv.u};
+                                p.color = {p.color.b, p.color.r, p.color.g};
+                            }
+                        Trapezoid t[2];
+                        const int count = triangle_to_trapezoids(t, &v[0], &v[1], &v[2]);
+                        for (int i = 0; i < count; i++) {
+                            Trapezoid copy = t[i];
+                            device_fill_trapezoid(&fast.device, &t[i]);
+                            fill_by_scanlines(&plain.device, &copy);
                         }
-                    Trapezoid t[2];
-                    const int count = triangle_to_trapezoids(t, &v[0], &v[1], &v[2]);
-                    for (int i = 0; i < count; i++) {
-                        Trapezoid copy = t[i];
-                        device_fill_trapezoid(&fast.device, &t[i]);
-                        fill_by_scanlines(&plain.device, &copy);
                     }
                 }
+                ASSERT_EQ(fast.memory, plain.memory);
+                for (int y = 0; y < h; y++)
+                    ASSERT_EQ(std::memcmp(fast.device.depth_rows[y], plain.device.depth_rows[y],
+                                          w * sizeof(float)),
+                              0)
+                        << "depth row " << y;
             }
-            ASSERT_EQ(fast.memory, plain.memory);
-            for (int y = 0; y < h; y++)
-                ASSERT_EQ(std::memcmp(fast.device.depth_rows[y], plain.device.depth_rows[y],
-                                      w * sizeof(float)),
-                          0)
-                    << "depth row " << y;
-        }
+    span_kernels_choose(SPAN_KERNELS_BEST);
 }
 
 } // namespace

@@ -1,0 +1,49 @@
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+#include "raster/span_sums.h"
+
+// The pixel work of one chunk of a span, once the running sums of its pixels are known: the depth
+// test and, for the pixels that pass it, the depth write and the texel or vertex colour. Every
+// variant does the same float operations as the per-pixel walk, lane by lane, so all of them give
+// the same bits; they differ only in how many pixels one instruction handles.
+
+// Where texels come from: with base set, texel (x, y) is base[y * pitch + x] and every index fits
+// an int32; without it, rows[y][x].
+struct TexelSource {
+    const uint32_t *base;
+    int32_t pitch; // in texels
+    uint32_t *const *rows;
+    float max_u, max_v;   // tex_width - 1, tex_height - 1, as device_sample scales
+    float col_hi, row_hi; // the last column and row, as floats
+};
+
+// n pixels from frame[0], depth[0]; z[i] is the pixel's rhw and u, v (or r, g, b) its
+// premultiplied attributes. The arrays hold n rounded up to a multiple of 8 values, all set.
+using TextureSpanKernel = void (*)(const TexelSource *texels, uint32_t *frame, float *depth, int n,
+                                   const float *z, const float *u, const float *v);
+using ColorSpanKernel = void (*)(uint32_t *frame, float *depth, int n, const float *z,
+                                 const float *r, const float *g, const float *b);
+
+// span_sums_walk's contract, with lanes and n multiples of 8.
+using SumsWalk = void (*)(float (*out)[span_chunk], int lanes, int n, float *s, const float *d);
+
+struct SpanKernels {
+    SumsWalk walk;
+    TextureSpanKernel texture;
+    ColorSpanKernel color;
+};
+
+// Which set of kernels the fill uses: the fastest this processor runs (chosen once, at first
+// use), or the portable one. Tests switch between them to prove they agree.
+enum SpanKernelChoice : int { SPAN_KERNELS_BEST, SPAN_KERNELS_PORTABLE };
+const SpanKernels *span_kernels();
+void span_kernels_choose(SpanKernelChoice choice);
+
+// The portable set, plain loops the compiler vectorises for the baseline instruction set.
+extern const SpanKernels span_kernels_portable;
+
+// The AVX2 set, or null where the compiler cannot build it or the processor cannot run it.
+const SpanKernels *span_kernels_avx2();

@@ -1,0 +1,153 @@
+#include "raster/span_kernels.h"
+
+// Eight pixels per instruction with AVX2, for x86 compilers that take a per-function target; the
+// rest of the program stays on the baseline instruction set, and the processor is asked at run
+// time. No FMA is enabled: each product and sum is rounded on its own, as everywhere else.
+#if (defined(__x86_64__) || defined(__i386__)) && (defined(__GNUC__) || defined(__clang__))
+
+#include <immintrin.h>
+
+#define ORRELIN_AVX2 __attribute__((target("avx2")))
+
+namespace {
+
+// The lanes of a texture kernel's inner steps, as texel_index and the depth test of the portable
+// kernel form them: max(c, 0) and min(c, hi) select exactly as c > 0 ? c : 0 and c < hi ? c : hi.
+ORRELIN_AVX2 inline __m256i texel_index8(__m256 a, __m256 inv, __m256 scale, __m256 hi) {
+    __m256 c = _mm256_add_ps(_mm256_mul_ps(_mm256_mul_ps(a, inv), scale), _mm256_set1_ps(0.5f));
+    c = _mm256_min_ps(_mm256_max_ps(c, _mm256_setzero_ps()), hi);
+    return _mm256_cvttps_epi32(c);
+}
+
+ORRELIN_AVX2 inline __m256i color_channel8(__m256 a, __m256 inv) {
+    __m256 c = _mm256_mul_ps(_mm256_mul_ps(a, inv), _mm256_set1_ps(255.0f));
+    c = _mm256_min_ps(_mm256_max_ps(c, _mm256_setzero_ps()), _mm256_set1_ps(255.0f));
+    return _mm256_cvttps_epi32(c);
+}
+
+// span_sums_walk eight lanes to a vector: eight steps of eight lanes are transposed so that each
+// lane's values land side by side. The adds are the same single-precision adds.
+ORRELIN_AVX2 void walk_avx2(float (*out)[span_chunk], int lanes, int n, float *s, const float *d) {
+    for (int i = 0; i < n; i += 8) {
+        for (int k = 0; k < lanes; k += 8) {
+            const __m256 step = _mm256_loadu_ps(d + k);
+            __m256 r[8];
+            r[0] = _mm256_loadu_ps(s + k);
+            for (int j = 1; j < 8; j++) r[j] = _mm256_add_ps(r[j - 1], step);
+            _mm256_storeu_ps(s + k, _mm256_add_ps(r[7], step));
+            const __m256 t0 = _mm256_unpacklo_ps(r[0], r[1]), t1 = _mm256_unpackhi_ps(r[0], r[1]);
+            const __m256 t2 = _mm256_unpacklo_ps(r[2], r[3]), t3 = _mm256_unpackhi_ps(r[2], r[3]);
+            const __m256 t4 = _mm256_unpacklo_ps(r[4], r[5]), t5 = _mm256_unpackhi_ps(r[4], r[5]);
+            const __m256 t6 = _mm256_unpacklo_ps(r[6], r[7]), t7 = _mm256_unpackhi_ps(r[6], r[7]);
+            const __m256 q0 = _mm256_shuffle_ps(t0, t2, 0x44), q1 = _mm256_shuffle_ps(t0, t2, 0xEE);
+            const __m256 q2 = _mm256_shuffle_ps(t1, t3, 0x44), q3 = _mm256_shuffle_ps(t1, t3, 0xEE);
+            const __m256 q4 = _mm256_shuffle_ps(t4, t6, 0x44), q5 = _mm256_shuffle_ps(t4, t6, 0xEE);
+            const __m256 q6 = _mm256_shuffle_ps(t5, t7, 0x44), q7 = _mm256_shuffle_ps(t5, t7, 0xEE);
+            _mm256_storeu_ps(&out[k + 0][i], _mm256_permute2f128_ps(q0, q4, 0x20));
+            _mm256_storeu_ps(&out[k + 1][i], _mm256_permute2f128_ps(q1, q5, 0x20));
+            _mm256_storeu_ps(&out[k + 2][i], _mm256_permute2f128_ps(q2, q6, 0x20));
+            _mm256_storeu_ps(&out[k + 3][i], _mm256_permute2f128_ps(q3, q7, 0x20));
+            _mm256_storeu_ps(&out[k + 4][i], _mm256_permute2f128_ps(q0, q4, 0x31));
+            _mm256_storeu_ps(&out[k + 5][i], _mm256_permute2f128_ps(q1, q5, 0x31));
+            _mm256_storeu_ps(&out[k + 6][i], _mm256_permute2f128_ps(q2, q6, 0x31));
+            _mm256_storeu_ps(&out[k + 7][i], _mm256_permute2f128_ps(q3, q7, 0x31));
+        }
+    }
+}
+
+// Lanes i + 0 .. i + 7 that lie before n, as a mask for the last, partial group of a chunk.
+ORRELIN_AVX2 inline __m256i lanes_before(int left) {
+    return _mm256_cmpgt_epi32(_mm256_set1_epi32(left), _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7));
+}
+
+// Eight texels at once. The depth test and the texel addresses are the portable kernel's
+// operations lane by lane; a lane that fails the test, or lies past the end, loads no texel and
+// keeps its depth and colour.
+ORRELIN_AVX2 void texture_avx2(const TexelSource *t, uint32_t *frame, float *depth, int n,
+                               const float *zs, const float *us, const float *vs) {
+    if (!t->base) {
+        span_kernels_portable.texture(t, frame, depth, n, zs, us, vs);
+        return;
+    }
+    const __m256 max_u = _mm256_set1_ps(t->max_u), max_v = _mm256_set1_ps(t->max_v);
+    const __m256 col_hi = _mm256_set1_ps(t->col_hi), row_hi = _mm256_set1_ps(t->row_hi);
+    const __m256i pitch = _mm256_set1_epi32(t->pitch);
+    const __m256 one = _mm256_set1_ps(1.0f);
+    const int *base = reinterpret_cast<const int *>(t->base);
+    for (int i = 0; i < n; i += 8) {
+        const bool whole = n - i >= 8;
+        const __m256i inside = whole ? _mm256_set1_epi32(-1) : lanes_before(n - i);
+        __m256i *out = reinterpret_cast<__m256i *>(frame + i);
+        const __m256 z = _mm256_loadu_ps(zs + i);
+        const __m256 old =
+            whole ? _mm256_loadu_ps(depth + i) : _mm256_maskload_ps(depth + i, inside);
+        const __m256i was = whole
+                                ? _mm256_loadu_si256(out)
+                                : _mm256_maskload_epi32(reinterpret_cast<const int *>(out), inside);
+        const __m256 inv = _mm256_div_ps(one, z);
+        // z >= old is false for NaN, as in the scalar test.
+        const __m256 hit =
+            _mm256_and_ps(_mm256_cmp_ps(z, old, _CMP_GE_OQ), _mm256_castsi256_ps(inside));
+        const __m256i x = texel_index8(_mm256_loadu_ps(us + i), inv, max_u, col_hi);
+        const __m256i y = texel_index8(_mm256_loadu_ps(vs + i), inv, max_v, row_hi);
+        const __m256i index = _mm256_add_epi32(_mm256_mullo_epi32(y, pitch), x);
+        const __m256i color =
+            _mm256_mask_i32gather_epi32(was, base, index, _mm256_castps_si256(hit), 4);
+        const __m256 depth_now = _mm256_blendv_ps(old, z, hit);
+        if (whole) {
+            _mm256_storeu_ps(depth + i, depth_now);
+            _mm256_storeu_si256(out, color);
+        } else {
+            _mm256_maskstore_ps(depth + i, inside, depth_now);
+            _mm256_maskstore_epi32(reinterpret_cast<int *>(out), inside, color);
+        }
+    }
+}
+
+ORRELIN_AVX2 void color_avx2(uint32_t *frame, float *depth, int n, const float *zs, const float *rs,
+                             const float *gs, const float *bs) {
+    const __m256 one = _mm256_set1_ps(1.0f);
+    for (int i = 0; i < n; i += 8) {
+        const bool whole = n - i >= 8;
+        const __m256i inside = whole ? _mm256_set1_epi32(-1) : lanes_before(n - i);
+        __m256i *out = reinterpret_cast<__m256i *>(frame + i);
+        const __m256 z = _mm256_loadu_ps(zs + i);
+        const __m256 old =
+            whole ? _mm256_loadu_ps(depth + i) : _mm256_maskload_ps(depth + i, inside);
+        const __m256i was = whole
+                                ? _mm256_loadu_si256(out)
+                                : _mm256_maskload_epi32(reinterpret_cast<const int *>(out), inside);
+        const __m256 inv = _mm256_div_ps(one, z);
+        const __m256 hit = _mm256_cmp_ps(z, old, _CMP_GE_OQ);
+        const __m256i r = color_channel8(_mm256_loadu_ps(rs + i), inv);
+        const __m256i g = color_channel8(_mm256_loadu_ps(gs + i), inv);
+        const __m256i b = color_channel8(_mm256_loadu_ps(bs + i), inv);
+        const __m256i color =
+            _mm256_or_si256(_mm256_or_si256(_mm256_slli_epi32(r, 16), _mm256_slli_epi32(g, 8)), b);
+        const __m256i now = _mm256_blendv_epi8(was, color, _mm256_castps_si256(hit));
+        const __m256 depth_now = _mm256_blendv_ps(old, z, hit);
+        if (whole) {
+            _mm256_storeu_ps(depth + i, depth_now);
+            _mm256_storeu_si256(out, now);
+        } else {
+            _mm256_maskstore_ps(depth + i, inside, depth_now);
+            _mm256_maskstore_epi32(reinterpret_cast<int *>(out), inside, now);
+        }
+    }
+}
+
+const SpanKernels kernels = {walk_avx2, texture_avx2, color_avx2};
+
+} // namespace
+
+const SpanKernels *span_kernels_avx2() {
+    return __builtin_cpu_supports("avx2") ? &kernels : nullptr;
+}
+
+#else
+
+const SpanKernels *span_kernels_avx2() {
+    return nullptr;
+}
+
+#endif

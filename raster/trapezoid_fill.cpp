@@ -1,0 +1,259 @@
+#include "raster/trapezoid_fill.h"
+
+#include <cstdint>
+#include <cstring>
+
+#include "math/scalar.h"
+#include "raster/span_kernels.h"
+#include "raster/span_sums.h"
+
+namespace {
+
+// The trapezoid fill owns its scanline, so nothing reads the span's values after the last pixel,
+// and of the ten fields a pixel reads only rhw and either u, v (texture) or r, g, b (colour).
+// The fast path therefore carries just those running sums, and pos, which no pixel reads, not at
+// all. Every value it does carry comes from the same float operations in the same order as
+// trapezoid_edges_at, trapezoid_scanline, vertex_add and device_sample, so every pixel and every
+// depth value is bit for bit the one the per-pixel record walk gives.
+
+// What a span writes: depth only (neither fill flag), vertex colour, or texels (texture wins
+// over colour, so the colour of a pixel that is then textured is never computed).
+enum FillKind : int { FILL_DEPTH, FILL_COLOR, FILL_TEXTURE };
+
+// The read fields of one vertex: rhw, then the kind's attributes.
+template <int N> struct Values {
+    float rhw;
+    float attr[N > 0 ? N : 1] = {};
+};
+
+template <int N> void load_attributes(Values<N> *out, const Vertex *v) {
+    out->rhw = v->rhw;
+    if constexpr (N == 2) {
+        out->attr[0] = v->uv.u;
+        out->attr[1] = v->uv.v;
+    } else if constexpr (N == 3) {
+        out->attr[0] = v->color.r;
+        out->attr[1] = v->color.g;
+        out->attr[2] = v->color.b;
+    }
+}
+
+// One side of a trapezoid, its differences to - from formed once: they are the same values
+// vertex_lerp forms on every row.
+template <int N> struct Side {
+    float from_y, dy; // to.y - from.y
+    float from_x, dx;
+    Values<N> from, d;
+};
+
+template <int N> void side_init(Side<N> *s, const Edge *e) {
+    Values<N> to;
+    load_attributes(&s->from, &e->from);
+    load_attributes(&to, &e->to);
+    s->from_y = e->from.pos.y;
+    s->dy = e->to.pos.y - e->from.pos.y;
+    s->from_x = e->from.pos.x;
+    s->dx = e->to.pos.x - e->from.pos.x;
+    s->d.rhw = to.rhw - s->from.rhw;
+    for (int k = 0; k < N; k++) s->d.attr[k] = to.attr[k] - s->from.attr[k];
+}
+
+// The side at row centre y: t = (y - from.y) / (to.y - from.y), each field (to - from) * t + from.
+template <int N> void side_at(const Side<N> *s, float y, float *x, Values<N> *v) {
+    float t = (y - s->from_y) / s->dy;
+    *x = s->dx * t + s->from_x;
+    v->rhw = s->d.rhw * t + s->from.rhw;
+    for (int k = 0; k < N; k++) v->attr[k] = s->d.attr[k] * t + s->from.attr[k];
+}
+
+bool same_bits(float a, float b) {
+    uint32_t ia, ib;
+    std::memcpy(&ia, &a, 4);
+    std::memcpy(&ib, &b, 4);
+    return ia == ib;
+}
+
+// Steps the span's values across the columns left of the device; once a step moves no bit, no
+// later one does, so the rest are skipped at once.
+template <int N> void skip_hidden(int *x, int *count, Values<N> *v, const Values<N> &step) {
+    while (*count > 0 && *x < 0) {
+        bool moved = !same_bits(v->rhw, v->rhw + step.rhw);
+        v->rhw += step.rhw;
+        for (int k = 0; k < N; k++) {
+            float next = v->attr[k] + step.attr[k];
+            moved = moved || !same_bits(next, v->attr[k]);
+            v->attr[k] = next;
+        }
+        (*x)++;
+        (*count)--;
+        if (!moved) {
+            int n = *count < -*x ? *count : -*x;
+            *x += n;
+            *count -= n;
+        }
+    }
+}
+
+// Where the bound texture's texels are: flat (base[y * pitch + x]) when every row starts the same
+// whole number of texels after the one before and the furthest index fits an int32, which is
+// how device_set_texture lays them out; otherwise through the row table.
+TexelSource texel_source(const Device *device) {
+    TexelSource t{};
+    t.rows = device->texel_rows;
+    t.max_u = device->tex_max_u;
+    t.max_v = device->tex_max_v;
+    t.col_hi = static_cast<float>(device->tex_width - 1);
+    t.row_hi = static_cast<float>(device->tex_height - 1);
+    const int h = device->tex_height, w = device->tex_width;
+    const uintptr_t first = reinterpret_cast<uintptr_t>(t.rows[0]);
+    const uintptr_t gap = h > 1 ? reinterpret_cast<uintptr_t>(t.rows[1]) - first : 0;
+    const int64_t gap_bytes = static_cast<int64_t>(static_cast<intptr_t>(gap));
+    if (first % alignof(uint32_t) != 0 || gap_bytes % 4 != 0) return t;
+    const int64_t pitch = gap_bytes / 4;
+    const int64_t furthest = (pitch < 0 ? -pitch : pitch) * (h - 1) + (w - 1);
+    if (furthest > INT32_MAX) return t;
+    for (int y = 2; y < h; y++)
+        if (reinterpret_cast<uintptr_t>(t.rows[y]) != first + static_cast<uintptr_t>(y) * gap)
+            return t;
+    t.base = t.rows[0];
+    t.pitch = static_cast<int32_t>(pitch);
+    return t;
+}
+
+// Up to eight rows of one trapezoid, filled together. A span's running sums are a chain of
+// dependent adds, the one part of a pixel that cannot run beside the next pixel; walked side by
+// side for eight rows, the chains overlap. Each chunk of each row then goes through the pixel
+// kernels, which also keeps the texels of neighbouring rows in the cache while they are used.
+// Rows never share a pixel, so the order of the work changes no result.
+constexpr int batch_rows = 8;
+template <int N> struct RowBatch {
+    int rows;
+    uint32_t *frame[batch_rows];
+    float *depth[batch_rows];
+    int count[batch_rows];
+    float sum[N + 1][batch_rows]; // rhw, then the attributes, one lane per row
+    float step[N + 1][batch_rows];
+};
+
+template <int N>
+void batch_add(RowBatch<N> *b, uint32_t *frame, float *depth, int count, const Values<N> &start,
+               const Values<N> &step) {
+    const int j = b->rows++;
+#if defined(__GNUC__) || defined(__clang__)
+    // The clear left these rows in the outer caches; asking for them now, one cache line at a
+    // time, overlaps their arrival with the set-up of the batch's other rows.
+    for (int i = 0; i < count && i < 256; i += 16) {
+        __builtin_prefetch(frame + i, 1);
+        __builtin_prefetch(depth + i, 1);
+    }
+#endif
+    b->frame[j] = frame;
+    b->depth[j] = depth;
+    b->count[j] = count;
+    b->sum[0][j] = start.rhw;
+    b->step[0][j] = step.rhw;
+    for (int k = 0; k < N; k++) {
+        b->sum[k + 1][j] = start.attr[k];
+        b->step[k + 1][j] = step.attr[k];
+    }
+}
+
+// Fills the batch's rows, one chunk of each row at a time, and leaves the batch empty with every
+// lane at zero.
+template <int Kind, int N> void batch_fill(RowBatch<N> *b, const TexelSource *texels) {
+    const SpanKernels *kernels = span_kernels();
+    alignas(16) float sums[N + 1][batch_rows][span_chunk];
+    for (;;) {
+        int most = 0;
+        for (int j = 0; j < b->rows; j++) {
+            const int m = b->count[j] < span_chunk ? b->count[j] : span_chunk;
+            most = m > most ? m : most;
+        }
+        if (most == 0) break;
+        // The kernels read whole groups of eight. A row that goes on to the next chunk has made
+        // most = span_chunk, so rounding up only walks past the end of rows that finish here.
+        const int n = (most + 7) & ~7;
+        kernels->walk(sums[0], (N + 1) * batch_rows, n, b->sum[0], b->step[0]);
+        for (int j = 0; j < b->rows; j++) {
+            const int m = b->count[j] < span_chunk ? b->count[j] : span_chunk;
+            if (m <= 0) continue;
+            if constexpr (Kind == FILL_TEXTURE) {
+                kernels->texture(texels, b->frame[j], b->depth[j], m, sums[0][j], sums[1][j],
+                                 sums[2][j]);
+            } else {
+                kernels->color(b->frame[j], b->depth[j], m, sums[0][j], sums[1][j], sums[2][j],
+                               sums[3][j]);
+            }
+            b->frame[j] += m;
+            b->depth[j] += m;
+            b->count[j] -= m;
+            // A finished row's lane rests at zero, where walking on costs nothing unusual.
+            if (b->count[j] == 0)
+                for (int a = 0; a <= N; a++) b->sum[a][j] = b->step[a][j] = 0.0f;
+        }
+    }
+    b->rows = 0;
+}
+
+// device_fill_trapezoid for one fill kind: rows as trapezoid_edges_at and trapezoid_scanline
+// make them, pixels as device_fill_scanline writes them.
+template <int Kind, int N> void fill_trapezoid(Device *device, Trapezoid *trap) {
+    const int first = trunc_to_int(trap->top + 0.5f);
+    const int end = trunc_to_int(trap->bottom + 0.5f);
+    Side<N> left, right;
+    side_init(&left, &trap->left);
+    side_init(&right, &trap->right);
+    TexelSource texels{};
+    if constexpr (Kind == FILL_TEXTURE) texels = texel_source(device);
+    RowBatch<N> batch{};
+
+    const int width = device->width;
+    int j = first < 0 ? 0 : first;
+    const int last = end < device->height ? end : device->height;
+    for (; j < last; j++) {
+        const float y = static_cast<float>(j) + 0.5f;
+        float lx, rx;
+        Values<N> l, r;
+        side_at(&left, y, &lx, &l);
+        side_at(&right, y, &rx, &r);
+        if (lx >= rx) continue; // width 0
+        int32_t x = trunc_to_int(lx + 0.5f);
+        int32_t count = saturate_to_int(int64_t{trunc_to_int(rx + 0.5f)} - x);
+        if (count <= 0) continue;
+        const float inv = 1.0f / (rx - lx);
+        Values<N> step;
+        step.rhw = (r.rhw - l.rhw) * inv;
+        for (int k = 0; k < N; k++) step.attr[k] = (r.attr[k] - l.attr[k]) * inv;
+
+        skip_hidden(&x, &count, &l, step);
+        if (count <= 0 || x >= width) continue;
+        if (count > width - x) count = width - x;
+        uint32_t *frame = device->frame_rows[j] + x;
+        float *depth = device->depth_rows[j] + x;
+        if constexpr (Kind == FILL_DEPTH) {
+            float z = l.rhw;
+            for (int i = 0; i < count; i++, z += step.rhw)
+                if (z >= depth[i]) depth[i] = z;
+        } else {
+            batch_add(&batch, frame, depth, count, l, step);
+            if (batch.rows == batch_rows) batch_fill<Kind, N>(&batch, &texels);
+        }
+    }
+    if constexpr (Kind != FILL_DEPTH) batch_fill<Kind, N>(&batch, &texels);
+    // The sides' cur fields end as the per-row walk leaves them: at the last row filled.
+    if (j > (first < 0 ? 0 : first)) trapezoid_edges_at(trap, static_cast<float>(j - 1) + 0.5f);
+}
+
+} // namespace
+
+void trapezoid_fill_texture(Device *device, Trapezoid *trap) {
+    fill_trapezoid<FILL_TEXTURE, 2>(device, trap);
+}
+
+void trapezoid_fill_color(Device *device, Trapezoid *trap) {
+    fill_trapezoid<FILL_COLOR, 3>(device, trap);
+}
+
+void trapezoid_fill_depth(Device *device, Trapezoid *trap) {
+    fill_trapezoid<FILL_DEPTH, 0>(device, trap);
+}
