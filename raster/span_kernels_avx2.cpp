@@ -60,9 +60,46 @@ ORRELIN_AVX2 inline __m256i lanes_before(int left) {
     return _mm256_cmpgt_epi32(_mm256_set1_epi32(left), _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7));
 }
 
+// The depth and old colour of eight pixels, and which of them lie before the end of the chunk;
+// the loads stop there too.
+struct Lanes {
+    __m256i inside;
+    __m256 depth;
+    __m256i *frame;
+};
+
+ORRELIN_AVX2 inline Lanes load_lanes(uint32_t *frame, float *depth, int left) {
+    Lanes l;
+    l.frame = reinterpret_cast<__m256i *>(frame);
+    if (left >= 8) {
+        l.inside = _mm256_set1_epi32(-1);
+        l.depth = _mm256_loadu_ps(depth);
+    } else {
+        l.inside = lanes_before(left);
+        l.depth = _mm256_maskload_ps(depth, l.inside);
+    }
+    return l;
+}
+
+ORRELIN_AVX2 inline __m256i old_colors(const Lanes &l, bool whole) {
+    return whole ? _mm256_loadu_si256(l.frame)
+                 : _mm256_maskload_epi32(reinterpret_cast<const int *>(l.frame), l.inside);
+}
+
+ORRELIN_AVX2 inline void store_lanes(const Lanes &l, bool whole, float *depth, __m256 z_now,
+                                     __m256i colors) {
+    if (whole) {
+        _mm256_storeu_ps(depth, z_now);
+        _mm256_storeu_si256(l.frame, colors);
+    } else {
+        _mm256_maskstore_ps(depth, l.inside, z_now);
+        _mm256_maskstore_epi32(reinterpret_cast<int *>(l.frame), l.inside, colors);
+    }
+}
+
 // Eight texels at once. The depth test and the texel addresses are the portable kernel's
 // operations lane by lane; a lane that fails the test, or lies past the end, loads no texel and
-// keeps its depth and colour.
+// keeps its depth and colour. Eight hidden pixels in a row are passed over without a store.
 ORRELIN_AVX2 void texture_avx2(const TexelSource *t, uint32_t *frame, float *depth, int n,
                                const float *zs, const float *us, const float *vs) {
     if (!t->base) {
@@ -72,67 +109,43 @@ ORRELIN_AVX2 void texture_avx2(const TexelSource *t, uint32_t *frame, float *dep
     const __m256 max_u = _mm256_set1_ps(t->max_u), max_v = _mm256_set1_ps(t->max_v);
     const __m256 col_hi = _mm256_set1_ps(t->col_hi), row_hi = _mm256_set1_ps(t->row_hi);
     const __m256i pitch = _mm256_set1_epi32(t->pitch);
-    const __m256 one = _mm256_set1_ps(1.0f);
     const int *base = reinterpret_cast<const int *>(t->base);
     for (int i = 0; i < n; i += 8) {
         const bool whole = n - i >= 8;
-        const __m256i inside = whole ? _mm256_set1_epi32(-1) : lanes_before(n - i);
-        __m256i *out = reinterpret_cast<__m256i *>(frame + i);
+        const Lanes l = load_lanes(frame + i, depth + i, n - i);
         const __m256 z = _mm256_loadu_ps(zs + i);
-        const __m256 old =
-            whole ? _mm256_loadu_ps(depth + i) : _mm256_maskload_ps(depth + i, inside);
-        const __m256i was = whole
-                                ? _mm256_loadu_si256(out)
-                                : _mm256_maskload_epi32(reinterpret_cast<const int *>(out), inside);
-        const __m256 inv = _mm256_div_ps(one, z);
         // z >= old is false for NaN, as in the scalar test.
         const __m256 hit =
-            _mm256_and_ps(_mm256_cmp_ps(z, old, _CMP_GE_OQ), _mm256_castsi256_ps(inside));
+            _mm256_and_ps(_mm256_cmp_ps(z, l.depth, _CMP_GE_OQ), _mm256_castsi256_ps(l.inside));
+        if (_mm256_testz_ps(hit, hit)) continue;
+        const __m256 inv = _mm256_div_ps(_mm256_set1_ps(1.0f), z);
         const __m256i x = texel_index8(_mm256_loadu_ps(us + i), inv, max_u, col_hi);
         const __m256i y = texel_index8(_mm256_loadu_ps(vs + i), inv, max_v, row_hi);
         const __m256i index = _mm256_add_epi32(_mm256_mullo_epi32(y, pitch), x);
-        const __m256i color =
-            _mm256_mask_i32gather_epi32(was, base, index, _mm256_castps_si256(hit), 4);
-        const __m256 depth_now = _mm256_blendv_ps(old, z, hit);
-        if (whole) {
-            _mm256_storeu_ps(depth + i, depth_now);
-            _mm256_storeu_si256(out, color);
-        } else {
-            _mm256_maskstore_ps(depth + i, inside, depth_now);
-            _mm256_maskstore_epi32(reinterpret_cast<int *>(out), inside, color);
-        }
+        const __m256i colors = _mm256_mask_i32gather_epi32(old_colors(l, whole), base, index,
+                                                           _mm256_castps_si256(hit), 4);
+        store_lanes(l, whole, depth + i, _mm256_blendv_ps(l.depth, z, hit), colors);
     }
 }
 
 ORRELIN_AVX2 void color_avx2(uint32_t *frame, float *depth, int n, const float *zs, const float *rs,
                              const float *gs, const float *bs) {
-    const __m256 one = _mm256_set1_ps(1.0f);
     for (int i = 0; i < n; i += 8) {
         const bool whole = n - i >= 8;
-        const __m256i inside = whole ? _mm256_set1_epi32(-1) : lanes_before(n - i);
-        __m256i *out = reinterpret_cast<__m256i *>(frame + i);
+        const Lanes l = load_lanes(frame + i, depth + i, n - i);
         const __m256 z = _mm256_loadu_ps(zs + i);
-        const __m256 old =
-            whole ? _mm256_loadu_ps(depth + i) : _mm256_maskload_ps(depth + i, inside);
-        const __m256i was = whole
-                                ? _mm256_loadu_si256(out)
-                                : _mm256_maskload_epi32(reinterpret_cast<const int *>(out), inside);
-        const __m256 inv = _mm256_div_ps(one, z);
-        const __m256 hit = _mm256_cmp_ps(z, old, _CMP_GE_OQ);
+        const __m256 hit =
+            _mm256_and_ps(_mm256_cmp_ps(z, l.depth, _CMP_GE_OQ), _mm256_castsi256_ps(l.inside));
+        if (_mm256_testz_ps(hit, hit)) continue;
+        const __m256 inv = _mm256_div_ps(_mm256_set1_ps(1.0f), z);
         const __m256i r = color_channel8(_mm256_loadu_ps(rs + i), inv);
         const __m256i g = color_channel8(_mm256_loadu_ps(gs + i), inv);
         const __m256i b = color_channel8(_mm256_loadu_ps(bs + i), inv);
         const __m256i color =
             _mm256_or_si256(_mm256_or_si256(_mm256_slli_epi32(r, 16), _mm256_slli_epi32(g, 8)), b);
-        const __m256i now = _mm256_blendv_epi8(was, color, _mm256_castps_si256(hit));
-        const __m256 depth_now = _mm256_blendv_ps(old, z, hit);
-        if (whole) {
-            _mm256_storeu_ps(depth + i, depth_now);
-            _mm256_storeu_si256(out, now);
-        } else {
-            _mm256_maskstore_ps(depth + i, inside, depth_now);
-            _mm256_maskstore_epi32(reinterpret_cast<int *>(out), inside, now);
-        }
+        const __m256i colors =
+            _mm256_blendv_epi8(old_colors(l, whole), color, _mm256_castps_si256(hit));
+        store_lanes(l, whole, depth + i, _mm256_blendv_ps(l.depth, z, hit), colors);
     }
 }
 
