@@ -2,7 +2,8 @@
 // arbitrary trapezoids, on a small device over guarded caller memory. Input layout
 // (little-endian, zeros past the end):
 //   u8 width - 1 (mod 64), u8 height - 1 (mod 16),
-//   then up to 4 records of: u8 kind and mode (bit 7 set: a raw trapezoid; bits 0-2: mode),
+//   then up to 4 records of: u8 kind and mode (bit 7 set: a raw trapezoid; bit 3 set: the
+//     portable span kernels instead of the fastest ones; bits 0-2: mode),
 //     a triangle: three vertices of ten floats, split and filled;
 //     a raw trapezoid: top, bottom, then left from, left to, right from, right to (ten floats
 //     each), filled as it stands.
@@ -26,6 +27,7 @@
 
 #include "fuzz/fuzz_common.h"
 #include "math/scalar.h"
+#include "raster/span_kernels.h"
 #include "raster/triangle.h"
 
 namespace {
@@ -93,6 +95,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
     for (int i = 0; i < 4 && !in.empty(); i++) {
         const int kind = in.u8();
         device.mode = twin.mode = kind & 7;
+        span_kernels_choose(kind & 0x08 ? SPAN_KERNELS_PORTABLE : SPAN_KERNELS_BEST);
         if (kind & 0x80) {
             Trapezoid trap = {};
             trap.top = in.f32();

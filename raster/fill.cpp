@@ -80,27 +80,40 @@ void device_fill_scanline(Device *device, Scanline *scanline) {
     if (count > 0) vertex_add(p, &scanline->step);
 }
 
-void device_fill_trapezoid(Device *device, Trapezoid *trap) {
+namespace {
+
+// device_fill_trapezoid for count trapezoids drawn with the same texture, which is looked up once.
+void fill_trapezoids(Device *device, Trapezoid *traps, int count) {
     // A texture with no texel cannot be sampled the fast way; the plain row walk handles it.
     const int mode = device->mode;
     const bool texture = mode & MODE_TEXTURE;
     if (texture && device->tex_width >= 1 && device->tex_height >= 1) {
-        trapezoid_fill_texture(device, trap);
+        const TexelSource texels = trapezoid_texels(device);
+        for (int i = 0; i < count; i++) trapezoid_fill_texture(device, &traps[i], &texels);
     } else if (!texture && (mode & MODE_COLOR)) {
-        trapezoid_fill_color(device, trap);
+        for (int i = 0; i < count; i++) trapezoid_fill_color(device, &traps[i]);
     } else if (!texture) {
-        trapezoid_fill_depth(device, trap);
+        for (int i = 0; i < count; i++) trapezoid_fill_depth(device, &traps[i]);
     } else {
-        int first = trunc_to_int(trap->top + 0.5f);
-        int end = trunc_to_int(trap->bottom + 0.5f);
-        Scanline scanline;
-        // Rows above the device do nothing, so the walk starts at row 0 at the earliest.
-        for (int j = first < 0 ? 0 : first; j < end && j < device->height; j++) {
-            trapezoid_edges_at(trap, static_cast<float>(j) + 0.5f);
-            trapezoid_scanline(trap, &scanline, j);
-            device_fill_scanline(device, &scanline);
+        for (int i = 0; i < count; i++) {
+            Trapezoid *trap = &traps[i];
+            int first = trunc_to_int(trap->top + 0.5f);
+            int end = trunc_to_int(trap->bottom + 0.5f);
+            Scanline scanline;
+            // Rows above the device do nothing, so the walk starts at row 0 at the earliest.
+            for (int j = first < 0 ? 0 : first; j < end && j < device->height; j++) {
+                trapezoid_edges_at(trap, static_cast<float>(j) + 0.5f);
+                trapezoid_scanline(trap, &scanline, j);
+                device_fill_scanline(device, &scanline);
+            }
         }
     }
+}
+
+} // namespace
+
+void device_fill_trapezoid(Device *device, Trapezoid *trap) {
+    fill_trapezoids(device, trap, 1);
 }
 
 void device_draw_triangle(Device *device, const Vertex *v1, const Vertex *v2, const Vertex *v3) {
@@ -126,8 +139,7 @@ void device_draw_triangle(Device *device, const Vertex *v1, const Vertex *v2, co
         to_screen_vertex(&t3, v3, &p3, &c3);
         Trapezoid traps[2];
         int n = triangle_to_trapezoids(traps, &t1, &t2, &t3);
-        if (n >= 1) device_fill_trapezoid(device, &traps[0]);
-        if (n >= 2) device_fill_trapezoid(device, &traps[1]);
+        if (n > 0) fill_trapezoids(device, traps, n);
     }
 
     if (mode & MODE_WIREFRAME) {

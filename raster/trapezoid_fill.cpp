@@ -94,10 +94,9 @@ template <int N> void skip_hidden(int *x, int *count, Values<N> *v, const Values
     }
 }
 
-// Where the bound texture's texels are: flat (base[y * pitch + x]) when every row starts the same
-// whole number of texels after the one before and the furthest index fits an int32, which is
-// how device_set_texture lays them out; otherwise through the row table.
-TexelSource texel_source(const Device *device) {
+} // namespace
+
+TexelSource trapezoid_texels(const Device *device) {
     TexelSource t{};
     t.rows = device->texel_rows;
     t.max_u = device->tex_max_u;
@@ -112,13 +111,17 @@ TexelSource texel_source(const Device *device) {
     const int64_t pitch = gap_bytes / 4;
     const int64_t furthest = (pitch < 0 ? -pitch : pitch) * (h - 1) + (w - 1);
     if (furthest > INT32_MAX) return t;
-    for (int y = 2; y < h; y++)
-        if (reinterpret_cast<uintptr_t>(t.rows[y]) != first + static_cast<uintptr_t>(y) * gap)
-            return t;
+    // Every row where the spacing puts it; one pass without early exit, which vectorises.
+    uintptr_t differ = 0, expect = first;
+    for (int y = 0; y < h; y++, expect += gap)
+        differ |= reinterpret_cast<uintptr_t>(t.rows[y]) ^ expect;
+    if (differ != 0) return t;
     t.base = t.rows[0];
     t.pitch = static_cast<int32_t>(pitch);
     return t;
 }
+
+namespace {
 
 // Up to eight rows of one trapezoid, filled together. A span's running sums are a chain of
 // dependent adds, the one part of a pixel that cannot run beside the next pixel; walked side by
@@ -197,14 +200,13 @@ template <int Kind, int N> void batch_fill(RowBatch<N> *b, const TexelSource *te
 
 // device_fill_trapezoid for one fill kind: rows as trapezoid_edges_at and trapezoid_scanline
 // make them, pixels as device_fill_scanline writes them.
-template <int Kind, int N> void fill_trapezoid(Device *device, Trapezoid *trap) {
+template <int Kind, int N>
+void fill_trapezoid(Device *device, Trapezoid *trap, const TexelSource *texels) {
     const int first = trunc_to_int(trap->top + 0.5f);
     const int end = trunc_to_int(trap->bottom + 0.5f);
     Side<N> left, right;
     side_init(&left, &trap->left);
     side_init(&right, &trap->right);
-    TexelSource texels{};
-    if constexpr (Kind == FILL_TEXTURE) texels = texel_source(device);
     RowBatch<N> batch{};
 
     const int width = device->width;
@@ -236,24 +238,24 @@ template <int Kind, int N> void fill_trapezoid(Device *device, Trapezoid *trap) 
                 if (z >= depth[i]) depth[i] = z;
         } else {
             batch_add(&batch, frame, depth, count, l, step);
-            if (batch.rows == batch_rows) batch_fill<Kind, N>(&batch, &texels);
+            if (batch.rows == batch_rows) batch_fill<Kind, N>(&batch, texels);
         }
     }
-    if constexpr (Kind != FILL_DEPTH) batch_fill<Kind, N>(&batch, &texels);
+    if constexpr (Kind != FILL_DEPTH) batch_fill<Kind, N>(&batch, texels);
     // The sides' cur fields end as the per-row walk leaves them: at the last row filled.
     if (j > (first < 0 ? 0 : first)) trapezoid_edges_at(trap, static_cast<float>(j - 1) + 0.5f);
 }
 
 } // namespace
 
-void trapezoid_fill_texture(Device *device, Trapezoid *trap) {
-    fill_trapezoid<FILL_TEXTURE, 2>(device, trap);
+void trapezoid_fill_texture(Device *device, Trapezoid *trap, const TexelSource *texels) {
+    fill_trapezoid<FILL_TEXTURE, 2>(device, trap, texels);
 }
 
 void trapezoid_fill_color(Device *device, Trapezoid *trap) {
-    fill_trapezoid<FILL_COLOR, 3>(device, trap);
+    fill_trapezoid<FILL_COLOR, 3>(device, trap, nullptr);
 }
 
 void trapezoid_fill_depth(Device *device, Trapezoid *trap) {
-    fill_trapezoid<FILL_DEPTH, 0>(device, trap);
+    fill_trapezoid<FILL_DEPTH, 0>(device, trap, nullptr);
 }
