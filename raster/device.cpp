@@ -101,10 +101,11 @@ void device_clear(Device *device, int mode) {
         }
         fill_row(device->frame_rows[y], width, color);
     }
-    // 0.0f is the all-zero bit pattern, so each depth row is one memset.
-    if (width <= 0) return;
-    for (int y = 0; y < height; y++)
-        std::memset(device->depth_rows[y], 0, static_cast<size_t>(width) * sizeof(float));
+    // 0.0f is the all-zero bit pattern, and the depth rows lie back to back in the block, so the
+    // whole depth area is one memset; the library picks the fastest stores for its size.
+    if (width <= 0 || height <= 0) return;
+    std::memset(device->depth_rows[0], 0,
+                static_cast<size_t>(width) * static_cast<size_t>(height) * sizeof(float));
 }
 
 void device_plot(Device *device, int x, int y, uint32_t color) {

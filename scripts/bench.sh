@@ -102,8 +102,8 @@ for name, m in modes:
     o = orr.get(f"BM_SceneDrawCube/{m}")
     lines.append(f"| scene_draw_cube alone, {name} | {ms(o)} | | | | | | | |")
 lines.append("")
-lines.append("| textured frame | pixels | Orrelin ms | Orrelin ns / pixel | llvmpipe 1 thread ms | llvmpipe all threads ms | memset floor ms | Orrelin / llvmpipe 1 |")
-lines.append("|---|---:|---:|---:|---:|---:|---:|---:|")
+lines.append("| textured frame | pixels | Orrelin ms | Orrelin ns / pixel | llvmpipe 1 thread ms | llvmpipe all threads ms | memset floor ms | floor ns / pixel | Orrelin / llvmpipe 1 |")
+lines.append("|---|---:|---:|---:|---:|---:|---:|---:|---:|")
 sizes = [(320, 240), (960, 720), (1920, 1440), (3840, 2880)]
 rows = []
 for w, h in sizes:
@@ -111,7 +111,8 @@ for w, h in sizes:
     o, a, b, f = orr.get(key), lp1.get(key), lpn.get(key), orr.get(f"BM_MemsetFloorSize/{w}/{h}")
     px = w * h
     rows.append((px, o, a, b, f))
-    lines.append(f"| {w} × {h} | {px} | {ms(o)} | {'—' if o is None else f'{o * 1e6 / px:.2f}'} | {ms(a)} | {ms(b)} | {ms(f)} | {ratio(o, a)} |")
+    lines.append(f"| {w} × {h} | {px} | {ms(o)} | {'—' if o is None else f'{o * 1e6 / px:.2f}'} | {ms(a)} | {ms(b)} | {ms(f)} | "
+                 f"{'—' if f is None else f'{f * 1e6 / px:.2f}'} | {ratio(o, a)} |")
 
 def verdict(ok):
     return "met" if ok else "NOT met"
@@ -128,10 +129,20 @@ if clear and floor:
     checks.append(f"clear within 1.5 × the memset floor: {clear / floor:.2f} ({verdict(clear <= 1.5 * floor)})")
 if wire and clear:
     checks.append(f"wireframe frame against the clear: {wire / clear:.2f} × ({verdict(wire <= 1.25 * clear)} for at most 1.25 ×)")
-per_px = [o / px for px, o, *_ in rows if o is not None]
+# The size series. Cost per pixel relative to 960 × 720, for Orrelin and for the memset floor:
+# once the buffers outgrow the caches, even a memset costs more per pixel, so growth is judged
+# against it. Linear means no size above 960 × 720 costs more per pixel, relative, than the
+# floor's own growth allows (or 1.25 ×, where the floor grows less); smaller frames cost more per
+# pixel because each row has a fixed set-up, which is growth slower than linear, not faster.
+per_px = [(o / px, fl / px) for px, o, _, _, fl in rows if o is not None and fl is not None]
 if len(per_px) == len(rows):
-    checks.append("cost per pixel across the size series, relative to 960 × 720: " +
-                  ", ".join(f"{p / per_px[1]:.2f}" for p in per_px))
+    rel = [o / per_px[1][0] for o, _ in per_px]
+    rel_floor = [fl / per_px[1][1] for _, fl in per_px]
+    linear = all(r <= max(1.25, f) for r, f in list(zip(rel, rel_floor))[2:])
+    checks.append("size series, cost per pixel relative to 960 × 720: Orrelin " +
+                  ", ".join(f"{r:.2f}" for r in rel) + "; memset floor " +
+                  ", ".join(f"{f:.2f}" for f in rel_floor) +
+                  f" (growth above 960 × 720 within the floor's: {verdict(linear)})")
 frames_txt = os.path.join(out, "llvmpipe-frames.txt")
 if os.path.exists(frames_txt):
     for line in open(frames_txt):
