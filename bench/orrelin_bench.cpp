@@ -8,6 +8,7 @@
 
 #include "bench_scene.h"
 #include "demo/scene.h"
+#include "raster/span_kernels.h"
 #include "raster/triangle.h"
 
 namespace {
@@ -102,6 +103,26 @@ void BM_Frame(benchmark::State &state) {
 }
 BENCHMARK(BM_Frame)
     ->Arg(MODE_WIREFRAME)
+    ->Arg(MODE_TEXTURE)
+    ->Arg(MODE_COLOR)
+    ->UseRealTime()
+    ->Unit(benchmark::kMillisecond);
+
+// The filled frames on the portable span kernels, the baseline instruction set's vector code: what
+// the processor-specific kernels add.
+void BM_FramePortableKernels(benchmark::State &state) {
+    const int mode = static_cast<int>(state.range(0));
+    BenchTarget t(bench_width, bench_height);
+    span_kernels_choose(SPAN_KERNELS_PORTABLE);
+    for (auto _ : state) {
+        bench_frame(&t.device, mode);
+        benchmark::ClobberMemory();
+    }
+    span_kernels_choose(SPAN_KERNELS_BEST);
+    state.SetLabel(mode_name(mode));
+    set_pixels(state, bench_width, bench_height);
+}
+BENCHMARK(BM_FramePortableKernels)
     ->Arg(MODE_TEXTURE)
     ->Arg(MODE_COLOR)
     ->UseRealTime()

@@ -17,37 +17,33 @@ inline uint32_t color_channel(float c) {
     return static_cast<uint32_t>(static_cast<int32_t>(c));
 }
 
-// A pixel that fails the depth test gets its old depth and colour stored back, so the loops
-// have no branch and vectorise.
+// The depth test, the depth write and the texel addresses are vector work; the fetches, which
+// need a gather the baseline instruction set lacks, are a scalar loop that reads texels only for
+// the pixels that passed. A pixel that fails the test gets its old depth stored back, so the
+// first loop has no branch.
 void texture_portable(const TexelSource *t, uint32_t *__restrict frame, float *__restrict depth,
                       int n, const float *__restrict zs, const float *__restrict us,
                       const float *__restrict vs) {
     const float max_u = t->max_u, max_v = t->max_v, col_hi = t->col_hi, row_hi = t->row_hi;
+    int32_t xs[span_chunk], ys[span_chunk];
+    uint8_t hits[span_chunk];
+    for (int i = 0; i < n; i++) {
+        const float z = zs[i], old = depth[i];
+        const float inv = 1.0f / z;
+        const bool hit = z >= old;
+        depth[i] = hit ? z : old;
+        hits[i] = hit;
+        xs[i] = texel_index((us[i] * inv) * max_u + 0.5f, col_hi);
+        ys[i] = texel_index((vs[i] * inv) * max_v + 0.5f, row_hi);
+    }
     if (t->base) {
         const uint32_t *base = t->base;
         const int32_t pitch = t->pitch;
-        for (int i = 0; i < n; i++) {
-            const float z = zs[i], old = depth[i];
-            const float inv = 1.0f / z;
-            const bool hit = z >= old;
-            const uint32_t pass = 0u - static_cast<uint32_t>(hit);
-            const int32_t x = texel_index((us[i] * inv) * max_u + 0.5f, col_hi);
-            const int32_t y = texel_index((vs[i] * inv) * max_v + 0.5f, row_hi);
-            depth[i] = hit ? z : old;
-            frame[i] = (base[y * pitch + x] & pass) | (frame[i] & ~pass);
-        }
+        for (int i = 0; i < n; i++)
+            if (hits[i]) frame[i] = base[ys[i] * pitch + xs[i]];
     } else {
-        uint32_t *const *rows = t->rows;
-        for (int i = 0; i < n; i++) {
-            const float z = zs[i], old = depth[i];
-            const float inv = 1.0f / z;
-            const bool hit = z >= old;
-            const uint32_t pass = 0u - static_cast<uint32_t>(hit);
-            const int32_t x = texel_index((us[i] * inv) * max_u + 0.5f, col_hi);
-            const int32_t y = texel_index((vs[i] * inv) * max_v + 0.5f, row_hi);
-            depth[i] = hit ? z : old;
-            frame[i] = (rows[y][x] & pass) | (frame[i] & ~pass);
-        }
+        for (int i = 0; i < n; i++)
+            if (hits[i]) frame[i] = t->rows[ys[i]][xs[i]];
     }
 }
 

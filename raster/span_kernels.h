@@ -20,8 +20,8 @@ struct TexelSource {
     float col_hi, row_hi; // the last column and row, as floats
 };
 
-// n pixels from frame[0], depth[0]; z[i] is the pixel's rhw and u, v (or r, g, b) its
-// premultiplied attributes. The arrays hold n rounded up to a multiple of 8 values, all set.
+// n pixels (at most span_chunk) from frame[0], depth[0]; z[i] is the pixel's rhw and u, v (or r, g,
+// b) its premultiplied attributes. The arrays hold n rounded up to a multiple of 8 values, all set.
 using TextureSpanKernel = void (*)(const TexelSource *texels, uint32_t *frame, float *depth, int n,
                                    const float *z, const float *u, const float *v);
 using ColorSpanKernel = void (*)(uint32_t *frame, float *depth, int n, const float *z,
