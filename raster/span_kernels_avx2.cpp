@@ -154,6 +154,9 @@ const SpanKernels kernels = {walk_avx2, texture_avx2, color_avx2};
 } // namespace
 
 const SpanKernels *span_kernels_avx2() {
+    // The detection normally runs as a constructor; asking for it here makes a first use from
+    // another constructor safe too. It also checks that the system saves the wide registers.
+    __builtin_cpu_init();
     return __builtin_cpu_supports("avx2") ? &kernels : nullptr;
 }
 
