@@ -91,8 +91,7 @@ BENCHMARK(BM_SceneDrawCube)
     ->Unit(benchmark::kMillisecond);
 
 // A whole frame of the loop: clear, camera, cube.
-void BM_Frame(benchmark::State &state) {
-    const int mode = static_cast<int>(state.range(0));
+void run_frames(benchmark::State &state, int mode) {
     BenchTarget t(bench_width, bench_height);
     for (auto _ : state) {
         bench_frame(&t.device, mode);
@@ -100,6 +99,10 @@ void BM_Frame(benchmark::State &state) {
     }
     state.SetLabel(mode_name(mode));
     set_pixels(state, bench_width, bench_height);
+}
+
+void BM_Frame(benchmark::State &state) {
+    run_frames(state, static_cast<int>(state.range(0)));
 }
 BENCHMARK(BM_Frame)
     ->Arg(MODE_WIREFRAME)
@@ -111,16 +114,9 @@ BENCHMARK(BM_Frame)
 // The filled frames on the portable span kernels, the baseline instruction set's vector code: what
 // the processor-specific kernels add.
 void BM_FramePortableKernels(benchmark::State &state) {
-    const int mode = static_cast<int>(state.range(0));
-    BenchTarget t(bench_width, bench_height);
     span_kernels_choose(SPAN_KERNELS_PORTABLE);
-    for (auto _ : state) {
-        bench_frame(&t.device, mode);
-        benchmark::ClobberMemory();
-    }
+    run_frames(state, static_cast<int>(state.range(0)));
     span_kernels_choose(SPAN_KERNELS_BEST);
-    state.SetLabel(mode_name(mode));
-    set_pixels(state, bench_width, bench_height);
 }
 BENCHMARK(BM_FramePortableKernels)
     ->Arg(MODE_TEXTURE)

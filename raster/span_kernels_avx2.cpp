@@ -60,35 +60,36 @@ ORRELIN_AVX2 inline __m256i lanes_before(int left) {
     return _mm256_cmpgt_epi32(_mm256_set1_epi32(left), _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7));
 }
 
-// The depth and old colour of eight pixels, and which of them lie before the end of the chunk;
-// the loads stop there too.
+// Eight pixels of a chunk: which of them lie before its end (the loads and stores stop there),
+// their depth, their rhw and which of them pass the depth test.
 struct Lanes {
+    bool whole;
     __m256i inside;
-    __m256 depth;
+    __m256 depth, z, hit;
     __m256i *frame;
 };
 
-ORRELIN_AVX2 inline Lanes load_lanes(uint32_t *frame, float *depth, int left) {
+ORRELIN_AVX2 inline Lanes load_lanes(uint32_t *frame, float *depth, const float *zs, int left) {
     Lanes l;
+    l.whole = left >= 8;
     l.frame = reinterpret_cast<__m256i *>(frame);
-    if (left >= 8) {
-        l.inside = _mm256_set1_epi32(-1);
-        l.depth = _mm256_loadu_ps(depth);
-    } else {
-        l.inside = lanes_before(left);
-        l.depth = _mm256_maskload_ps(depth, l.inside);
-    }
+    l.inside = l.whole ? _mm256_set1_epi32(-1) : lanes_before(left);
+    l.depth = l.whole ? _mm256_loadu_ps(depth) : _mm256_maskload_ps(depth, l.inside);
+    l.z = _mm256_loadu_ps(zs);
+    // z >= old is false for NaN, as in the scalar test; lanes past the end never pass.
+    l.hit = _mm256_and_ps(_mm256_cmp_ps(l.z, l.depth, _CMP_GE_OQ), _mm256_castsi256_ps(l.inside));
     return l;
 }
 
-ORRELIN_AVX2 inline __m256i old_colors(const Lanes &l, bool whole) {
-    return whole ? _mm256_loadu_si256(l.frame)
-                 : _mm256_maskload_epi32(reinterpret_cast<const int *>(l.frame), l.inside);
+ORRELIN_AVX2 inline __m256i old_colors(const Lanes &l) {
+    return l.whole ? _mm256_loadu_si256(l.frame)
+                   : _mm256_maskload_epi32(reinterpret_cast<const int *>(l.frame), l.inside);
 }
 
-ORRELIN_AVX2 inline void store_lanes(const Lanes &l, bool whole, float *depth, __m256 z_now,
-                                     __m256i colors) {
-    if (whole) {
+// The new depth of the lanes that pass (the old one elsewhere), and their colours.
+ORRELIN_AVX2 inline void store_lanes(const Lanes &l, float *depth, __m256i colors) {
+    const __m256 z_now = _mm256_blendv_ps(l.depth, l.z, l.hit);
+    if (l.whole) {
         _mm256_storeu_ps(depth, z_now);
         _mm256_storeu_si256(l.frame, colors);
     } else {
@@ -111,41 +112,31 @@ ORRELIN_AVX2 void texture_avx2(const TexelSource *t, uint32_t *frame, float *dep
     const __m256i pitch = _mm256_set1_epi32(t->pitch);
     const int *base = reinterpret_cast<const int *>(t->base);
     for (int i = 0; i < n; i += 8) {
-        const bool whole = n - i >= 8;
-        const Lanes l = load_lanes(frame + i, depth + i, n - i);
-        const __m256 z = _mm256_loadu_ps(zs + i);
-        // z >= old is false for NaN, as in the scalar test.
-        const __m256 hit =
-            _mm256_and_ps(_mm256_cmp_ps(z, l.depth, _CMP_GE_OQ), _mm256_castsi256_ps(l.inside));
-        if (_mm256_testz_ps(hit, hit)) continue;
-        const __m256 inv = _mm256_div_ps(_mm256_set1_ps(1.0f), z);
+        const Lanes l = load_lanes(frame + i, depth + i, zs + i, n - i);
+        if (_mm256_testz_ps(l.hit, l.hit)) continue;
+        const __m256 inv = _mm256_div_ps(_mm256_set1_ps(1.0f), l.z);
         const __m256i x = texel_index8(_mm256_loadu_ps(us + i), inv, max_u, col_hi);
         const __m256i y = texel_index8(_mm256_loadu_ps(vs + i), inv, max_v, row_hi);
         const __m256i index = _mm256_add_epi32(_mm256_mullo_epi32(y, pitch), x);
-        const __m256i colors = _mm256_mask_i32gather_epi32(old_colors(l, whole), base, index,
-                                                           _mm256_castps_si256(hit), 4);
-        store_lanes(l, whole, depth + i, _mm256_blendv_ps(l.depth, z, hit), colors);
+        store_lanes(
+            l, depth + i,
+            _mm256_mask_i32gather_epi32(old_colors(l), base, index, _mm256_castps_si256(l.hit), 4));
     }
 }
 
 ORRELIN_AVX2 void color_avx2(uint32_t *frame, float *depth, int n, const float *zs, const float *rs,
                              const float *gs, const float *bs) {
     for (int i = 0; i < n; i += 8) {
-        const bool whole = n - i >= 8;
-        const Lanes l = load_lanes(frame + i, depth + i, n - i);
-        const __m256 z = _mm256_loadu_ps(zs + i);
-        const __m256 hit =
-            _mm256_and_ps(_mm256_cmp_ps(z, l.depth, _CMP_GE_OQ), _mm256_castsi256_ps(l.inside));
-        if (_mm256_testz_ps(hit, hit)) continue;
-        const __m256 inv = _mm256_div_ps(_mm256_set1_ps(1.0f), z);
+        const Lanes l = load_lanes(frame + i, depth + i, zs + i, n - i);
+        if (_mm256_testz_ps(l.hit, l.hit)) continue;
+        const __m256 inv = _mm256_div_ps(_mm256_set1_ps(1.0f), l.z);
         const __m256i r = color_channel8(_mm256_loadu_ps(rs + i), inv);
         const __m256i g = color_channel8(_mm256_loadu_ps(gs + i), inv);
         const __m256i b = color_channel8(_mm256_loadu_ps(bs + i), inv);
         const __m256i color =
             _mm256_or_si256(_mm256_or_si256(_mm256_slli_epi32(r, 16), _mm256_slli_epi32(g, 8)), b);
-        const __m256i colors =
-            _mm256_blendv_epi8(old_colors(l, whole), color, _mm256_castps_si256(hit));
-        store_lanes(l, whole, depth + i, _mm256_blendv_ps(l.depth, z, hit), colors);
+        store_lanes(l, depth + i,
+                    _mm256_blendv_epi8(old_colors(l), color, _mm256_castps_si256(l.hit)));
     }
 }
 
