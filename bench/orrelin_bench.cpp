@@ -69,6 +69,17 @@ void BM_MemsetFloorSize(benchmark::State &state) {
     set_pixels(state, w, h);
 }
 
+// The clear at the sizes of the size series: what of a frame's growth is the clear's.
+void BM_DeviceClearSize(benchmark::State &state) {
+    const int w = static_cast<int>(state.range(0)), h = static_cast<int>(state.range(1));
+    BenchTarget t(w, h);
+    for (auto _ : state) {
+        device_clear(&t.device, 1);
+        benchmark::ClobberMemory();
+    }
+    set_pixels(state, w, h);
+}
+
 // scene_draw_cube alone: the clear before each draw is not timed.
 void BM_SceneDrawCube(benchmark::State &state) {
     const int mode = static_cast<int>(state.range(0));
@@ -142,6 +153,13 @@ BENCHMARK(BM_TexturedFrameSize)
     ->UseRealTime()
     ->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_MemsetFloorSize)
+    ->Args({320, 240})
+    ->Args({960, 720})
+    ->Args({1920, 1440})
+    ->Args({3840, 2880})
+    ->UseRealTime()
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_DeviceClearSize)
     ->Args({320, 240})
     ->Args({960, 720})
     ->Args({1920, 1440})

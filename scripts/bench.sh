@@ -102,16 +102,19 @@ for name, m in modes:
     o = orr.get(f"BM_SceneDrawCube/{m}")
     lines.append(f"| scene_draw_cube alone, {name} | {ms(o)} | | | | | | | |")
 lines.append("")
-lines.append("| textured frame | pixels | Orrelin ms | Orrelin ns / pixel | llvmpipe 1 thread ms | llvmpipe all threads ms | memset floor ms | floor ns / pixel | Orrelin / llvmpipe 1 |")
-lines.append("|---|---:|---:|---:|---:|---:|---:|---:|---:|")
+lines.append("| textured frame | pixels | Orrelin ms | Orrelin ns / pixel | of which the clear, ms | the rest, ns / pixel | llvmpipe 1 thread ms | llvmpipe all threads ms | memset floor ms | floor ns / pixel | Orrelin / llvmpipe 1 |")
+lines.append("|---|---:|---:|---:|---:|---:|---:|---:|---:|---:|---:|")
 sizes = [(320, 240), (960, 720), (1920, 1440), (3840, 2880)]
 rows = []
 for w, h in sizes:
     key = f"BM_TexturedFrameSize/{w}/{h}"
     o, a, b, f = orr.get(key), lp1.get(key), lpn.get(key), orr.get(f"BM_MemsetFloorSize/{w}/{h}")
+    c = orr.get(f"BM_DeviceClearSize/{w}/{h}")
     px = w * h
     rows.append((px, o, a, b, f))
-    lines.append(f"| {w} × {h} | {px} | {ms(o)} | {'—' if o is None else f'{o * 1e6 / px:.2f}'} | {ms(a)} | {ms(b)} | {ms(f)} | "
+    rest = None if o is None or c is None else (o - c) * 1e6 / px
+    lines.append(f"| {w} × {h} | {px} | {ms(o)} | {'—' if o is None else f'{o * 1e6 / px:.2f}'} | {ms(c)} | "
+                 f"{'—' if rest is None else f'{rest:.2f}'} | {ms(a)} | {ms(b)} | {ms(f)} | "
                  f"{'—' if f is None else f'{f * 1e6 / px:.2f}'} | {ratio(o, a)} |")
 
 def verdict(ok):
@@ -143,6 +146,11 @@ if len(per_px) == len(rows):
                   ", ".join(f"{r:.2f}" for r in rel) + "; memset floor " +
                   ", ".join(f"{f:.2f}" for f in rel_floor) +
                   f" (growth above 960 × 720 within the floor's: {verdict(linear)})")
+    clears = [orr.get(f"BM_DeviceClearSize/{w}/{h}") for w, h in sizes]
+    if all(c is not None for c in clears):
+        rest = [(o - c) / px for (px, o, *_), c in zip(rows, clears)]
+        checks.append("the frame less its clear, cost per pixel relative to 960 × 720: " +
+                      ", ".join(f"{r / rest[1]:.2f}" for r in rest))
 frames_txt = os.path.join(out, "llvmpipe-frames.txt")
 if os.path.exists(frames_txt):
     for line in open(frames_txt):

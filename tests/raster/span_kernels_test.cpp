@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "raster/span_kernels.h"
+#include "raster/trapezoid_fill.h"
 
 namespace {
 
@@ -162,6 +163,51 @@ TEST(SpanKernels, EverySetMatchesThePortableOne) {
                         << ", round " << round;
                 }
         }
+    }
+}
+
+// The layout lookup reads only the row table, so synthetic addresses show each case.
+TEST(TrapezoidTexels, FlatOnlyWhereEveryRowFollowsThePitch) {
+    struct Case {
+        const char *what;
+        intptr_t first, gap; // bytes
+        int width, height;
+        int32_t pitch; // expected texels per row, or 0 for the row table
+        int moved_row; // a row put 4 bytes off its place, or -1
+    };
+    const intptr_t at = intptr_t{1} << 40;
+    const Case cases[] = {
+        {"dense", at, 1024, 256, 256, 256, -1},
+        {"padded", at, 1040, 256, 256, 260, -1},
+        {"bottom-up", at, -1024, 256, 256, -256, -1},
+        {"one row", at, 0, 7, 1, 0, -1},
+        {"a row out of place", at, 1024, 256, 256, 0, 200},
+        {"pitch not whole texels", at, 1026, 256, 256, 0, -1},
+        {"rows not aligned to a texel", at + 2, 1024, 256, 256, 0, -1},
+        {"index beyond int32", at, intptr_t{1} << 24, 1024, 1024, 0, -1},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        static uint32_t *rows[1024];
+        for (int y = 0; y < c.height; y++)
+            rows[y] =
+                reinterpret_cast<uint32_t *>(c.first + y * c.gap + (y == c.moved_row ? 4 : 0));
+        Device d{};
+        d.texel_rows = rows;
+        d.tex_width = c.width;
+        d.tex_height = c.height;
+        d.tex_max_u = c.width - 1.0f;
+        d.tex_max_v = c.height - 1.0f;
+        const TexelSource t = trapezoid_texels(&d);
+        EXPECT_EQ(t.rows, rows);
+        if (c.pitch != 0 || c.height == 1) {
+            EXPECT_EQ(t.base, rows[0]);
+            EXPECT_EQ(t.pitch, c.pitch);
+        } else {
+            EXPECT_EQ(t.base, nullptr);
+        }
+        EXPECT_EQ(t.col_hi, c.width - 1.0f);
+        EXPECT_EQ(t.row_hi, c.height - 1.0f);
     }
 }
 
