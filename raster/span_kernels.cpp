@@ -21,9 +21,9 @@ inline uint32_t color_channel(float c) {
 // need a gather the baseline instruction set lacks, are a scalar loop that reads texels only for
 // the pixels that passed. A pixel that fails the test gets its old depth stored back, so the
 // first loop has no branch.
-void texture_portable(const TexelSource *t, uint32_t *__restrict frame, float *__restrict depth,
-                      int n, const float *__restrict zs, const float *__restrict us,
-                      const float *__restrict vs) {
+void texture_row(const TexelSource *t, uint32_t *__restrict frame, float *__restrict depth, int n,
+                 const float *__restrict zs, const float *__restrict us,
+                 const float *__restrict vs) {
     const float max_u = t->max_u, max_v = t->max_v, col_hi = t->col_hi, row_hi = t->row_hi;
     int32_t xs[span_chunk], ys[span_chunk];
     uint8_t hits[span_chunk];
@@ -47,9 +47,9 @@ void texture_portable(const TexelSource *t, uint32_t *__restrict frame, float *_
     }
 }
 
-void color_portable(uint32_t *__restrict frame, float *__restrict depth, int n,
-                    const float *__restrict zs, const float *__restrict rs,
-                    const float *__restrict gs, const float *__restrict bs) {
+void color_row(uint32_t *__restrict frame, float *__restrict depth, int n,
+               const float *__restrict zs, const float *__restrict rs, const float *__restrict gs,
+               const float *__restrict bs) {
     for (int i = 0; i < n; i++) {
         const float z = zs[i], old = depth[i];
         const float inv = 1.0f / z;
@@ -61,6 +61,17 @@ void color_portable(uint32_t *__restrict frame, float *__restrict depth, int n,
         depth[i] = hit ? z : old;
         frame[i] = (color & pass) | (frame[i] & ~pass);
     }
+}
+
+void texture_portable(const TexelSource *t, const SpanChunk *c, SpanValues z, SpanValues u,
+                      SpanValues v) {
+    for (int j = 0; j < c->rows; j++)
+        if (c->n[j] > 0) texture_row(t, c->frame[j], c->depth[j], c->n[j], z[j], u[j], v[j]);
+}
+
+void color_portable(const SpanChunk *c, SpanValues z, SpanValues r, SpanValues g, SpanValues b) {
+    for (int j = 0; j < c->rows; j++)
+        if (c->n[j] > 0) color_row(c->frame[j], c->depth[j], c->n[j], z[j], r[j], g[j], b[j]);
 }
 
 const SpanKernels *forced = nullptr;

@@ -20,12 +20,23 @@ struct TexelSource {
     float col_hi, row_hi; // the last column and row, as floats
 };
 
-// n pixels (at most span_chunk) from frame[0], depth[0]; z[i] is the pixel's rhw and u, v (or r, g,
-// b) its premultiplied attributes. The arrays hold n rounded up to a multiple of 8 values, all set.
-using TextureSpanKernel = void (*)(const TexelSource *texels, uint32_t *frame, float *depth, int n,
-                                   const float *z, const float *u, const float *v);
-using ColorSpanKernel = void (*)(uint32_t *frame, float *depth, int n, const float *z,
-                                 const float *r, const float *g, const float *b);
+// One chunk of up to span_rows rows of a batch: row j has n[j] pixels (0 to span_chunk) from
+// frame[j], depth[j].
+struct SpanChunk {
+    int rows;
+    uint32_t *frame[span_rows];
+    float *depth[span_rows];
+    int n[span_rows];
+};
+
+// The pixels of a chunk: z[j][i] is the rhw of pixel i of row j and u, v (or r, g, b) its
+// premultiplied attributes. Each row's arrays hold n[j] rounded up to a multiple of 8 values, all
+// set.
+using SpanValues = const float (*)[span_chunk];
+using TextureSpanKernel = void (*)(const TexelSource *texels, const SpanChunk *chunk, SpanValues z,
+                                   SpanValues u, SpanValues v);
+using ColorSpanKernel = void (*)(const SpanChunk *chunk, SpanValues z, SpanValues r, SpanValues g,
+                                 SpanValues b);
 
 // span_sums_walk's contract, with lanes and n multiples of 8.
 using SumsWalk = void (*)(float (*out)[span_chunk], int lanes, int n, float *s, const float *d);

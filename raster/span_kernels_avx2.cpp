@@ -101,12 +101,8 @@ ORRELIN_AVX2 inline void store_lanes(const Lanes &l, float *depth, __m256i color
 // Eight texels at once. The depth test and the texel addresses are the portable kernel's
 // operations lane by lane; a lane that fails the test, or lies past the end, loads no texel and
 // keeps its depth and colour. Eight hidden pixels in a row are passed over without a store.
-ORRELIN_AVX2 void texture_avx2(const TexelSource *t, uint32_t *frame, float *depth, int n,
-                               const float *zs, const float *us, const float *vs) {
-    if (!t->base) {
-        span_kernels_portable.texture(t, frame, depth, n, zs, us, vs);
-        return;
-    }
+ORRELIN_AVX2 void texture_row(const TexelSource *t, uint32_t *frame, float *depth, int n,
+                              const float *zs, const float *us, const float *vs) {
     const __m256 max_u = _mm256_set1_ps(t->max_u), max_v = _mm256_set1_ps(t->max_v);
     const __m256 col_hi = _mm256_set1_ps(t->col_hi), row_hi = _mm256_set1_ps(t->row_hi);
     const __m256i pitch = _mm256_set1_epi32(t->pitch);
@@ -124,8 +120,8 @@ ORRELIN_AVX2 void texture_avx2(const TexelSource *t, uint32_t *frame, float *dep
     }
 }
 
-ORRELIN_AVX2 void color_avx2(uint32_t *frame, float *depth, int n, const float *zs, const float *rs,
-                             const float *gs, const float *bs) {
+ORRELIN_AVX2 void color_row(uint32_t *frame, float *depth, int n, const float *zs, const float *rs,
+                            const float *gs, const float *bs) {
     for (int i = 0; i < n; i += 8) {
         const Lanes l = load_lanes(frame + i, depth + i, zs + i, n - i);
         if (_mm256_testz_ps(l.hit, l.hit)) continue;
@@ -138,6 +134,24 @@ ORRELIN_AVX2 void color_avx2(uint32_t *frame, float *depth, int n, const float *
         store_lanes(l, depth + i,
                     _mm256_blendv_epi8(old_colors(l), color, _mm256_castps_si256(l.hit)));
     }
+}
+
+// Texels through the row table need two dependent loads per pixel; that rare layout is left to
+// the portable kernel.
+ORRELIN_AVX2 void texture_avx2(const TexelSource *t, const SpanChunk *c, SpanValues z, SpanValues u,
+                               SpanValues v) {
+    if (!t->base) {
+        span_kernels_portable.texture(t, c, z, u, v);
+        return;
+    }
+    for (int j = 0; j < c->rows; j++)
+        if (c->n[j] > 0) texture_row(t, c->frame[j], c->depth[j], c->n[j], z[j], u[j], v[j]);
+}
+
+ORRELIN_AVX2 void color_avx2(const SpanChunk *c, SpanValues z, SpanValues r, SpanValues g,
+                             SpanValues b) {
+    for (int j = 0; j < c->rows; j++)
+        if (c->n[j] > 0) color_row(c->frame[j], c->depth[j], c->n[j], z[j], r[j], g[j], b[j]);
 }
 
 const SpanKernels kernels = {walk_avx2, texture_avx2, color_avx2};

@@ -128,7 +128,7 @@ namespace {
 // side for eight rows, the chains overlap. Each chunk of each row then goes through the pixel
 // kernels, which also keeps the texels of neighbouring rows in the cache while they are used.
 // Rows never share a pixel, so the order of the work changes no result.
-constexpr int batch_rows = 8;
+constexpr int batch_rows = span_rows;
 template <int N> struct RowBatch {
     int rows;
     uint32_t *frame[batch_rows];
@@ -177,21 +177,25 @@ template <int Kind, int N> void batch_fill(RowBatch<N> *b, const TexelSource *te
         // most = span_chunk, so rounding up only walks past the end of rows that finish here.
         const int n = (most + 7) & ~7;
         kernels->walk(sums[0], (N + 1) * batch_rows, n, b->sum[0], b->step[0]);
+        SpanChunk chunk;
+        chunk.rows = b->rows;
         for (int j = 0; j < b->rows; j++) {
-            const int m = b->count[j] < span_chunk ? b->count[j] : span_chunk;
-            if (m <= 0) continue;
-            if constexpr (Kind == FILL_TEXTURE) {
-                kernels->texture(texels, b->frame[j], b->depth[j], m, sums[0][j], sums[1][j],
-                                 sums[2][j]);
-            } else {
-                kernels->color(b->frame[j], b->depth[j], m, sums[0][j], sums[1][j], sums[2][j],
-                               sums[3][j]);
-            }
+            chunk.frame[j] = b->frame[j];
+            chunk.depth[j] = b->depth[j];
+            chunk.n[j] = b->count[j] < span_chunk ? b->count[j] : span_chunk;
+        }
+        if constexpr (Kind == FILL_TEXTURE) {
+            kernels->texture(texels, &chunk, sums[0], sums[1], sums[2]);
+        } else {
+            kernels->color(&chunk, sums[0], sums[1], sums[2], sums[3]);
+        }
+        for (int j = 0; j < b->rows; j++) {
+            const int m = chunk.n[j];
             b->frame[j] += m;
             b->depth[j] += m;
             b->count[j] -= m;
             // A finished row's lane rests at zero, where walking on costs nothing unusual.
-            if (b->count[j] == 0)
+            if (m > 0 && b->count[j] == 0)
                 for (int a = 0; a <= N; a++) b->sum[a][j] = b->step[a][j] = 0.0f;
         }
     }

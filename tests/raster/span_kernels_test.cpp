@@ -87,35 +87,53 @@ TEST(SpanSumsWalk, EachLaneIsTheSerialSum) {
     }
 }
 
-// A frame and depth row for one kernel call, with guard words after the n pixels.
-struct Row {
+// The frame and depth rows of one chunk, with guard words after each row's pixels.
+struct Rows {
     static constexpr int guard = 16;
-    uint32_t frame[span_chunk + guard];
-    float depth[span_chunk + guard];
-    Row(Random *r) {
-        for (int i = 0; i < span_chunk + guard; i++) {
-            frame[i] = r->next() & 0xFFFFFF;
-            depth[i] = i % 5 == 0 ? 0.0f : r->in(0, 1);
-        }
+    uint32_t frame[span_rows][span_chunk + guard];
+    float depth[span_rows][span_chunk + guard];
+    Rows(Random *r) {
+        for (int j = 0; j < span_rows; j++)
+            for (int i = 0; i < span_chunk + guard; i++) {
+                frame[j][i] = r->next() & 0xFFFFFF;
+                depth[j][i] = i % 5 == 0 ? 0.0f : r->in(0, 1);
+            }
     }
-    bool operator==(const Row &o) const {
+    bool operator==(const Rows &o) const {
         return std::memcmp(frame, o.frame, sizeof frame) == 0 &&
                std::memcmp(depth, o.depth, sizeof depth) == 0;
+    }
+    // A chunk over these rows: rows rows, row j with n[j] pixels.
+    SpanChunk chunk(int rows, const int *n) {
+        SpanChunk c;
+        c.rows = rows;
+        for (int j = 0; j < rows; j++) {
+            c.frame[j] = frame[j];
+            c.depth[j] = depth[j];
+            c.n[j] = n[j];
+        }
+        return c;
     }
 };
 
 // Per-pixel values for one chunk: mostly ordinary, some awkward, z sometimes equal to the depth
 // already stored (the test passes on equality).
-void chunk_values(Random *r, const Row &row, float *z, float *a, float *b, float *c) {
-    for (int i = 0; i < span_chunk; i++) {
-        const bool odd = r->next() % 8 == 0;
-        z[i] = odd ? awkward[r->next() % std::size(awkward)]
-                   : (i % 7 == 0 ? row.depth[i] : r->in(0, 1));
-        a[i] = odd ? r->any() : r->in(-0.2f, 1.2f) * z[i];
-        b[i] = odd ? awkward[r->next() % std::size(awkward)] : r->in(-0.2f, 1.2f) * z[i];
-        c[i] = r->in(-0.1f, 1.1f) * z[i];
+struct Values {
+    alignas(32) float z[span_rows][span_chunk], a[span_rows][span_chunk];
+    alignas(32) float b[span_rows][span_chunk], c[span_rows][span_chunk];
+    Values(Random *r, const Rows &rows) {
+        for (int j = 0; j < span_rows; j++)
+            for (int i = 0; i < span_chunk; i++) {
+                const bool odd = r->next() % 8 == 0;
+                z[j][i] = odd ? awkward[r->next() % std::size(awkward)]
+                              : (i % 7 == 0 ? rows.depth[j][i] : r->in(0, 1));
+                a[j][i] = odd ? r->any() : r->in(-0.2f, 1.2f) * z[j][i];
+                b[j][i] =
+                    odd ? awkward[r->next() % std::size(awkward)] : r->in(-0.2f, 1.2f) * z[j][i];
+                c[j][i] = r->in(-0.1f, 1.1f) * z[j][i];
+            }
     }
-}
+};
 
 TEST(SpanKernels, EverySetMatchesThePortableOne) {
     Random r;
@@ -143,21 +161,24 @@ TEST(SpanKernels, EverySetMatchesThePortableOne) {
 
     for (const auto &[name, set] : kernel_sets()) {
         SCOPED_TRACE(name);
-        for (int round = 0; round < 300; round++) {
-            const int n = 1 + round % span_chunk;
-            const Row start(&r);
-            alignas(32) float z[span_chunk], a[span_chunk], b[span_chunk], c[span_chunk];
-            chunk_values(&r, start, z, a, b, c);
-            Row expect = start, got = start;
-            span_kernels_portable.color(expect.frame, expect.depth, n, z, a, b, c);
-            set->color(got.frame, got.depth, n, z, a, b, c);
-            ASSERT_TRUE(got == expect) << "colour, round " << round << ", " << n << " pixels";
+        for (int round = 0; round < 100; round++) {
+            // Rows of every length from 0 to a whole chunk, and chunks of fewer rows.
+            const int rows = 1 + round % span_rows;
+            int n[span_rows];
+            for (int j = 0; j < rows; j++) n[j] = (round * 7 + j * 13) % (span_chunk + 1);
+            const Rows start(&r);
+            const Values v(&r, start);
+            Rows expect = start, got = start;
+            SpanChunk want = expect.chunk(rows, n), have = got.chunk(rows, n);
+            span_kernels_portable.color(&want, v.z, v.a, v.b, v.c);
+            set->color(&have, v.z, v.a, v.b, v.c);
+            ASSERT_TRUE(got == expect) << "colour, round " << round;
             for (const Layout &layout : layouts)
                 for (const TexelSource *t : {&layout.flat, &layout.table}) {
-                    Row expect_t = start, got_t = start;
-                    span_kernels_portable.texture(&layout.table, expect_t.frame, expect_t.depth, n,
-                                                  z, a, b);
-                    set->texture(t, got_t.frame, got_t.depth, n, z, a, b);
+                    Rows expect_t = start, got_t = start;
+                    SpanChunk want_t = expect_t.chunk(rows, n), have_t = got_t.chunk(rows, n);
+                    span_kernels_portable.texture(&layout.table, &want_t, v.z, v.a, v.b);
+                    set->texture(t, &have_t, v.z, v.a, v.b);
                     ASSERT_TRUE(got_t == expect_t)
                         << "texture, pitch " << layout.flat.pitch << (t->base ? " flat" : " rows")
                         << ", round " << round;
