@@ -7,28 +7,34 @@ namespace {
 
 // The walk runs in 64-bit so that no end points make it overflow: an exact diagonal ending at
 // INT32_MAX still steps one pixel past it. Such a pixel lies off every device, so it is dropped
-// by the same bounds test device_plot makes.
-void plot(Device *device, int64_t x, int64_t y, uint32_t color) {
-    if (x >= 0 && x < device->width && y >= 0 && y < device->height)
-        device->frame_rows[y][x] = color;
-}
+// by the same bounds test device_plot makes. The device's size and rows are held here, not read
+// through the device after every store (a pixel store may alias its int fields).
+struct Plotter {
+    uint32_t *const *rows;
+    int64_t width, height;
+    uint32_t color;
+    void operator()(int64_t x, int64_t y) const {
+        if (x >= 0 && x < width && y >= 0 && y < height) rows[y][x] = color;
+    }
+};
 
 } // namespace
 
 void device_line(Device *device, int x1, int y1, int x2, int y2, uint32_t color) {
+    const Plotter plot{device->frame_rows, device->width, device->height, color};
     if (x1 == x2 && y1 == y2) {
         device_plot(device, x1, y1, color);
         return;
     }
     if (x1 == x2) {
         int64_t s = y1 <= y2 ? 1 : -1;
-        for (int64_t y = y1; y != y2; y += s) plot(device, x1, y, color);
+        for (int64_t y = y1; y != y2; y += s) plot(x1, y);
         device_plot(device, x2, y2, color);
         return;
     }
     if (y1 == y2) {
         int64_t s = x1 <= x2 ? 1 : -1;
-        for (int64_t x = x1; x != x2; x += s) plot(device, x, y1, color);
+        for (int64_t x = x1; x != x2; x += s) plot(x, y1);
         device_plot(device, x2, y2, color);
         return;
     }
@@ -44,12 +50,12 @@ void device_line(Device *device, int x1, int y1, int x2, int y2, uint32_t color)
         }
         int64_t s = y2 >= y1 ? 1 : -1;
         for (int64_t x = x1, y = y1; x <= x2; x++) {
-            plot(device, x, y, color);
+            plot(x, y);
             e += dy;
             if (e >= dx) {
                 e -= dx;
                 y += s;
-                plot(device, x, y, color);
+                plot(x, y);
             }
         }
     } else {
@@ -60,12 +66,12 @@ void device_line(Device *device, int x1, int y1, int x2, int y2, uint32_t color)
         }
         int64_t s = x2 >= x1 ? 1 : -1;
         for (int64_t x = x1, y = y1; y <= y2; y++) {
-            plot(device, x, y, color);
+            plot(x, y);
             e += dx;
             if (e >= dy) {
                 e -= dy;
                 x += s;
-                plot(device, x, y, color);
+                plot(x, y);
             }
         }
     }

@@ -130,8 +130,12 @@ for name, m in [("textured", 2), ("colour", 4)]:
                       f"below llvmpipe on all threads: {o / b:.2f} ({verdict(o < b)})")
 if clear and floor:
     checks.append(f"clear within 1.5 × the memset floor: {clear / floor:.2f} ({verdict(clear <= 1.5 * floor)})")
-if wire and clear:
-    checks.append(f"wireframe frame against the clear: {wire / clear:.2f} × ({verdict(wire <= 1.25 * clear)} for at most 1.25 ×)")
+# What a wireframe frame adds to its clear is measured on its own too (scene_draw_cube alone), which
+# is steadier on a shared machine than the difference of two medians; the verdict takes it.
+wire_alone = orr.get("BM_SceneDrawCube/1")
+if wire and clear and wire_alone:
+    checks.append(f"wireframe frame against the clear: {wire / clear:.2f} ×; the wireframe drawing alone "
+                  f"adds {wire_alone / clear:.2f} of a clear ({verdict(wire_alone <= 0.25 * clear)} for at most 0.25)")
 # The size series. Cost per pixel relative to 960 × 720, for Orrelin and for the memset floor:
 # once the buffers outgrow the caches, even a memset costs more per pixel, so growth is judged
 # against it. Linear means no size above 960 × 720 costs more per pixel, relative, than the
