@@ -134,8 +134,10 @@ template <int N> struct RowBatch {
     uint32_t *frame[batch_rows];
     float *depth[batch_rows];
     int count[batch_rows];
-    float sum[N + 1][batch_rows]; // rhw, then the attributes, one lane per row
-    float step[N + 1][batch_rows];
+    // Lane a * batch_rows + j: value a (rhw, then the attributes) of row j. One flat array, as the
+    // walk takes its lanes.
+    float sum[(N + 1) * batch_rows];
+    float step[(N + 1) * batch_rows];
 };
 
 template <int N>
@@ -153,11 +155,11 @@ void batch_add(RowBatch<N> *b, uint32_t *frame, float *depth, int count, const V
     b->frame[j] = frame;
     b->depth[j] = depth;
     b->count[j] = count;
-    b->sum[0][j] = start.rhw;
-    b->step[0][j] = step.rhw;
+    b->sum[j] = start.rhw;
+    b->step[j] = step.rhw;
     for (int k = 0; k < N; k++) {
-        b->sum[k + 1][j] = start.attr[k];
-        b->step[k + 1][j] = step.attr[k];
+        b->sum[(k + 1) * batch_rows + j] = start.attr[k];
+        b->step[(k + 1) * batch_rows + j] = step.attr[k];
     }
 }
 
@@ -165,7 +167,8 @@ void batch_add(RowBatch<N> *b, uint32_t *frame, float *depth, int count, const V
 // lane at zero.
 template <int Kind, int N> void batch_fill(RowBatch<N> *b, const TexelSource *texels) {
     const SpanKernels *kernels = span_kernels();
-    alignas(16) float sums[N + 1][batch_rows][span_chunk];
+    // The walked values, lane by lane as in the batch: row j's value a is sums[a * batch_rows + j].
+    alignas(32) float sums[(N + 1) * batch_rows][span_chunk];
     for (;;) {
         int most = 0;
         for (int j = 0; j < b->rows; j++) {
@@ -176,7 +179,7 @@ template <int Kind, int N> void batch_fill(RowBatch<N> *b, const TexelSource *te
         // The kernels read whole groups of eight. A row that goes on to the next chunk has made
         // most = span_chunk, so rounding up only walks past the end of rows that finish here.
         const int n = (most + 7) & ~7;
-        kernels->walk(sums[0], (N + 1) * batch_rows, n, b->sum[0], b->step[0]);
+        kernels->walk(sums, (N + 1) * batch_rows, n, b->sum, b->step);
         SpanChunk chunk;
         chunk.rows = b->rows;
         for (int j = 0; j < b->rows; j++) {
@@ -185,9 +188,10 @@ template <int Kind, int N> void batch_fill(RowBatch<N> *b, const TexelSource *te
             chunk.n[j] = b->count[j] < span_chunk ? b->count[j] : span_chunk;
         }
         if constexpr (Kind == FILL_TEXTURE) {
-            kernels->texture(texels, &chunk, sums[0], sums[1], sums[2]);
+            kernels->texture(texels, &chunk, sums, sums + batch_rows, sums + 2 * batch_rows);
         } else {
-            kernels->color(&chunk, sums[0], sums[1], sums[2], sums[3]);
+            kernels->color(&chunk, sums, sums + batch_rows, sums + 2 * batch_rows,
+                           sums + 3 * batch_rows);
         }
         for (int j = 0; j < b->rows; j++) {
             const int m = chunk.n[j];
@@ -196,7 +200,8 @@ template <int Kind, int N> void batch_fill(RowBatch<N> *b, const TexelSource *te
             b->count[j] -= m;
             // A finished row's lane rests at zero, where walking on costs nothing unusual.
             if (m > 0 && b->count[j] == 0)
-                for (int a = 0; a <= N; a++) b->sum[a][j] = b->step[a][j] = 0.0f;
+                for (int a = 0; a <= N; a++)
+                    b->sum[a * batch_rows + j] = b->step[a * batch_rows + j] = 0.0f;
         }
     }
     b->rows = 0;
