@@ -145,27 +145,14 @@ void BM_TexturedFrameSize(benchmark::State &state) {
     }
     set_pixels(state, w, h);
 }
-BENCHMARK(BM_TexturedFrameSize)
-    ->Args({320, 240})
-    ->Args({960, 720})
-    ->Args({1920, 1440})
-    ->Args({3840, 2880})
-    ->UseRealTime()
-    ->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_MemsetFloorSize)
-    ->Args({320, 240})
-    ->Args({960, 720})
-    ->Args({1920, 1440})
-    ->Args({3840, 2880})
-    ->UseRealTime()
-    ->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_DeviceClearSize)
-    ->Args({320, 240})
-    ->Args({960, 720})
-    ->Args({1920, 1440})
-    ->Args({3840, 2880})
-    ->UseRealTime()
-    ->Unit(benchmark::kMillisecond);
+// The four sizes of the size series, 4:3 like the demo's window.
+void size_series(benchmark::internal::Benchmark *b) {
+    for (int scale : {1, 3, 6, 12}) b->Args({320 * scale, 240 * scale});
+    b->UseRealTime()->Unit(benchmark::kMillisecond);
+}
+BENCHMARK(BM_TexturedFrameSize)->Apply(size_series);
+BENCHMARK(BM_MemsetFloorSize)->Apply(size_series);
+BENCHMARK(BM_DeviceClearSize)->Apply(size_series);
 
 // Fixed-seed triangle sets through device_draw_triangle: many small ones (setup-bound), a few
 // large ones (fill-bound), long thin ones (row-bound). The depth clear is not timed.
