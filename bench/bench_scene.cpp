@@ -14,13 +14,6 @@ BenchTarget::~BenchTarget() {
     device_release(&device);
 }
 
-void bench_frame(Device *device, int mode) {
-    device->mode = mode;
-    device_clear(device, 1);
-    scene_place_camera(device, bench_distance, 0, 0);
-    scene_draw_cube(device, bench_angle);
-}
-
 namespace {
 
 // splitmix64, so every run and every platform draws the same triangles.

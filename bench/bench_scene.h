@@ -23,9 +23,6 @@ struct BenchTarget {
     BenchTarget &operator=(const BenchTarget &) = delete;
 };
 
-// One frame of the demo loop without the window: clear to the ramp, place the camera, draw.
-void bench_frame(Device *device, int mode);
-
 // The fixed-seed triangle sets, in view space (identity world and view), all corners inside the
 // view volume of a device of the given aspect ratio.
 enum BenchSet : int { SET_SMALL, SET_LARGE, SET_THIN };

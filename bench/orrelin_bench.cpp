@@ -8,7 +8,6 @@
 
 #include "bench_scene.h"
 #include "demo/scene.h"
-#include "raster/span_kernels.h"
 #include "raster/triangle.h"
 
 namespace {
@@ -101,11 +100,12 @@ BENCHMARK(BM_SceneDrawCube)
     ->UseRealTime()
     ->Unit(benchmark::kMillisecond);
 
-// A whole frame of the loop: clear, camera, cube.
-void run_frames(benchmark::State &state, int mode) {
+// A whole frame of the loop: clear, camera, cube; on the device's default fill path or on path.
+void run_frames(benchmark::State &state, int mode, int path = -1) {
     BenchTarget t(bench_width, bench_height);
+    if (path >= 0) device_set_fill(&t.device, path);
     for (auto _ : state) {
-        bench_frame(&t.device, mode);
+        scene_render_frame(&t.device, mode, bench_angle, bench_distance);
         benchmark::ClobberMemory();
     }
     state.SetLabel(mode_name(mode));
@@ -125,9 +125,7 @@ BENCHMARK(BM_Frame)
 // The filled frames on the portable span kernels, the baseline instruction set's vector code: what
 // the processor-specific kernels add.
 void BM_FramePortableKernels(benchmark::State &state) {
-    span_kernels_choose(SPAN_KERNELS_PORTABLE);
-    run_frames(state, static_cast<int>(state.range(0)));
-    span_kernels_choose(SPAN_KERNELS_BEST);
+    run_frames(state, static_cast<int>(state.range(0)), FILL_PORTABLE);
 }
 BENCHMARK(BM_FramePortableKernels)
     ->Arg(MODE_TEXTURE)
@@ -140,7 +138,7 @@ void BM_TexturedFrameSize(benchmark::State &state) {
     const int w = static_cast<int>(state.range(0)), h = static_cast<int>(state.range(1));
     BenchTarget t(w, h);
     for (auto _ : state) {
-        bench_frame(&t.device, MODE_TEXTURE);
+        scene_render_frame(&t.device, MODE_TEXTURE, bench_angle, bench_distance);
         benchmark::ClobberMemory();
     }
     set_pixels(state, w, h);

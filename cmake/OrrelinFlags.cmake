@@ -1,11 +1,11 @@
 # Frames are exact to the bit: every float operation rounds to single precision in the written
-# order. No fused multiply-adds, no fast-math, no host-specific instruction sets. PUBLIC, because
-# inline helpers in the headers (lerp and friends) are compiled into every user of the core.
-function(orrelin_exact_floats target)
+# order. No fused multiply-adds, no fast-math, no host-specific instruction sets. Set for every
+# target defined from here on in this folder and below, and for none outside the project.
+function(orrelin_exact_floats)
   if(MSVC)
-    target_compile_options(${target} PUBLIC /fp:precise)
+    add_compile_options(/fp:precise)
   else()
-    target_compile_options(${target} PUBLIC -ffp-contract=off -fno-fast-math)
+    add_compile_options(-ffp-contract=off -fno-fast-math)
   endif()
 endfunction()
 

@@ -26,14 +26,3 @@ find_program(ORRELIN_WINE wine)
 if(ORRELIN_WINE)
   set(CMAKE_CROSSCOMPILING_EMULATOR ${ORRELIN_WINE})
 endif()
-
-# Header-only libraries installed for the host (stb) are reached through a folder of their own:
-# adding /usr/include itself would put the host's C headers ahead of the Windows ones.
-if(NOT DEFINED ORRELIN_STB_INCLUDE_DIR AND EXISTS /usr/include/stb/stb_image_write.h)
-  set(orrelin_host_headers ${CMAKE_BINARY_DIR}/host-headers)
-  if(NOT EXISTS ${orrelin_host_headers}/stb)
-    file(MAKE_DIRECTORY ${orrelin_host_headers})
-    file(CREATE_LINK /usr/include/stb ${orrelin_host_headers}/stb SYMBOLIC)
-  endif()
-  set(ORRELIN_STB_INCLUDE_DIR ${orrelin_host_headers} CACHE PATH "Folder holding stb/stb_image_write.h")
-endif()

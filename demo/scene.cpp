@@ -13,14 +13,19 @@ const Vertex cube_mesh[8] = {
     {{1, 1, -1, 1}, {1, 0}, {0.2f, 1.0f, 0.3f}, 1},
 };
 
+const int cube_faces[6][4] = {{0, 1, 2, 3}, {4, 5, 6, 7}, {0, 4, 5, 1},
+                              {1, 5, 6, 2}, {2, 6, 7, 3}, {3, 7, 4, 0}};
+
+const TexCoord cube_face_uv[4] = {{0, 0}, {0, 1}, {1, 1}, {1, 0}};
+
 uint32_t checker_texels[256 * 256];
 
 void scene_draw_face(Device *device, int a, int b, int c, int d) {
     Vertex p1 = cube_mesh[a], p2 = cube_mesh[b], p3 = cube_mesh[c], p4 = cube_mesh[d];
-    p1.uv = {0, 0};
-    p2.uv = {0, 1};
-    p3.uv = {1, 1};
-    p4.uv = {1, 0};
+    p1.uv = cube_face_uv[0];
+    p2.uv = cube_face_uv[1];
+    p3.uv = cube_face_uv[2];
+    p4.uv = cube_face_uv[3];
     device_draw_triangle(device, &p1, &p2, &p3);
     device_draw_triangle(device, &p3, &p4, &p1);
 }
@@ -31,12 +36,7 @@ void scene_draw_cube(Device *device, float theta) {
     device->transform.world = m;
     transform_update(&device->transform);
 
-    scene_draw_face(device, 0, 1, 2, 3);
-    scene_draw_face(device, 4, 5, 6, 7);
-    scene_draw_face(device, 0, 4, 5, 1);
-    scene_draw_face(device, 1, 5, 6, 2);
-    scene_draw_face(device, 2, 6, 7, 3);
-    scene_draw_face(device, 3, 7, 4, 0);
+    for (const auto &f : cube_faces) scene_draw_face(device, f[0], f[1], f[2], f[3]);
 }
 
 void scene_place_camera(Device *device, float x, float y, float z) {
@@ -50,4 +50,11 @@ void scene_make_checker(Device *device) {
         for (int j = 0; j < 256; j++)
             checker_texels[i * 256 + j] = (j / 32 + i / 32) & 1 ? 0xFFFFFFu : 0xDA70D6u;
     device_set_texture(device, checker_texels, 1024, 256, 256);
+}
+
+void scene_render_frame(Device *device, int mode, float angle, float distance) {
+    device->mode = mode;
+    device_clear(device, 1);
+    scene_place_camera(device, distance, 0, 0);
+    scene_draw_cube(device, angle);
 }

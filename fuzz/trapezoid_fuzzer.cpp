@@ -3,7 +3,7 @@
 // (little-endian, zeros past the end):
 //   u8 width - 1 (mod 64), u8 height - 1 (mod 16),
 //   then up to 4 records of: u8 kind and mode (bit 7 set: a raw trapezoid; bit 3 set: the
-//     portable span kernels instead of the fastest ones; bits 0-2: mode),
+//     portable fill path instead of the default one; bits 0-2: mode),
 //     a triangle: three vertices of ten floats, split and filled;
 //     a raw trapezoid: top, bottom, then left from, left to, right from, right to (ten floats
 //     each), filled as it stands.
@@ -15,9 +15,9 @@
 // folded into -128..128 on a grid of 1/4 (bounding how far a side can be extrapolated).
 // NaN and infinities pass unchanged, and so does everything else.
 //
-// Every fill also runs on a second device through the plain per-row walk (trapezoid_edges_at,
-// trapezoid_scanline, device_fill_scanline); both devices must end with the same bits in every
-// pixel and depth value, and the trapezoids with the same bits in their sides.
+// Every fill also runs on a second device on the reference fill path; both devices must end with
+// the same bits in every pixel and depth value, and the trapezoids with the same bits in their
+// sides.
 
 #include <cmath>
 #include <cstddef>
@@ -26,8 +26,6 @@
 #include <initializer_list>
 
 #include "fuzz/fuzz_common.h"
-#include "math/scalar.h"
-#include "raster/span_kernels.h"
 #include "raster/triangle.h"
 
 namespace {
@@ -43,23 +41,11 @@ void fold_vertex(Vertex *v, float x_limit, float y_limit, float y_grid) {
     if (y_limit > 0.0f) v->pos.y = fold(v->pos.y, y_limit, y_grid);
 }
 
-// The fill as a walk over rows and spans with the public pieces.
-void reference_fill(Device *device, Trapezoid *trap) {
-    const int first = trunc_to_int(trap->top + 0.5f);
-    const int end = trunc_to_int(trap->bottom + 0.5f);
-    for (int j = first < 0 ? 0 : first; j < end && j < device->height; j++) {
-        trapezoid_edges_at(trap, static_cast<float>(j) + 0.5f);
-        Scanline scanline;
-        trapezoid_scanline(trap, &scanline, j);
-        device_fill_scanline(device, &scanline);
-    }
-}
-
 // Fills trap on device and a copy of it on twin, then compares the two.
 void fill_both(Device *device, Device *twin, Trapezoid *trap) {
     Trapezoid copy = *trap;
     device_fill_trapezoid(device, trap);
-    reference_fill(twin, &copy);
+    device_fill_trapezoid(twin, &copy);
     FUZZ_EXPECT(std::memcmp(trap, &copy, sizeof copy) == 0);
     const size_t row_bytes = static_cast<size_t>(device->width) * 4;
     for (int y = 0; y < device->height; y++) {
@@ -87,6 +73,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
     Device device, twin;
     device_init(&device, width, height, frame.pixels());
     device_init(&twin, width, height, nullptr);
+    device_set_fill(&twin, FILL_REFERENCE);
+    const int fast = device.fill;
     for (Device *d : {&device, &twin}) {
         device_set_texture(d, texture.bits(), texture.pitch, texture.width, texture.height);
         device_clear(d, 1);
@@ -95,7 +83,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
     for (int i = 0; i < 4 && !in.empty(); i++) {
         const int kind = in.u8();
         device.mode = twin.mode = kind & 7;
-        span_kernels_choose(kind & 0x08 ? SPAN_KERNELS_PORTABLE : SPAN_KERNELS_BEST);
+        device.fill = kind & 0x08 ? FILL_PORTABLE : fast;
         if (kind & 0x80) {
             Trapezoid trap = {};
             trap.top = in.f32();

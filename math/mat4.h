@@ -1,6 +1,6 @@
 #pragma once
 
-#include "math/vec4.h"
+#include "vec4.h"
 
 // Row-major 4 x 4 matrix. Vectors are row vectors multiplied on the left, v' = v x M, so a
 // translation stands in the last row and A x B applies A first:

@@ -1,32 +1,11 @@
 #pragma once
 
-#include <cfloat>
-#include <cstdint>
-
-// Every float operation must round to single precision; a target that evaluates float
-// expressions in wider registers would give other frames.
-static_assert(FLT_EVAL_METHOD == 0, "float expressions must be evaluated in single precision");
-
 // lo if x < lo; otherwise hi if x > hi; otherwise x. The lower bound is tested first, so with
 // lo > hi the result is lo for x < lo and hi for every other x.
 inline int clamp_int(int x, int lo, int hi) {
     return x < lo ? lo : (x > hi ? hi : x);
 }
 
-// (b - a) * t + a, in that order (never a * (1 - t) + b * t).
-inline float lerp(float a, float b, float t) {
-    return (b - a) * t + a;
-}
-
-// Truncation toward zero, defined for every float: NaN gives 0 and values beyond the int range
-// saturate at INT32_MIN or INT32_MAX. Every in-range value converts as a plain cast does.
-inline int32_t trunc_to_int(float f) {
-    if (f >= 2147483648.0f) return INT32_MAX;
-    if (f >= -2147483648.0f) return static_cast<int32_t>(f);
-    return f < 0.0f ? INT32_MIN : 0; // below the range, or NaN
-}
-
-// Narrows a 64-bit integer to the int range by saturation.
-inline int32_t saturate_to_int(int64_t v) {
-    return v > INT32_MAX ? INT32_MAX : (v < INT32_MIN ? INT32_MIN : static_cast<int32_t>(v));
-}
+// (b - a) * t + a, in that order (never a * (1 - t) + b * t). Compiled in the library, under its
+// float rules, so a caller's own flags cannot fuse the multiply and the add.
+float lerp(float a, float b, float t);

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "math/mat4.h"
+#include "../math/mat4.h"
 
 // World, view and projection of the camera model with their cached product.
 // Invariant: combined == (world x view) x projection as of the last transform_update; whoever

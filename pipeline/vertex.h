@@ -1,6 +1,6 @@
 #pragma once
 
-#include "math/vec4.h"
+#include "../math/vec4.h"
 
 struct TexCoord {
     float u, v; // 0 is the first texel column / row, 1 the last

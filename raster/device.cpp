@@ -6,8 +6,8 @@
 #include <cstring>
 #include <cwchar>
 
-#include "math/scalar.h"
 #include "raster/check.h"
+#include "raster/pixel.h"
 
 namespace {
 
@@ -80,6 +80,13 @@ void device_init(Device *device, int width, int height, uint32_t *fb) {
     device->foreground = 0;
     transform_init(&device->transform, width, height);
     device->mode = MODE_WIREFRAME;
+    device->fill = fill_path_default();
+}
+
+bool device_set_fill(Device *device, int path) {
+    if (!fill_path_available(path)) return false;
+    device->fill = path;
+    return true;
 }
 
 void device_release(Device *device) {
@@ -131,9 +138,10 @@ void device_set_texture(Device *device, const void *bits, int pitch, int w, int 
 }
 
 uint32_t device_sample(const Device *device, float u, float v) {
-    float fu = u * device->tex_max_u;
-    float fv = v * device->tex_max_v;
-    int x = clamp_int(trunc_to_int(fu + 0.5f), 0, device->tex_width - 1);
-    int y = clamp_int(trunc_to_int(fv + 0.5f), 0, device->tex_height - 1);
+    // The last column and row are below 1024, so they convert to float exactly.
+    const float col_hi = static_cast<float>(device->tex_width - 1);
+    const float row_hi = static_cast<float>(device->tex_height - 1);
+    const int32_t x = pixel_texel_index(u * device->tex_max_u + 0.5f, col_hi);
+    const int32_t y = pixel_texel_index(v * device->tex_max_v + 0.5f, row_hi);
     return device->texel_rows[y][x];
 }

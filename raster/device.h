@@ -2,7 +2,8 @@
 
 #include <cstdint>
 
-#include "pipeline/transform.h"
+#include "../pipeline/transform.h"
+#include "fill_path.h"
 
 // Draw-mode flags; they may be combined.
 enum : int {
@@ -32,12 +33,17 @@ struct Device {
     int mode;
     uint32_t background; // colour of a plain clear
     uint32_t foreground; // colour of wireframe edges
+    int fill;            // FillPath of the trapezoid fill; any other value fills as reference
 };
 
-// Allocates the block and sets every field. fb is caller pixel memory of height rows of exactly
+// Allocates the block and sets every field; fill becomes fill_path_default(). fb is caller pixel memory of height rows of exactly
 // width pixels, or null for the internal area. Neither buffer is cleared. A negative size counts
 // as 0; a block that cannot be allocated (or whose size cannot be represented) is fatal.
 void device_init(Device *device, int width, int height, uint32_t *fb);
+
+// Makes the device fill by path. Returns false, and leaves fill as it was, when this build on
+// this processor cannot fill by path.
+bool device_set_fill(Device *device, int path);
 
 // Frees the block and nulls the three row tables; a second call frees nothing.
 void device_release(Device *device);

@@ -2,7 +2,9 @@
 #include <cstddef>
 #include <cstring>
 
-#include "math/scalar.h"
+#include "math/convert.h"
+#include "raster/pixel.h"
+#include "raster/span_kernels.h"
 #include "raster/trapezoid_fill.h"
 #include "raster/triangle.h"
 
@@ -26,10 +28,6 @@ void to_screen_vertex(Vertex *out, const Vertex *in, const Vec4 *screen, const V
     out->pos = *screen;
     out->pos.w = clip->w;
     vertex_prepare(out);
-}
-
-int color_channel(float premultiplied, float inv) {
-    return clamp_int(trunc_to_int((premultiplied * inv) * 255.0f), 0, 255);
 }
 
 // Steps the attributes across the columns left of the device without touching any pixel. Once an
@@ -62,16 +60,11 @@ void device_fill_scanline(Device *device, Scanline *scanline) {
     skip_hidden_columns(scanline, &x, &count);
     Vertex *p = &scanline->start;
     for (; count > 0 && x < width; x++, count--) {
-        float z = p->rhw;
-        if (z >= depth[x]) {
-            float inv = 1.0f / z;
+        const float z = p->rhw;
+        if (pixel_passes(z, depth[x])) {
+            const float inv = 1.0f / z;
             depth[x] = z;
-            if (mode & MODE_COLOR) {
-                int r = color_channel(p->color.r, inv);
-                int g = color_channel(p->color.g, inv);
-                int b = color_channel(p->color.b, inv);
-                frame[x] = static_cast<uint32_t>((r << 16) | (g << 8) | b);
-            }
+            if (mode & MODE_COLOR) frame[x] = pixel_color(p->color.r, p->color.g, p->color.b, inv);
             if (mode & MODE_TEXTURE) frame[x] = device_sample(device, p->uv.u * inv, p->uv.v * inv);
         }
         vertex_add(p, &scanline->step);
@@ -82,31 +75,33 @@ void device_fill_scanline(Device *device, Scanline *scanline) {
 
 namespace {
 
+// Every row through trapezoid_edges_at, trapezoid_scanline and device_fill_scanline: the fill the
+// batched paths are measured against. Rows above the device do nothing, so the walk starts at
+// row 0 at the earliest.
+void fill_reference(Device *device, Trapezoid *trap) {
+    const int first = trunc_to_int(trap->top + 0.5f);
+    const int end = trunc_to_int(trap->bottom + 0.5f);
+    Scanline scanline;
+    for (int j = first < 0 ? 0 : first; j < end && j < device->height; j++) {
+        trapezoid_edges_at(trap, static_cast<float>(j) + 0.5f);
+        trapezoid_scanline(trap, &scanline, j);
+        device_fill_scanline(device, &scanline);
+    }
+}
+
 // device_fill_trapezoid for count trapezoids drawn with the same texture, which is looked up once.
 void fill_trapezoids(Device *device, Trapezoid *traps, int count) {
-    // A texture with no texel cannot be sampled the fast way; the plain row walk handles it.
+    const SpanKernels *kernels = span_kernels_for(device->fill);
     const int mode = device->mode;
-    const bool texture = mode & MODE_TEXTURE;
-    if (texture && device->tex_width >= 1 && device->tex_height >= 1) {
+    if (kernels == nullptr) {
+        for (int i = 0; i < count; i++) fill_reference(device, &traps[i]);
+    } else if (mode & MODE_TEXTURE) {
         const TexelSource texels = trapezoid_texels(device);
-        for (int i = 0; i < count; i++) trapezoid_fill_texture(device, &traps[i], &texels);
-    } else if (!texture && (mode & MODE_COLOR)) {
-        for (int i = 0; i < count; i++) trapezoid_fill_color(device, &traps[i]);
-    } else if (!texture) {
-        for (int i = 0; i < count; i++) trapezoid_fill_depth(device, &traps[i]);
+        for (int i = 0; i < count; i++) trapezoid_fill_texture(device, &traps[i], kernels, &texels);
+    } else if (mode & MODE_COLOR) {
+        for (int i = 0; i < count; i++) trapezoid_fill_color(device, &traps[i], kernels);
     } else {
-        for (int i = 0; i < count; i++) {
-            Trapezoid *trap = &traps[i];
-            int first = trunc_to_int(trap->top + 0.5f);
-            int end = trunc_to_int(trap->bottom + 0.5f);
-            Scanline scanline;
-            // Rows above the device do nothing, so the walk starts at row 0 at the earliest.
-            for (int j = first < 0 ? 0 : first; j < end && j < device->height; j++) {
-                trapezoid_edges_at(trap, static_cast<float>(j) + 0.5f);
-                trapezoid_scanline(trap, &scanline, j);
-                device_fill_scanline(device, &scanline);
-            }
-        }
+        for (int i = 0; i < count; i++) trapezoid_fill_depth(device, &traps[i]);
     }
 }
 

@@ -47,11 +47,10 @@ struct SpanKernels {
     ColorSpanKernel color;
 };
 
-// Which set of kernels the fill uses: the fastest this processor runs (chosen once, at first
-// use), or the portable one. Tests switch between them to prove they agree.
-enum SpanKernelChoice : int { SPAN_KERNELS_BEST, SPAN_KERNELS_PORTABLE };
-const SpanKernels *span_kernels();
-void span_kernels_choose(SpanKernelChoice choice);
+// The kernels of a fill path (see raster/fill_path.h): the portable set for FILL_PORTABLE, the
+// AVX2 set for FILL_AVX2 where the processor runs it (the portable set where it does not), and
+// null for FILL_REFERENCE or any other value, which the plain row walk fills.
+const SpanKernels *span_kernels_for(int path);
 
 // The portable set, plain loops the compiler vectorises for the baseline instruction set.
 extern const SpanKernels span_kernels_portable;

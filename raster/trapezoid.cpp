@@ -3,7 +3,7 @@
 #include <cstdint>
 #include <utility>
 
-#include "math/scalar.h"
+#include "math/convert.h"
 
 namespace {
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "pipeline/vertex.h"
+#include "../pipeline/vertex.h"
 
 // One side of a trapezoid: from is the upper end, to the lower; cur is the side evaluated at the
 // current row (written by trapezoid_edges_at).

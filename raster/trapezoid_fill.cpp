@@ -3,7 +3,8 @@
 #include <cstdint>
 #include <cstring>
 
-#include "math/scalar.h"
+#include "math/convert.h"
+#include "raster/pixel.h"
 #include "raster/span_kernels.h"
 #include "raster/span_sums.h"
 
@@ -18,7 +19,7 @@ namespace {
 
 // What a span writes: depth only (neither fill flag), vertex colour, or texels (texture wins
 // over colour, so the colour of a pixel that is then textured is never computed).
-enum FillKind : int { FILL_DEPTH, FILL_COLOR, FILL_TEXTURE };
+enum SpanKind : int { SPAN_DEPTH, SPAN_COLOR, SPAN_TEXTURE };
 
 // The read fields of one vertex: rhw, then the kind's attributes.
 template <int N> struct Values {
@@ -165,8 +166,8 @@ void batch_add(RowBatch<N> *b, uint32_t *frame, float *depth, int count, const V
 
 // Fills the batch's rows, one chunk of each row at a time, and leaves the batch empty with every
 // lane at zero.
-template <int Kind, int N> void batch_fill(RowBatch<N> *b, const TexelSource *texels) {
-    const SpanKernels *kernels = span_kernels();
+template <int Kind, int N>
+void batch_fill(RowBatch<N> *b, const SpanKernels *kernels, const TexelSource *texels) {
     // The walked values, lane by lane as in the batch: row j's value a is sums[a * batch_rows + j].
     alignas(32) float sums[(N + 1) * batch_rows][span_chunk];
     for (;;) {
@@ -187,7 +188,7 @@ template <int Kind, int N> void batch_fill(RowBatch<N> *b, const TexelSource *te
             chunk.depth[j] = b->depth[j];
             chunk.n[j] = b->count[j] < span_chunk ? b->count[j] : span_chunk;
         }
-        if constexpr (Kind == FILL_TEXTURE) {
+        if constexpr (Kind == SPAN_TEXTURE) {
             kernels->texture(texels, &chunk, sums, sums + batch_rows, sums + 2 * batch_rows);
         } else {
             kernels->color(&chunk, sums, sums + batch_rows, sums + 2 * batch_rows,
@@ -210,7 +211,8 @@ template <int Kind, int N> void batch_fill(RowBatch<N> *b, const TexelSource *te
 // device_fill_trapezoid for one fill kind: rows as trapezoid_edges_at and trapezoid_scanline
 // make them, pixels as device_fill_scanline writes them.
 template <int Kind, int N>
-void fill_trapezoid(Device *device, Trapezoid *trap, const TexelSource *texels) {
+void fill_trapezoid(Device *device, Trapezoid *trap, const SpanKernels *kernels,
+                    const TexelSource *texels) {
     const int first = trunc_to_int(trap->top + 0.5f);
     const int end = trunc_to_int(trap->bottom + 0.5f);
     Side<N> left, right;
@@ -241,30 +243,31 @@ void fill_trapezoid(Device *device, Trapezoid *trap, const TexelSource *texels) 
         if (count > width - x) count = width - x;
         uint32_t *frame = device->frame_rows[j] + x;
         float *depth = device->depth_rows[j] + x;
-        if constexpr (Kind == FILL_DEPTH) {
+        if constexpr (Kind == SPAN_DEPTH) {
             float z = l.rhw;
             for (int i = 0; i < count; i++, z += step.rhw)
-                if (z >= depth[i]) depth[i] = z;
+                if (pixel_passes(z, depth[i])) depth[i] = z;
         } else {
             batch_add(&batch, frame, depth, count, l, step);
-            if (batch.rows == batch_rows) batch_fill<Kind, N>(&batch, texels);
+            if (batch.rows == batch_rows) batch_fill<Kind, N>(&batch, kernels, texels);
         }
     }
-    if constexpr (Kind != FILL_DEPTH) batch_fill<Kind, N>(&batch, texels);
+    if constexpr (Kind != SPAN_DEPTH) batch_fill<Kind, N>(&batch, kernels, texels);
     // The sides' cur fields end as the per-row walk leaves them: at the last row filled.
     if (j > (first < 0 ? 0 : first)) trapezoid_edges_at(trap, static_cast<float>(j - 1) + 0.5f);
 }
 
 } // namespace
 
-void trapezoid_fill_texture(Device *device, Trapezoid *trap, const TexelSource *texels) {
-    fill_trapezoid<FILL_TEXTURE, 2>(device, trap, texels);
+void trapezoid_fill_texture(Device *device, Trapezoid *trap, const SpanKernels *kernels,
+                            const TexelSource *texels) {
+    fill_trapezoid<SPAN_TEXTURE, 2>(device, trap, kernels, texels);
 }
 
-void trapezoid_fill_color(Device *device, Trapezoid *trap) {
-    fill_trapezoid<FILL_COLOR, 3>(device, trap, nullptr);
+void trapezoid_fill_color(Device *device, Trapezoid *trap, const SpanKernels *kernels) {
+    fill_trapezoid<SPAN_COLOR, 3>(device, trap, kernels, nullptr);
 }
 
 void trapezoid_fill_depth(Device *device, Trapezoid *trap) {
-    fill_trapezoid<FILL_DEPTH, 0>(device, trap, nullptr);
+    fill_trapezoid<SPAN_DEPTH, 0>(device, trap, nullptr, nullptr);
 }

@@ -1,8 +1,8 @@
 #pragma once
 
-#include "pipeline/vertex.h"
-#include "raster/device.h"
-#include "raster/trapezoid.h"
+#include "../pipeline/vertex.h"
+#include "device.h"
+#include "trapezoid.h"
 
 // Carries three model-space vertices through the device's transform and draws them under the
 // device's mode: the fill first (depth-tested, textured or vertex colour), then the edges in

@@ -4,11 +4,9 @@
 
 void frame_render(Device *device, const FrameSettings *settings) {
     device_init(device, settings->width, settings->height, nullptr);
+    if (settings->fill >= 0) device_set_fill(device, settings->fill);
     scene_make_checker(device);
-    device->mode = settings->mode;
-    device_clear(device, 1);
-    scene_place_camera(device, settings->distance, 0, 0);
-    scene_draw_cube(device, settings->angle);
+    scene_render_frame(device, settings->mode, settings->angle, settings->distance);
 }
 
 size_t frame_raw_size(const Device *device) {

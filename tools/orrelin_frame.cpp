@@ -26,7 +26,8 @@ constexpr int64_t max_pixels = int64_t{1} << 26;
 
 const char usage[] =
     "Usage: orrelin-frame [--mode wireframe|texture|color|N] [--angle A] [--distance D]\n"
-    "                     [--size WxH] --out FILE.png [--raw FILE]\n"
+    "                     [--size WxH] [--fill reference|portable|avx2] --out FILE.png\n"
+    "                     [--raw FILE]\n"
     "\n"
     "Renders one frame of the spinning cube without a window and writes it as an 8-bit RGB PNG.\n"
     "\n"
@@ -36,6 +37,9 @@ const char usage[] =
     "  --angle A     the cube's rotation in radians (default 1.0)\n"
     "  --distance D  the camera's position on the x axis (default 3.5)\n"
     "  --size WxH    frame size in pixels (default 960x720; at most 67108864 pixels)\n"
+    "  --fill F      how trapezoids are filled: reference (the plain row walk), portable or\n"
+    "                avx2; every path draws the same bits (default: ORRELIN_FILL, else the\n"
+    "                fastest this processor runs)\n"
     "  --out FILE    the PNG file to write (required)\n"
     "  --raw FILE    also write the frame as packed 32-bit words 0x00RRGGBB, little-endian,\n"
     "                row 0 (the top) first, 4 * W * H bytes\n"
@@ -140,6 +144,20 @@ bool parse_size(const char *text, int *width, int *height, std::string *error) {
     return true;
 }
 
+bool parse_fill(const char *text, int *fill, std::string *error) {
+    const int path = fill_path_parse(text);
+    if (path < 0) {
+        *error = std::string("bad --fill '") + text + "': expected reference, portable or avx2";
+        return false;
+    }
+    if (!fill_path_available(path)) {
+        *error = std::string("--fill ") + text + " is not available on this processor or build";
+        return false;
+    }
+    *fill = path;
+    return true;
+}
+
 // Returns -1 when the program should go on, otherwise the exit status.
 int parse_options(int argc, char **argv, Options *options) {
     std::string error;
@@ -161,7 +179,7 @@ int parse_options(int argc, char **argv, Options *options) {
         }
         if (name == "--help") return fail(exit_usage, "option --help takes no value");
         if (name != "--mode" && name != "--angle" && name != "--distance" && name != "--size" &&
-            name != "--out" && name != "--raw")
+            name != "--fill" && name != "--out" && name != "--raw")
             return fail(exit_usage, "unknown option '" + name + "' (try --help)");
         if (!value) {
             if (i + 1 == argc) return fail(exit_usage, "option " + name + " needs a value");
@@ -178,6 +196,8 @@ int parse_options(int argc, char **argv, Options *options) {
             ok = parse_float("--distance", value, &frame->distance, &error);
         else if (name == "--size")
             ok = parse_size(value, &frame->width, &frame->height, &error);
+        else if (name == "--fill")
+            ok = parse_fill(value, &frame->fill, &error);
         else if (*value == '\0')
             return fail(exit_usage, "option " + name + " needs a file name");
         else if (name == "--out")

@@ -6,12 +6,14 @@ set -euo pipefail
 cd "$(dirname "$0")/../.."
 
 seconds=${ORRELIN_FUZZ_SECONDS:-60}
-build=${ORRELIN_FUZZ_BUILD:-build/fuzz}
-cmake -S fuzz -B "$build" -G Ninja -DCMAKE_CXX_COMPILER=clang++ -DCMAKE_BUILD_TYPE=RelWithDebInfo
-cmake --build "$build"
+build=build/fuzz
+cmake --preset fuzz
+cmake --build --preset fuzz
 mkdir -p "$build/artifacts"
-if [ -x /usr/lib/llvm-14/bin/llvm-symbolizer ]; then
-  export ASAN_SYMBOLIZER_PATH=/usr/lib/llvm-14/bin/llvm-symbolizer
+# The symbolizer that belongs to this clang names the frames of a finding's stack.
+symbolizer=$(clang++ -print-prog-name=llvm-symbolizer)
+if [ -x "$symbolizer" ]; then
+  export ASAN_SYMBOLIZER_PATH=$symbolizer
 fi
 
 # Per-input time limits. In the trapezoid target a span that starts far left of the device steps
@@ -23,7 +25,7 @@ for target in draw_triangle trapezoid sample line; do
   scratch=$(mktemp -d)
   # New inputs go to the scratch folder; the checked-in corpus is only read.
   status=0
-  "$build/${target}_fuzzer" "$scratch" "fuzz/corpus/$target" \
+  "$build/fuzz/${target}_fuzzer" "$scratch" "fuzz/corpus/$target" \
     -max_total_time="$seconds" -timeout="${timeout[$target]}" -rss_limit_mb=2048 \
     -artifact_prefix="$build/artifacts/$target-" -print_final_stats=1 \
     > "$build/$target.log" 2>&1 || status=$?

@@ -25,11 +25,9 @@
 #include "demo/scene.h"
 #include "math/mat4.h"
 
-#ifdef ORRELIN_PEER_PNG
 #define STB_IMAGE_WRITE_IMPLEMENTATION
 #define STB_IMAGE_WRITE_STATIC
-#include <stb/stb_image_write.h>
-#endif
+#include <stb_image_write.h>
 
 namespace {
 
@@ -41,14 +39,11 @@ struct GlVertex {
     float color[3];
 };
 
-const int faces[6][4] = {{0, 1, 2, 3}, {4, 5, 6, 7}, {0, 4, 5, 1},
-                         {1, 5, 6, 2}, {2, 6, 7, 3}, {3, 7, 4, 0}};
-const float face_uv[4][2] = {{0, 0}, {0, 1}, {1, 1}, {1, 0}};
 
 GlVertex gl_vertex(int mesh_index, int corner) {
     const Vertex &m = cube_mesh[mesh_index];
     return {{m.pos.x, m.pos.y, m.pos.z, m.pos.w},
-            {face_uv[corner][0], face_uv[corner][1]},
+            {cube_face_uv[corner].u, cube_face_uv[corner].v},
             {m.color.r, m.color.g, m.color.b}};
 }
 
@@ -215,7 +210,7 @@ void gl_open() {
 
     // The twelve triangles and their 36 edges, in the order the cube scene draws them.
     std::vector<GlVertex> tris, lines;
-    for (const auto &f : faces) {
+    for (const auto &f : cube_faces) {
         GlVertex p[4] = {gl_vertex(f[0], 0), gl_vertex(f[1], 1), gl_vertex(f[2], 2),
                          gl_vertex(f[3], 3)};
         const int order[2][3] = {{0, 1, 2}, {2, 3, 0}};
@@ -284,7 +279,7 @@ void gl_target(int width, int height) {
     gl.height = height;
 }
 
-// One frame of the same state as bench_frame: ramp, camera, cube; finished before it returns.
+// One frame of the same state as scene_render_frame: ramp, camera, cube; finished before it returns.
 void gl_frame(int mode, int width, int height) {
     gl_target(width, height);
     Transform ts;
@@ -334,7 +329,7 @@ double check_frames(const std::string &dir) {
         glReadPixels(0, 0, bench_width, bench_height, GL_RGBA, GL_UNSIGNED_BYTE, rgba.data());
 
         BenchTarget t(bench_width, bench_height);
-        bench_frame(&t.device, mode);
+        scene_render_frame(&t.device, mode, bench_angle, bench_distance);
         std::vector<unsigned char> rgb(static_cast<size_t>(bench_width) * bench_height * 3);
         long agree = 0;
         for (int y = 0; y < bench_height; y++) {
@@ -353,13 +348,9 @@ double check_frames(const std::string &dir) {
         double share =
             100.0 * static_cast<double>(agree) / (static_cast<double>(bench_width) * bench_height);
         std::string path = dir + "/peer-" + mode_name(mode) + ".png";
-#ifdef ORRELIN_PEER_PNG
         if (!stbi_write_png(path.c_str(), bench_width, bench_height, 3, rgb.data(),
                             bench_width * 3))
             fail("cannot write a PNG");
-#else
-        path = "(no PNG writer in this build)";
-#endif
         std::fprintf(stderr, "orrelin-peer: %s frame %s, %.2f%% of pixels as Orrelin draws them\n",
                      mode_name(mode), path.c_str(), share);
         if (share < worst) worst = share;

@@ -23,10 +23,7 @@ class FrameReference {
     FrameReference &operator=(const FrameReference &) = delete;
 
     std::vector<uint32_t> render(int mode, float angle, float distance) {
-        device_.mode = mode;
-        device_clear(&device_, 1);
-        scene_place_camera(&device_, distance, 0, 0);
-        scene_draw_cube(&device_, angle);
+        scene_render_frame(&device_, mode, angle, distance);
         std::vector<uint32_t> pixels(static_cast<size_t>(width) * height);
         for (int y = 0; y < height; ++y) {
             std::memcpy(&pixels[static_cast<size_t>(y) * width], device_.frame_rows[y],

@@ -1,4 +1,5 @@
 #include "math/scalar.h"
+#include "math/convert.h"
 
 #include <bit>
 #include <climits>

@@ -25,7 +25,6 @@
 #include "demo/scene.h"
 #include "math/mat4.h"
 #include "raster/device.h"
-#include "raster/span_kernels.h"
 #include "raster/triangle.h"
 
 namespace {
@@ -67,6 +66,9 @@ struct Rng {
     int below(int n) { return static_cast<int>(next() % static_cast<uint64_t>(n)); }
 };
 
+// The fill path every case's device draws with.
+int case_path = FILL_REFERENCE;
+
 // A device drawing into caller memory with guard words behind it, pre-filled with a pattern so
 // that every pixel a clear or a fill misses is seen.
 struct Target {
@@ -76,6 +78,7 @@ struct Target {
         for (size_t i = 0; i < pixels.size(); i++)
             pixels[i] = static_cast<uint32_t>(i * 2654435761u);
         device_init(&device, w, h, pixels.data());
+        device_set_fill(&device, case_path);
         for (int y = 0; y < h; y++)
             for (int x = 0; x < w; x++)
                 device.depth_rows[y][x] = static_cast<float>((x * 7 + y * 13) % 17) * 0.25f;
@@ -332,18 +335,20 @@ void write_references(const std::map<std::string, uint64_t> &hashes) {
 }
 
 TEST(Exactness, EveryCaseMatchesItsRecordedHash) {
+    case_path = FILL_REFERENCE;
     std::map<std::string, uint64_t> hashes = compute_all();
     if (std::getenv("ORRELIN_UPDATE_HASHES")) {
         write_references(hashes);
         GTEST_SKIP() << "references written to " << hash_file;
     }
     std::map<std::string, uint64_t> refs = read_references();
-    // The fastest kernels this processor runs, then the portable ones: both must give the bits.
-    for (SpanKernelChoice choice : {SPAN_KERNELS_BEST, SPAN_KERNELS_PORTABLE}) {
-        SCOPED_TRACE(choice == SPAN_KERNELS_BEST ? "best kernels" : "portable kernels");
-        span_kernels_choose(choice);
-        if (choice != SPAN_KERNELS_BEST) hashes = compute_all();
-        span_kernels_choose(SPAN_KERNELS_BEST);
+    // Every fill path this processor runs must give the recorded bits.
+    for (int path : {FILL_REFERENCE, FILL_PORTABLE, FILL_AVX2}) {
+        if (!fill_path_available(path)) continue;
+        SCOPED_TRACE(fill_path_name(path));
+        case_path = path;
+        if (path != FILL_REFERENCE) hashes = compute_all();
+        case_path = FILL_REFERENCE;
         ASSERT_EQ(refs.size(), hashes.size())
             << "reference file " << hash_file << " does not list every case";
         for (const auto &[name, h] : hashes) {

@@ -7,8 +7,6 @@
 #include <gtest/gtest.h>
 
 #include "canvas.h"
-#include "math/scalar.h"
-#include "raster/span_kernels.h"
 #include "raster/triangle.h"
 
 namespace {
@@ -227,16 +225,6 @@ TEST(DeviceFillTrapezoid, ExtremeValuesStayOnTheDevice) {
 }
 
 // The row loop in its plainest form: each row's span from the setup, filled by the scanline fill.
-void fill_by_scanlines(Device *device, Trapezoid *trap) {
-    const int first = trunc_to_int(trap->top + 0.5f), end = trunc_to_int(trap->bottom + 0.5f);
-    Scanline s;
-    for (int j = first < 0 ? 0 : first; j < end && j < device->height; j++) {
-        trapezoid_edges_at(trap, static_cast<float>(j) + 0.5f);
-        trapezoid_scanline(trap, &s, j);
-        device_fill_scanline(device, &s);
-    }
-}
-
 // Fixed-seed values in lo..hi.
 struct Random {
     uint32_t state = 12345;
@@ -246,12 +234,12 @@ struct Random {
     }
 };
 
-TEST(DeviceFillTrapezoid, EqualsTheScanlinesOfItsRows) {
+TEST(DeviceFillTrapezoid, EveryPathEqualsTheReferenceWalk) {
     // Overlapping triangles, partly off the device, with varying depth, colour and texture
     // coordinates; every fourth one is drawn again at the same depth with other attributes, which
     // must replace it. Rows are long enough to span several runs of 64 pixels. Frames and depth
-    // must match the plain row walk bit for bit.
-    // Every kernel set, and textures laid out densely, bottom-up (a negative pitch) and with a
+    // must match the reference path, the plain row walk, bit for bit.
+    // Every other path, and textures laid out densely, bottom-up (a negative pitch) and with a
     // row table that is not evenly spaced, which the fill must read row by row.
     constexpr int w = 160, h = 24;
     std::vector<uint32_t> texels(256 * 256);
@@ -266,16 +254,17 @@ TEST(DeviceFillTrapezoid, EqualsTheScanlinesOfItsRows) {
         {256, 256, DENSE}, {5, 3, DENSE}, {1, 1, DENSE}, {64, 200, BOTTOM_UP}, {256, 256, UNEVEN}};
     const int modes[] = {0, MODE_COLOR, MODE_TEXTURE, MODE_TEXTURE | MODE_COLOR,
                          MODE_WIREFRAME | MODE_COLOR};
-    for (SpanKernelChoice choice : {SPAN_KERNELS_BEST, SPAN_KERNELS_PORTABLE})
+    for (int path : {FILL_PORTABLE, FILL_AVX2})
         for (const Texture &tex : textures)
             for (int mode : modes) {
                 if (tex.layout != DENSE && !(mode & MODE_TEXTURE)) continue;
+                if (!fill_path_available(path)) continue;
                 SCOPED_TRACE(::testing::Message()
-                             << (choice == SPAN_KERNELS_BEST ? "best" : "portable")
-                             << " kernels, texture " << tex.w << "x" << tex.h << " layout "
-                             << tex.layout << ", mode " << mode);
-                span_kernels_choose(choice);
+                             << fill_path_name(path) << " path, texture " << tex.w << "x"
+                             << tex.h << " layout " << tex.layout << ", mode " << mode);
                 Canvas fast(w, h), plain(w, h);
+                ASSERT_TRUE(device_set_fill(&fast.device, path));
+                ASSERT_TRUE(device_set_fill(&plain.device, FILL_REFERENCE));
                 for (Canvas *c : {&fast, &plain}) {
                     c->device.mode = mode;
                     if (tex.layout == BOTTOM_UP)
@@ -306,7 +295,8 @@ TEST(DeviceFillTrapezoid, EqualsTheScanlinesOfItsRows) {
                         for (int i = 0; i < count; i++) {
                             Trapezoid copy = t[i];
                             device_fill_trapezoid(&fast.device, &t[i]);
-                            fill_by_scanlines(&plain.device, &copy);
+                            device_fill_trapezoid(&plain.device, &copy);
+                            ASSERT_EQ(std::memcmp(&t[i], &copy, sizeof copy), 0) << "sides";
                         }
                     }
                 }
@@ -317,7 +307,6 @@ TEST(DeviceFillTrapezoid, EqualsTheScanlinesOfItsRows) {
                               0)
                         << "depth row " << y;
             }
-    span_kernels_choose(SPAN_KERNELS_BEST);
 }
 
 } // namespace

@@ -153,11 +153,9 @@ double side(const Vec4 &a, const Vec4 &b, double px, double py, double orientati
 }
 
 TEST(SceneFace, TwoTrianglesTileTheFaceWithoutGapOrOverlap) {
-    const int faces[6][4] = {{0, 1, 2, 3}, {4, 5, 6, 7}, {0, 4, 5, 1},
-                             {1, 5, 6, 2}, {2, 6, 7, 3}, {3, 7, 4, 0}};
     const float angles[] = {1.0f, 0.37f, 2.5f};
     for (float angle : angles)
-        for (const auto &f : faces) {
+        for (const auto &f : cube_faces) {
             SCOPED_TRACE(::testing::Message()
                          << "angle " << angle << " face " << f[0] << f[1] << f[2] << f[3]);
             Canvas whole(320, 240), first(320, 240), second(320, 240);

@@ -1,0 +1,7 @@
+#include "math/scalar.h"
+
+#include "math/convert.h"
+
+float lerp(float a, float b, float t) {
+    return (b - a) * t + a;
+}
