@@ -1,0 +1,44 @@
+#!/usr/bin/env bash
+# Installs the build into a temporary prefix and checks the package as a stranger meets it: the
+# include tree holds only orrelin/ and none of the fill's internals, the core library carries no
+# scene symbol, and the consumer project in this folder configures against it with
+# find_package(Orrelin), compiles every installed header on its own, and renders the frame
+# orrelin-frame renders, byte for byte, on every fill path this machine runs.
+#   check_package.sh BUILD_DIR ORRELIN_FRAME CXX_COMPILER CXX_FLAGS LINKER_FLAGS
+set -euo pipefail
+build=$1 frame_tool=$2 compiler=$3 cxx_flags=$4 linker_flags=$5
+here=$(cd "$(dirname "$0")" && pwd)
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+fail() { echo "check_package: $*" >&2; exit 1; }
+
+prefix=$work/prefix
+cmake --install "$build" --prefix "$prefix" >/dev/null
+
+top=$(cd "$prefix/include" && find . -mindepth 1 -maxdepth 1 | sort | tr '\n' ' ')
+[ "$top" = "./orrelin " ] || fail "the include folder holds more than orrelin/: $top"
+for internal in span_kernels.h span_sums.h trapezoid_fill.h check.h pixel.h convert.h; do
+  found=$(find "$prefix" -name "$internal")
+  [ -z "$found" ] || fail "an internal header is installed: $found"
+done
+
+core=$(find "$prefix" -name 'liborrelin.a' | head -n 1)
+[ -n "$core" ] || fail "liborrelin.a is not installed"
+scene_symbols=$(nm -C --defined-only "$core" | grep -E ' (scene_|cube_|checker_)' || true)
+[ -z "$scene_symbols" ] || fail "the core library defines scene symbols: $scene_symbols"
+
+cmake -S "$here" -B "$work/consumer" -G Ninja -DCMAKE_PREFIX_PATH="$prefix" \
+  -DCMAKE_CXX_COMPILER="$compiler" -DCMAKE_CXX_FLAGS="$cxx_flags" \
+  -DCMAKE_EXE_LINKER_FLAGS="$linker_flags" -DORRELIN_INCLUDE_ROOT="$prefix/include" >/dev/null
+cmake --build "$work/consumer" >/dev/null
+
+"$frame_tool" --mode texture --size 320x240 --out "$work/expected.png" --raw "$work/expected.raw"
+checked=0
+for path in reference portable avx2; do
+  "$frame_tool" --fill "$path" --out "$work/probe.png" 2>/dev/null || continue # not on this machine
+  "$work/consumer/consumer" "$work/$path.raw" "$path"
+  cmp -s "$work/expected.raw" "$work/$path.raw" || fail "the consumer's frame on $path differs"
+  checked=$((checked + 1))
+done
+[ "$checked" -ge 2 ] || fail "fewer than two fill paths were checked"
+echo "check_package: the installed package renders the same bits on $checked fill paths"
