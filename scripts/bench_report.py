@@ -1,0 +1,148 @@
+#!/usr/bin/env python3
+"""Reads one run of scripts/bench.sh from OUT (orrelin.json, llvmpipe-1.json, llvmpipe-all.json,
+pace.json) and prints the table, writes OUT/table.md and draws OUT/size.png with gnuplot.
+
+    python3 scripts/bench_report.py OUT
+"""
+import json, os, subprocess, sys
+
+out = sys.argv[1]
+
+def medians(name):
+    path = os.path.join(out, name)
+    if not os.path.exists(path):
+        return {}, {}
+    data = json.load(open(path))
+    result = {}
+    for b in data["benchmarks"]:
+        if b.get("aggregate_name") == "median":
+            result[b["run_name"].replace("/real_time", "")] = b["real_time"]  # ms
+    return result, data.get("context", {})
+
+orr, ctx = medians("orrelin.json")
+lp1, _ = medians("llvmpipe-1.json")
+lpn, _ = medians("llvmpipe-all.json")
+pace = json.load(open(os.path.join(out, "pace.json")))
+
+def ms(v):
+    return "—" if v is None else f"{v:.3f}"
+
+def ratio(a, b):
+    return "—" if a is None or b is None else f"{a / b:.2f}"
+
+modes = [("wireframe", 1), ("texture", 2), ("color", 4)]
+floor = orr.get("BM_MemsetFloor")
+clear = orr.get("BM_DeviceClear")
+lines = []
+lines.append(f"Machine: {ctx.get('num_cpus', '?')} CPUs at {ctx.get('mhz_per_cpu', '?')} MHz, "
+             f"load average {', '.join(f'{x:.1f}' for x in ctx.get('load_avg', []))} at the start; "
+             f"median of the repetitions, ms per frame, 960 × 720.")
+lines.append("")
+lines.append("| 960 × 720 | Orrelin | llvmpipe 1 thread | llvmpipe all threads | memset floor | Orrelin / llvmpipe 1 | Orrelin / llvmpipe all | Orrelin / floor | demo loop fps |")
+lines.append("|---|---:|---:|---:|---:|---:|---:|---:|---:|")
+lines.append(f"| clear (ramp + depth) | {ms(clear)} | | | {ms(floor)} | | | {ratio(clear, floor)} | |")
+for name, m in modes:
+    o, a, b = orr.get(f"BM_Frame/{m}"), lp1.get(f"BM_Frame/{m}"), lpn.get(f"BM_Frame/{m}")
+    fps = pace.get(name, {}).get("fps")
+    lines.append(f"| {name} frame | {ms(o)} | {ms(a)} | {ms(b)} | {ms(floor)} | {ratio(o, a)} | {ratio(o, b)} | "
+                 f"{ratio(o, floor)} | {'—' if fps is None else f'{fps:.0f}'} |")
+for name, m in modes:
+    o = orr.get(f"BM_SceneDrawCube/{m}")
+    lines.append(f"| scene_draw_cube alone, {name} | {ms(o)} | | | | | | | |")
+lines.append("")
+lines.append("| textured frame | pixels | Orrelin ms | Orrelin ns / pixel | of which the clear, ms | the rest, ns / pixel | llvmpipe 1 thread ms | llvmpipe all threads ms | memset floor ms | floor ns / pixel | Orrelin / llvmpipe 1 |")
+lines.append("|---|---:|---:|---:|---:|---:|---:|---:|---:|---:|---:|")
+sizes = [(320, 240), (960, 720), (1920, 1440), (3840, 2880)]
+rows = []
+for w, h in sizes:
+    key = f"BM_TexturedFrameSize/{w}/{h}"
+    o, a, b, f = orr.get(key), lp1.get(key), lpn.get(key), orr.get(f"BM_MemsetFloorSize/{w}/{h}")
+    c = orr.get(f"BM_DeviceClearSize/{w}/{h}")
+    px = w * h
+    rows.append((px, o, a, b, f))
+    rest = None if o is None or c is None else (o - c) * 1e6 / px
+    lines.append(f"| {w} × {h} | {px} | {ms(o)} | {'—' if o is None else f'{o * 1e6 / px:.2f}'} | {ms(c)} | "
+                 f"{'—' if rest is None else f'{rest:.2f}'} | {ms(a)} | {ms(b)} | {ms(f)} | "
+                 f"{'—' if f is None else f'{f * 1e6 / px:.2f}'} | {ratio(o, a)} |")
+
+def verdict(ok):
+    return "met" if ok else "NOT met"
+
+lines.append("")
+tex, col, wire = orr.get("BM_Frame/2"), orr.get("BM_Frame/4"), orr.get("BM_Frame/1")
+checks = []
+for name, m in [("textured", 2), ("colour", 4)]:
+    o, a, b = orr.get(f"BM_Frame/{m}"), lp1.get(f"BM_Frame/{m}"), lpn.get(f"BM_Frame/{m}")
+    if o is not None and a is not None and b is not None:
+        checks.append(f"{name} frame ≤ 1/4 of llvmpipe on one thread: {o / a:.2f} ({verdict(o <= a / 4)}); "
+                      f"below llvmpipe on all threads: {o / b:.2f} ({verdict(o < b)})")
+if clear and floor:
+    checks.append(f"clear within 1.5 × the memset floor: {clear / floor:.2f} ({verdict(clear <= 1.5 * floor)})")
+# What a wireframe frame adds to its clear is measured on its own too (scene_draw_cube alone), which
+# is steadier on a shared machine than the difference of two medians; the verdict takes it.
+wire_alone = orr.get("BM_SceneDrawCube/1")
+if wire and clear and wire_alone:
+    checks.append(f"wireframe frame against the clear: {wire / clear:.2f} ×; the wireframe drawing alone "
+                  f"adds {wire_alone / clear:.2f} of a clear ({verdict(wire_alone <= 0.25 * clear)} for at most 0.25)")
+# The size series. Cost per pixel relative to 960 × 720, for Orrelin and for the memset floor:
+# once the buffers outgrow the caches, even a memset costs more per pixel, so growth is judged
+# against it. Linear means no size above 960 × 720 costs more per pixel, relative, than the
+# floor's own growth allows (or 1.25 ×, where the floor grows less); smaller frames cost more per
+# pixel because each row has a fixed set-up, which is growth slower than linear, not faster.
+per_px = [(o / px, fl / px) for px, o, _, _, fl in rows if o is not None and fl is not None]
+if len(per_px) == len(rows):
+    rel = [o / per_px[1][0] for o, _ in per_px]
+    rel_floor = [fl / per_px[1][1] for _, fl in per_px]
+    linear = all(r <= max(1.25, f) for r, f in list(zip(rel, rel_floor))[2:])
+    checks.append("size series, cost per pixel relative to 960 × 720: Orrelin " +
+                  ", ".join(f"{r:.2f}" for r in rel) + "; memset floor " +
+                  ", ".join(f"{f:.2f}" for f in rel_floor) +
+                  f" (growth above 960 × 720 within the floor's: {verdict(linear)})")
+    clears = [orr.get(f"BM_DeviceClearSize/{w}/{h}") for w, h in sizes]
+    if all(c is not None for c in clears):
+        rest = [(o - c) / px for (px, o, *_), c in zip(rows, clears)]
+        checks.append("the frame less its clear, cost per pixel relative to 960 × 720: " +
+                      ", ".join(f"{r / rest[1]:.2f}" for r in rest))
+frames_txt = os.path.join(out, "llvmpipe-frames.txt")
+if os.path.exists(frames_txt):
+    for line in open(frames_txt):
+        if "% of pixels" in line:
+            checks.append("llvmpipe " + line.split("orrelin-peer: ", 1)[1].strip().replace(out + "/", ""))
+w = pace.get("wireframe", {})
+if w:
+    checks.append(f"demo loop: {w['frames']} frames per mode through the real loop on the headless screen, "
+                  f"1 ms pause included ({1000.0 / w['fps']:.2f} ms per wireframe frame)")
+lines += [f"- {c}" for c in checks]
+text = "\n".join(lines)
+print(text)
+open(os.path.join(out, "table.md"), "w").write(text + "\n")
+
+# The chart: ms per frame against pixels for the size series.
+dat = os.path.join(out, "size.dat")
+with open(dat, "w") as f:
+    f.write("# pixels orrelin llvmpipe-1 llvmpipe-all memset\n")
+    for px, o, a, b, fl in rows:
+        f.write(" ".join(str(v if v is not None else "NaN") for v in (px, o, a, b, fl)) + "\n")
+script = f"""
+set terminal pngcairo size 900,600 font ',11'
+set output '{os.path.join(out, 'size.png')}'
+set title 'Textured frame: ms per frame against pixels (median)'
+set xlabel 'pixels per frame'
+set ylabel 'ms per frame'
+set logscale xy
+set key top left
+set grid
+set format x '%.0s%c'
+set xrange [50000:20000000]
+linear(x) = {rows[1][1]} * x / {rows[1][0]}
+plot linear(x) with lines lw 1 dt 3 lc 'gray40' title 'linear in pixels, through Orrelin at 960 × 720', \\
+     '{dat}' using 1:2 with linespoints lw 2 pt 7 lc rgb '#7b2cbf' title 'Orrelin (1 thread)', \\
+     '' using 1:3 with linespoints lw 2 pt 5 lc rgb '#2a9d8f' title 'llvmpipe, 1 thread', \\
+     '' using 1:4 with linespoints lw 2 pt 9 lc rgb '#e76f51' title 'llvmpipe, all threads', \\
+     '' using 1:5 with linespoints lw 1 dt 2 pt 1 lc rgb '#555555' title 'memset floor'
+"""
+try:
+    subprocess.run(["gnuplot"], input=script, text=True, check=True)
+    print(f"\nchart: {os.path.join(out, 'size.png')}")
+except (OSError, subprocess.CalledProcessError) as e:
+    print(f"\nno chart: gnuplot failed ({e})", file=sys.stderr)
