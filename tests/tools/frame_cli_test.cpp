@@ -99,7 +99,8 @@ TEST_F(FrameTool, HelpExplainsEveryOptionAndSucceeds) {
     EXPECT_EQ(r.status, 0);
     EXPECT_EQ(r.err, "");
     EXPECT_EQ(r.out.rfind("Usage: orrelin-frame", 0), 0u);
-    for (const char *option : {"--mode", "--angle", "--distance", "--size", "--out", "--raw"})
+    for (const char *option :
+         {"--mode", "--angle", "--distance", "--size", "--fill", "--out", "--raw"})
         EXPECT_NE(r.out.find(option), std::string::npos) << option;
     EXPECT_EQ(listing(work), std::set<std::string>{"sub"});
 }
@@ -151,6 +152,9 @@ const BadCase bad_cases[] = {
     {"size beyond int", {"--size", "4294967297x1", "--out", "OUT"}, 2},
     {"size too large", {"--size", "100000x100000", "--out", "OUT"}, 2},
     {"size just too large", {"--size", "8193x8192", "--out", "OUT"}, 2},
+    {"fill unknown", {"--fill", "fast", "--out", "OUT"}, 2},
+    {"fill empty", {"--fill=", "--out", "OUT"}, 2},
+    {"fill in capitals", {"--fill", "REFERENCE", "--out", "OUT"}, 2},
     {"out folder missing", {"--out", "WORK/missing/frame.png"}, 1},
     {"out is a folder", {"--out", "WORK/sub"}, 1},
     {"out ends in a slash", {"--out", "WORK/frame.png/"}, 1},
@@ -190,6 +194,11 @@ const GoodCase good_cases[] = {
     {{"--mode", "0", "--size=1x1"}, {0, 1.0f, 3.5f, 1, 1}},
     {{"--mode", "6", "--angle", "nan", "--distance", "-inf", "--size", "64x48"},
      {6, std::numeric_limits<float>::quiet_NaN(), -std::numeric_limits<float>::infinity(), 64, 48}},
+    // Every path draws what the device's default path draws.
+    {{"--fill", "reference", "--mode", "7", "--angle", "-2.5", "--distance", "2.2", "--size",
+      "97x61"},
+     {7, -2.5f, 2.2f, 97, 61}},
+    {{"--fill=portable", "--mode", "6", "--size", "320x240"}, {6, 1.0f, 3.5f, 320, 240}},
 };
 
 // --raw writes the in-process frame byte for byte and the PNG decodes to the same pixels; an
