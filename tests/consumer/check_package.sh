@@ -3,7 +3,8 @@
 # include tree holds only orrelin/ and none of the fill's internals, the core library carries no
 # scene symbol, and the consumer project in this folder configures against it with
 # find_package(Orrelin), compiles every installed header on its own, and renders the frame
-# orrelin-frame renders, byte for byte, on every fill path this machine runs.
+# orrelin-frame renders, byte for byte, on every fill path this machine runs. The same consumer
+# is then built with the source tree added as a subdirectory, and draws the same bits.
 #   check_package.sh BUILD_DIR ORRELIN_FRAME CXX_COMPILER CXX_FLAGS LINKER_FLAGS
 set -euo pipefail
 build=$1 frame_tool=$2 compiler=$3 cxx_flags=$4 linker_flags=$5
@@ -27,10 +28,15 @@ core=$(find "$prefix" -name 'liborrelin.a' | head -n 1)
 scene_symbols=$(nm -C --defined-only "$core" | grep -E ' (scene_|cube_|checker_)' || true)
 [ -z "$scene_symbols" ] || fail "the core library defines scene symbols: $scene_symbols"
 
-cmake -S "$here" -B "$work/consumer" -G Ninja -DCMAKE_PREFIX_PATH="$prefix" \
-  -DCMAKE_CXX_COMPILER="$compiler" -DCMAKE_CXX_FLAGS="$cxx_flags" \
-  -DCMAKE_EXE_LINKER_FLAGS="$linker_flags" -DORRELIN_INCLUDE_ROOT="$prefix/include" >/dev/null
-cmake --build "$work/consumer" >/dev/null
+consumer_build() { # folder, then extra configure arguments
+  local dir=$1
+  shift
+  { cmake -S "$here" -B "$dir" -G Ninja -DCMAKE_CXX_COMPILER="$compiler" \
+      -DCMAKE_CXX_FLAGS="$cxx_flags" -DCMAKE_EXE_LINKER_FLAGS="$linker_flags" "$@" &&
+      cmake --build "$dir"; } >"$dir.log" 2>&1 || { cat "$dir.log"; fail "the consumer in $dir does not build"; }
+}
+consumer_build "$work/consumer" -DCMAKE_PREFIX_PATH="$prefix" -DORRELIN_INCLUDE_ROOT="$prefix/include"
+consumer_build "$work/subdirectory" -DORRELIN_SOURCE_DIR="$here/../.."
 
 "$frame_tool" --mode texture --size 320x240 --out "$work/expected.png" --raw "$work/expected.raw"
 checked=0
@@ -38,6 +44,9 @@ for path in reference portable avx2; do
   "$frame_tool" --fill "$path" --out "$work/probe.png" 2>/dev/null || continue # not on this machine
   "$work/consumer/consumer" "$work/$path.raw" "$path"
   cmp -s "$work/expected.raw" "$work/$path.raw" || fail "the consumer's frame on $path differs"
+  "$work/subdirectory/consumer" "$work/sub-$path.raw" "$path"
+  cmp -s "$work/expected.raw" "$work/sub-$path.raw" ||
+    fail "the frame of the consumer that adds the source tree differs on $path"
   checked=$((checked + 1))
 done
 [ "$checked" -ge 2 ] || fail "fewer than two fill paths were checked"

@@ -9,6 +9,12 @@
 #include <orrelin/demo/scene.h>
 #include <orrelin/raster/device.h>
 
+// The library's own folders are not on this program's include path, so they cannot shadow its
+// headers of the same names.
+#if __has_include("raster/device.h") || __has_include("math/vec4.h")
+#error "a folder of the library's source tree is on the include path"
+#endif
+
 int main(int argc, char **argv) {
     if (argc < 2) {
         std::fprintf(stderr, "usage: consumer FILE [fill path]\n");
