@@ -36,9 +36,10 @@ struct Device {
     int fill;            // FillPath of the trapezoid fill; any other value fills as reference
 };
 
-// Allocates the block and sets every field; fill becomes fill_path_default(). fb is caller pixel memory of height rows of exactly
-// width pixels, or null for the internal area. Neither buffer is cleared. A negative size counts
-// as 0; a block that cannot be allocated (or whose size cannot be represented) is fatal.
+// Allocates the block and sets every field; fill becomes fill_path_default(). fb is caller pixel
+// memory of height rows of exactly width pixels, or null for the internal area. Neither buffer is
+// cleared. A negative size counts as 0; a block that cannot be allocated (or whose size cannot be
+// represented) is fatal.
 void device_init(Device *device, int width, int height, uint32_t *fb);
 
 // Makes the device fill by path. Returns false, and leaves fill as it was, when this build on

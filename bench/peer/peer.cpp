@@ -39,7 +39,6 @@ struct GlVertex {
     float color[3];
 };
 
-
 GlVertex gl_vertex(int mesh_index, int corner) {
     const Vertex &m = cube_mesh[mesh_index];
     return {{m.pos.x, m.pos.y, m.pos.z, m.pos.w},
@@ -279,7 +278,8 @@ void gl_target(int width, int height) {
     gl.height = height;
 }
 
-// One frame of the same state as scene_render_frame: ramp, camera, cube; finished before it returns.
+// One frame of the same state as scene_render_frame: ramp, camera, cube; finished before it
+// returns.
 void gl_frame(int mode, int width, int height) {
     gl_target(width, height);
     Transform ts;

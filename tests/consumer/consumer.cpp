@@ -35,10 +35,9 @@ int main(int argc, char **argv) {
     std::FILE *out = std::fopen(argv[1], "wb");
     if (!out) return 1;
     for (uint32_t p : pixels) {
-        const unsigned char bytes[4] = {static_cast<unsigned char>(p),
-                                        static_cast<unsigned char>(p >> 8),
-                                        static_cast<unsigned char>(p >> 16),
-                                        static_cast<unsigned char>(p >> 24)};
+        const unsigned char bytes[4] = {
+            static_cast<unsigned char>(p), static_cast<unsigned char>(p >> 8),
+            static_cast<unsigned char>(p >> 16), static_cast<unsigned char>(p >> 24)};
         std::fwrite(bytes, 1, 4, out);
     }
     return std::fclose(out) == 0 ? 0 : 1;
