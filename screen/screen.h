@@ -17,6 +17,13 @@ extern uint32_t *screen_pixels;
 // Opens a window whose client area is width x height, shown centred with its top on the screen,
 // pixels zeroed, keys up, screen_exit 0. Returns 0, or -1 (no display or window class),
 // -2 (window) or -3 (pixel memory or image). An open first closes what an earlier one left.
+//
+// Every backend takes the same sizes (screen/screen_size.h): width and height from 1 to 32767,
+// with 4 x width x height bytes of pixel memory an int can count. Any other size returns -3
+// straight after that close and before the window system is asked for anything, so even without a
+// display: nothing is left open, and screen_exit, the sizes, the pitch and screen_pixels keep their
+// values (screen_pixels, as after every close, no longer points at pixel memory). After another
+// failure, what the open created before it failed stays until the next close.
 int screen_open(int width, int height, const wchar_t *title);
 
 // Releases what an open created; returns 0.

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "screen/screen.h"
+#include "screen/screen_size.h"
 
 namespace {
 
@@ -95,14 +96,15 @@ int screen_headless_sleeps() {
 int screen_open(int width, int height, const wchar_t *title) {
     (void)title;
     screen_close();
+    // The sizes every backend refuses, before any window system would be asked.
+    if (!screen_size_fits(width, height)) return -3;
     // Failing like a real window system: no display, no window, or a window without its image.
     if (fail_result == -1) return -1;
     if (fail_result == -2) return -2;
     screen_exit = 0;
     if (fail_result != 0) return -3;
-    size_t words =
-        width > 0 && height > 0 ? static_cast<size_t>(width) * static_cast<size_t>(height) : 0;
-    bitmap = static_cast<uint32_t *>(std::calloc(words ? words : 1, sizeof(uint32_t)));
+    const size_t words = static_cast<size_t>(width) * static_cast<size_t>(height);
+    bitmap = static_cast<uint32_t *>(std::calloc(words, sizeof(uint32_t)));
     if (!bitmap) return -3;
     screen_pixels = bitmap;
     screen_width = width;

@@ -21,8 +21,9 @@ void screen_headless_queue_key(int pump_index, int vk, int down);
 // Queues a close request, the message the window's close box sends.
 void screen_headless_queue_close(int pump_index);
 
-// The next screen_open returns result (-1, -2 or -3) and leaves what a real backend leaves after
-// that failure; 0 lets it succeed again.
+// Each later screen_open of a size that fits returns result (-1, -2 or -3) and leaves what a real
+// backend leaves after that failure; 0 lets it succeed again. A size that does not fit returns -3
+// first, as on every backend.
 void screen_headless_fail_open(int result);
 
 // The pump of the given present (from 1) also delivers a close request, so a frame loop ends after

@@ -1,7 +1,8 @@
 #include "screen/screen_win32.h"
 
-#include <climits>
 #include <cstring>
+
+#include "screen/screen_size.h"
 
 // The window on Windows USER and GDI: a fixed-size captioned window whose client area shows a
 // top-down 32-bit DIB section. The rasterizer draws straight into the section's bits, so a present
@@ -19,16 +20,13 @@ const wchar_t class_name[] = L"SCREEN3.1415926";
 // A title bar with system menu, close box and minimise box; no sizing border, no maximise box.
 constexpr DWORD window_style = WS_CAPTION | WS_SYSMENU | WS_MINIMIZEBOX; // 0x00CA0000
 
-// The bitmap holds width x height words, and its byte size must fit the int pitch and the
-// header's size field; anything else (zero, negative or huge sizes) fails like a refused section.
-bool bitmap_size_ok(int width, int height) {
-    if (width <= 0 || height <= 0) return false;
-    return static_cast<long long>(width) * height * 4 <= INT_MAX;
-}
-
 } // namespace
 
 int screen_open(int width, int height, const wchar_t *title) {
+    screen_close();
+    // A size no bitmap can have opens nothing: no class, no window, no memory context.
+    if (!screen_size_fits(width, height)) return -3;
+
     WNDCLASSW wc = {};
     wc.style = CS_BYTEALIGNCLIENT;
     wc.lpfnWndProc = screen_window_proc;
@@ -38,17 +36,15 @@ int screen_open(int width, int height, const wchar_t *title) {
     wc.lpszMenuName = nullptr;
     wc.lpszClassName = class_name;
 
-    const bool size_ok = bitmap_size_ok(width, height);
     BITMAPINFO bi = {};
     static_assert(sizeof(BITMAPINFOHEADER) == 40, "the header size the bitmap description states");
     bi.bmiHeader.biSize = sizeof(BITMAPINFOHEADER);
     bi.bmiHeader.biWidth = width;
-    bi.bmiHeader.biHeight = size_ok ? -height : 0; // negative: row 0 is the top row
+    bi.bmiHeader.biHeight = -height; // negative: row 0 is the top row
     bi.bmiHeader.biPlanes = 1;
     bi.bmiHeader.biBitCount = 32;
     bi.bmiHeader.biCompression = BI_RGB;
-    bi.bmiHeader.biSizeImage =
-        size_ok ? static_cast<DWORD>(width) * static_cast<DWORD>(height) * 4 : 0;
+    bi.bmiHeader.biSizeImage = static_cast<DWORD>(width) * static_cast<DWORD>(height) * 4;
     bi.bmiHeader.biXPelsPerMeter = 0;
     bi.bmiHeader.biYPelsPerMeter = 0;
     bi.bmiHeader.biClrUsed = 0;
@@ -56,8 +52,6 @@ int screen_open(int width, int height, const wchar_t *title) {
     bi.bmiColors[0] = RGBQUAD{};
 
     RECT rect = {0, 0, width, height};
-
-    screen_close();
 
     wc.hbrBackground = static_cast<HBRUSH>(GetStockObject(BLACK_BRUSH));
     wc.hInstance = GetModuleHandleW(nullptr);
@@ -76,8 +70,7 @@ int screen_open(int width, int height, const wchar_t *title) {
     ReleaseDC(screen_window, window_dc);
 
     void *bits = nullptr;
-    screen_bitmap =
-        size_ok ? CreateDIBSection(screen_dc, &bi, DIB_RGB_COLORS, &bits, nullptr, 0) : nullptr;
+    screen_bitmap = CreateDIBSection(screen_dc, &bi, DIB_RGB_COLORS, &bits, nullptr, 0);
     if (screen_bitmap == nullptr) return -3; // the window and screen_dc stay until the next close
 
     screen_old_bitmap = SelectObject(screen_dc, screen_bitmap);

@@ -13,12 +13,15 @@
 #include <sys/ipc.h>
 #include <sys/shm.h>
 
-#include <array>
 #include <chrono>
 #include <cstdlib>
 #include <cstring>
 #include <string>
 #include <thread>
+
+#include "screen/screen_size.h"
+#include "screen/title_text.h"
+#include "screen/x11_keys.h"
 
 namespace {
 
@@ -43,89 +46,6 @@ int record_x_error(Display *, XErrorEvent *event) {
     return 0;
 }
 
-// Windows virtual-key codes by X keysym: entries 0-255 hold the Latin-1 keysyms 0x0000-0x00FF,
-// entries 256-511 the function keysyms 0xFF00-0xFFFF. 0 means the key is not reported.
-constexpr std::array<unsigned char, 512> key_table = [] {
-    std::array<unsigned char, 512> t{};
-    auto fn = [&t](unsigned keysym, unsigned char vk) { t[256 + (keysym & 0xFF)] = vk; };
-    t[XK_space] = 0x20;
-    for (unsigned k = XK_0; k <= XK_9; ++k) t[k] = static_cast<unsigned char>(0x30 + (k - XK_0));
-    for (unsigned k = XK_a; k <= XK_z; ++k) t[k] = static_cast<unsigned char>(0x41 + (k - XK_a));
-    for (unsigned k = XK_A; k <= XK_Z; ++k) t[k] = static_cast<unsigned char>(0x41 + (k - XK_A));
-    t[XK_semicolon] = 0xBA;    // VK_OEM_1
-    t[XK_equal] = 0xBB;        // VK_OEM_PLUS
-    t[XK_comma] = 0xBC;        // VK_OEM_COMMA
-    t[XK_minus] = 0xBD;        // VK_OEM_MINUS
-    t[XK_period] = 0xBE;       // VK_OEM_PERIOD
-    t[XK_slash] = 0xBF;        // VK_OEM_2
-    t[XK_grave] = 0xC0;        // VK_OEM_3
-    t[XK_bracketleft] = 0xDB;  // VK_OEM_4
-    t[XK_backslash] = 0xDC;    // VK_OEM_5
-    t[XK_bracketright] = 0xDD; // VK_OEM_6
-    t[XK_apostrophe] = 0xDE;   // VK_OEM_7
-    fn(XK_BackSpace, 0x08);
-    fn(XK_Tab, 0x09);
-    fn(XK_ISO_Left_Tab, 0x09);
-    fn(XK_Clear, 0x0C);
-    fn(XK_Return, 0x0D);
-    fn(XK_Pause, 0x13);
-    fn(XK_Scroll_Lock, 0x91);
-    fn(XK_Escape, 0x1B);
-    fn(XK_Home, 0x24);
-    fn(XK_Left, 0x25);
-    fn(XK_Up, 0x26);
-    fn(XK_Right, 0x27);
-    fn(XK_Down, 0x28);
-    fn(XK_Prior, 0x21);
-    fn(XK_Next, 0x22);
-    fn(XK_End, 0x23);
-    fn(XK_Begin, 0x0C);
-    fn(XK_Select, 0x29);
-    fn(XK_Print, 0x2C);
-    fn(XK_Execute, 0x2B);
-    fn(XK_Insert, 0x2D);
-    fn(XK_Menu, 0x5D);
-    fn(XK_Help, 0x2F);
-    fn(XK_Break, 0x03);
-    fn(XK_Num_Lock, 0x90);
-    fn(XK_KP_Tab, 0x09);
-    fn(XK_KP_Enter, 0x0D);
-    fn(XK_KP_Home, 0x24);
-    fn(XK_KP_Left, 0x25);
-    fn(XK_KP_Up, 0x26);
-    fn(XK_KP_Right, 0x27);
-    fn(XK_KP_Down, 0x28);
-    fn(XK_KP_Prior, 0x21);
-    fn(XK_KP_Next, 0x22);
-    fn(XK_KP_End, 0x23);
-    fn(XK_KP_Begin, 0x0C);
-    fn(XK_KP_Insert, 0x2D);
-    fn(XK_KP_Delete, 0x2E);
-    fn(XK_KP_Multiply, 0x6A);
-    fn(XK_KP_Add, 0x6B);
-    fn(XK_KP_Separator, 0x6C);
-    fn(XK_KP_Subtract, 0x6D);
-    fn(XK_KP_Decimal, 0x6E);
-    fn(XK_KP_Divide, 0x6F);
-    for (unsigned k = XK_KP_0; k <= XK_KP_9; ++k)
-        fn(k, static_cast<unsigned char>(0x60 + (k - XK_KP_0)));
-    for (unsigned k = XK_KP_F1; k <= XK_KP_F4; ++k)
-        fn(k, static_cast<unsigned char>(0x70 + (k - XK_KP_F1)));
-    for (unsigned k = XK_F1; k <= XK_F24; ++k)
-        fn(k, static_cast<unsigned char>(0x70 + (k - XK_F1)));
-    fn(XK_Shift_L, 0x10);
-    fn(XK_Shift_R, 0x10);
-    fn(XK_Control_L, 0x11);
-    fn(XK_Control_R, 0x11);
-    fn(XK_Alt_L, 0x12);
-    fn(XK_Alt_R, 0x12);
-    fn(XK_Caps_Lock, 0x14);
-    fn(XK_Super_L, 0x5B);
-    fn(XK_Super_R, 0x5C);
-    fn(XK_Delete, 0x2E);
-    return t;
-}();
-
 // The Windows virtual-key code of a key event, or 0. The keysym is the key's unshifted one, as a
 // virtual-key code does not depend on Shift; the keypad gives its digits while Num Lock is on.
 int key_code(XKeyEvent *event) {
@@ -134,9 +54,7 @@ int key_code(XKeyEvent *event) {
         KeySym numeric = XLookupKeysym(event, 1);
         if (IsKeypadKey(numeric)) keysym = numeric;
     }
-    if (keysym < 0x100) return key_table[keysym];
-    if ((keysym & ~KeySym{0xFF}) == 0xFF00) return key_table[256 + (keysym & 0xFF)];
-    return 0;
+    return screen_x11_virtual_key(keysym);
 }
 
 unsigned int find_num_lock_mask() {
@@ -164,36 +82,6 @@ bool is_repeat_release(const XKeyEvent *release) {
            next.xkey.time == release->time;
 }
 
-// The title as UTF-8 for _NET_WM_NAME, and as Latin-1 (other characters as '?') for WM_NAME.
-void title_texts(const wchar_t *title, std::string *utf8, std::string *latin1) {
-    for (const wchar_t *p = title; p && *p; ++p) {
-        auto cp = static_cast<uint32_t>(*p);
-        if (sizeof(wchar_t) == 2 && cp >= 0xD800 && cp < 0xDC00 && p[1] >= 0xDC00 &&
-            p[1] < 0xE000) {
-            cp = 0x10000 + ((cp - 0xD800) << 10) + (static_cast<uint32_t>(p[1]) - 0xDC00);
-            ++p;
-        } else if ((cp >= 0xD800 && cp < 0xE000) || cp > 0x10FFFF) {
-            cp = 0xFFFD;
-        }
-        latin1->push_back(cp < 0x100 ? static_cast<char>(cp) : '?');
-        if (cp < 0x80) {
-            utf8->push_back(static_cast<char>(cp));
-        } else if (cp < 0x800) {
-            utf8->push_back(static_cast<char>(0xC0 | (cp >> 6)));
-            utf8->push_back(static_cast<char>(0x80 | (cp & 0x3F)));
-        } else if (cp < 0x10000) {
-            utf8->push_back(static_cast<char>(0xE0 | (cp >> 12)));
-            utf8->push_back(static_cast<char>(0x80 | ((cp >> 6) & 0x3F)));
-            utf8->push_back(static_cast<char>(0x80 | (cp & 0x3F)));
-        } else {
-            utf8->push_back(static_cast<char>(0xF0 | (cp >> 18)));
-            utf8->push_back(static_cast<char>(0x80 | ((cp >> 12) & 0x3F)));
-            utf8->push_back(static_cast<char>(0x80 | ((cp >> 6) & 0x3F)));
-            utf8->push_back(static_cast<char>(0x80 | (cp & 0x3F)));
-        }
-    }
-}
-
 Atom atom(const char *name) {
     return XInternAtom(display, name, False);
 }
@@ -201,8 +89,9 @@ Atom atom(const char *name) {
 // Title, class, input and close protocol, and the decorations: title bar with menu, minimise and
 // close, no maximise and no resizing.
 void describe_window(const wchar_t *title) {
-    std::string utf8, latin1;
-    title_texts(title, &utf8, &latin1);
+    const std::u32string characters = screen_title_characters(title);
+    const std::string utf8 = screen_title_utf8(characters);
+    const std::string latin1 = screen_title_latin1(characters);
     auto text = [](const std::string &s) {
         return reinterpret_cast<const unsigned char *>(s.data());
     };
@@ -382,6 +271,7 @@ bool create_plain_image(Visual *visual, int depth, int width, int height) {
 
 int screen_open(int width, int height, const wchar_t *title) {
     screen_close();
+    if (!screen_size_fits(width, height)) return -3;
     display = XOpenDisplay(nullptr);
     if (!display) return -1;
     previous_error_handler = XSetErrorHandler(record_x_error);
@@ -392,8 +282,6 @@ int screen_open(int width, int height, const wchar_t *title) {
     XkbSetDetectableAutoRepeat(display, True, &detectable);
     num_lock_mask = find_num_lock_mask();
 
-    // X sizes are 16-bit and windows are at least 1 x 1; no window fits other sizes.
-    if (width < 1 || height < 1 || width > 32767 || height > 32767) return -2;
     XSetWindowAttributes attributes = {};
     attributes.background_pixel = BlackPixel(display, screen);
     attributes.border_pixel = 0;

@@ -2,8 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <climits>
 #include <vector>
 
+#include "screen/keys.h"
 #include "screen/screen.h"
 #include "screen/screen_headless.h"
 
@@ -21,11 +23,11 @@ class HeadlessScreen : public ::testing::Test {
 TEST_F(HeadlessScreen, OpenForgetsKeysButKeepsACloseRequestAndZeroesThePixels) {
     ASSERT_EQ(screen_open(4, 3, L"t"), 0);
     screen_pixels[5] = 0xFFFFFF;
-    screen_headless_queue_key(screen_headless_pumps(), 32, 1);
+    screen_headless_queue_key(screen_headless_pumps(), KEY_SPACE, 1);
     screen_headless_queue_close(screen_headless_pumps());
     // A second open releases the first and pumps once: the key is forgotten, the close is not.
     ASSERT_EQ(screen_open(4, 3, L"t"), 0);
-    EXPECT_EQ(screen_keys[32], 0);
+    EXPECT_EQ(screen_keys[KEY_SPACE], 0);
     EXPECT_EQ(screen_exit, 1);
     EXPECT_EQ(screen_width, 4);
     EXPECT_EQ(screen_height, 3);
@@ -35,21 +37,21 @@ TEST_F(HeadlessScreen, OpenForgetsKeysButKeepsACloseRequestAndZeroesThePixels) {
 }
 
 TEST_F(HeadlessScreen, MessagesArriveByTheirPumpInOrderWithCodesMasked) {
-    ASSERT_EQ(screen_open(2, 2, L"t"), 0);       // pump 0
-    screen_headless_queue_key(2, 0x200 + 38, 1); // code above 511: entry 38
-    screen_headless_queue_key(2, 40, 1);
-    screen_headless_queue_key(2, 40, 0); // down and up in one pump: never seen
-    screen_headless_queue_key(3, 37, 1);
+    ASSERT_EQ(screen_open(2, 2, L"t"), 0);           // pump 0
+    screen_headless_queue_key(2, 0x200 + KEY_UP, 1); // code above 511: the entry of Up
+    screen_headless_queue_key(2, KEY_DOWN, 1);
+    screen_headless_queue_key(2, KEY_DOWN, 0); // down and up in one pump: never seen
+    screen_headless_queue_key(3, KEY_LEFT, 1);
     screen_pump(); // pump 1
-    EXPECT_EQ(screen_keys[38], 0);
+    EXPECT_EQ(screen_keys[KEY_UP], 0);
     screen_present(); // pump 2
-    EXPECT_EQ(screen_keys[38], 1);
-    EXPECT_EQ(screen_keys[40], 0);
-    EXPECT_EQ(screen_keys[37], 0);
-    screen_headless_queue_key(1, 38, 0); // for a pump already run: the next one delivers it
-    screen_pump();                       // pump 3
-    EXPECT_EQ(screen_keys[38], 0);
-    EXPECT_EQ(screen_keys[37], 1);
+    EXPECT_EQ(screen_keys[KEY_UP], 1);
+    EXPECT_EQ(screen_keys[KEY_DOWN], 0);
+    EXPECT_EQ(screen_keys[KEY_LEFT], 0);
+    screen_headless_queue_key(1, KEY_UP, 0); // for a pump already run: the next one delivers it
+    screen_pump();                           // pump 3
+    EXPECT_EQ(screen_keys[KEY_UP], 0);
+    EXPECT_EQ(screen_keys[KEY_LEFT], 1);
     EXPECT_EQ(screen_headless_pumps(), 4);
     EXPECT_EQ(screen_headless_presents(), 1);
 }
@@ -69,6 +71,40 @@ TEST_F(HeadlessScreen, FailedOpenLeavesTheEarlierPixelMemoryDescription) {
     EXPECT_EQ(screen_exit, 0);
     EXPECT_EQ(screen_close(), 0);
     EXPECT_EQ(screen_close(), 0);
+}
+
+// The sizes every backend refuses: -3 before anything else, even a planned failure, with no pump
+// run, the close flag and the published sizes and pixels as they were, and queued messages kept.
+TEST_F(HeadlessScreen, RefusedSizesOpenNothing) {
+    const struct {
+        int width, height;
+    } cases[] = {{0, 3},     {4, 0},     {-4, 3},        {INT_MIN, INT_MIN},
+                 {32768, 1}, {1, 32768}, {32767, 16385}, {INT_MAX, INT_MAX}};
+    ASSERT_EQ(screen_open(4, 3, L"t"), 0);
+    uint32_t *pixels = screen_pixels;
+    screen_exit = 1;
+    screen_headless_queue_close(screen_headless_pumps());
+    for (int planned : {0, -1}) {
+        screen_headless_fail_open(planned);
+        for (const auto &c : cases) {
+            SCOPED_TRACE(testing::Message()
+                         << c.width << " x " << c.height << ", planned " << planned);
+            EXPECT_EQ(screen_open(c.width, c.height, L"t"), -3);
+            EXPECT_EQ(screen_headless_pumps(), 1);
+            EXPECT_EQ(screen_exit, 1);
+            EXPECT_EQ(screen_width, 4);
+            EXPECT_EQ(screen_height, 3);
+            EXPECT_EQ(screen_pitch, 16);
+            EXPECT_EQ(screen_pixels, pixels);
+        }
+    }
+    // The widest and the tallest window that fits open; the close request still waited for a pump.
+    screen_headless_fail_open(0);
+    ASSERT_EQ(screen_open(32767, 1, L"t"), 0);
+    EXPECT_EQ(screen_pitch, 32767 * 4);
+    EXPECT_EQ(screen_exit, 1);
+    ASSERT_EQ(screen_open(1, 32767, L"t"), 0);
+    EXPECT_EQ(screen_height, 32767);
 }
 
 } // namespace

@@ -4,9 +4,10 @@
 
 #include <gtest/gtest.h>
 
-#include <X11/extensions/XTest.h>
+#include <X11/Xutil.h>
 #include <X11/keysym.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -15,6 +16,10 @@
 #include "tests/screen/x_session.h"
 
 namespace {
+
+bool contains(const std::vector<std::string> &list, const std::string &item) {
+    return std::find(list.begin(), list.end(), item) != list.end();
+}
 
 struct Segment {
     unsigned perms;
@@ -42,7 +47,7 @@ std::vector<Segment> segments_of(pid_t pid) {
 
 class DemoOnX : public ::testing::Test {
   protected:
-    static void SetUpTestSuite() { XSetErrorHandler(ignore_x_error); }
+    static void SetUpTestSuite() { XSetErrorHandler(x_ignore_error); }
 
     void TearDown() override {
         if (display_) XCloseDisplay(display_);
@@ -63,7 +68,7 @@ class DemoOnX : public ::testing::Test {
                                 environment({"DISPLAY=" + server_.name()})));
         auto deadline = Clock::now() + start_timeout;
         while (!window_ && Clock::now() < deadline) {
-            window_ = find_viewable(display_, DefaultRootWindow(display_));
+            window_ = x_find_by_class(display_, DefaultRootWindow(display_), "orrelin");
             if (!window_) std::this_thread::sleep_for(20ms);
             ASSERT_FALSE(demo_.wait_exit(0s).has_value())
                 << "the demo ended before showing its window";
@@ -101,25 +106,13 @@ class DemoOnX : public ::testing::Test {
     }
 
     std::vector<uint32_t> capture() {
-        std::vector<uint32_t> pixels(static_cast<size_t>(FrameReference::width) *
-                                     FrameReference::height);
-        XImage *image = XGetImage(display_, window_, 0, 0, FrameReference::width,
-                                  FrameReference::height, AllPlanes, ZPixmap);
-        if (!image) return {};
-        for (int y = 0; y < FrameReference::height; ++y) {
-            for (int x = 0; x < FrameReference::width; ++x) {
-                pixels[static_cast<size_t>(y) * FrameReference::width + x] =
-                    static_cast<uint32_t>(XGetPixel(image, x, y)) & 0xFFFFFF;
-            }
-        }
-        XDestroyImage(image);
-        return pixels;
+        XPixels shown;
+        x_capture(display_, window_, FrameReference::width, FrameReference::height, &shown);
+        return shown.words;
     }
 
     void key(KeySym keysym, bool down) {
-        XTestFakeKeyEvent(display_, XKeysymToKeycode(display_, keysym), down ? True : False,
-                          CurrentTime);
-        XFlush(display_);
+        EXPECT_TRUE(x_fake_key(display_, keysym, down)) << XKeysymToString(keysym);
     }
 
     // Presses Space and holds it until the window shows the expected frame (so a frame has seen it
@@ -130,19 +123,6 @@ class DemoOnX : public ::testing::Test {
         expect_frame(expected, what);
         key(XK_space, false);
         std::this_thread::sleep_for(300ms);
-    }
-
-    void send_delete_window() {
-        XEvent event = {};
-        event.xclient.type = ClientMessage;
-        event.xclient.window = window_;
-        event.xclient.message_type = XInternAtom(display_, "WM_PROTOCOLS", False);
-        event.xclient.format = 32;
-        event.xclient.data.l[0] =
-            static_cast<long>(XInternAtom(display_, "WM_DELETE_WINDOW", False));
-        event.xclient.data.l[1] = CurrentTime;
-        XSendEvent(display_, window_, False, NoEventMask, &event);
-        XFlush(display_);
     }
 
     void expect_exit(int status, const char *what) {
@@ -163,8 +143,8 @@ class DemoOnX : public ::testing::Test {
 
 TEST_F(DemoOnX, WindowHasItsTitleClassSizeAndPlace) {
     start("1280x1024x24");
-    EXPECT_EQ(text_property(display_, window_, "WM_NAME", "STRING"), "Orrelin v1.0");
-    EXPECT_EQ(text_property(display_, window_, "_NET_WM_NAME", "UTF8_STRING"), "Orrelin v1.0");
+    EXPECT_EQ(x_text_property(display_, window_, "WM_NAME", "STRING"), "Orrelin v1.0");
+    EXPECT_EQ(x_text_property(display_, window_, "_NET_WM_NAME", "UTF8_STRING"), "Orrelin v1.0");
     XClassHint hint = {};
     ASSERT_TRUE(XGetClassHint(display_, window_, &hint));
     EXPECT_STREQ(hint.res_name, "orrelin");
@@ -190,12 +170,12 @@ TEST_F(DemoOnX, WindowHasItsTitleClassSizeAndPlace) {
     EXPECT_EQ(hints.max_height, 720);
 
     // Motif functions: move (4), minimise (8) and close (32); neither resize (2) nor maximise (16).
-    auto motif = long_property(display_, window_, "_MOTIF_WM_HINTS",
-                               XInternAtom(display_, "_MOTIF_WM_HINTS", False));
+    auto motif = x_long_property(display_, window_, "_MOTIF_WM_HINTS",
+                                 XInternAtom(display_, "_MOTIF_WM_HINTS", False));
     ASSERT_GE(motif.size(), 3u);
     EXPECT_EQ(motif[0] & 1, 1);
     EXPECT_EQ(motif[1], 4 | 8 | 32);
-    EXPECT_TRUE(contains(atom_names(display_, window_, "WM_PROTOCOLS"), "WM_DELETE_WINDOW"));
+    EXPECT_TRUE(contains(x_atom_names(display_, window_, "WM_PROTOCOLS"), "WM_DELETE_WINDOW"));
 
     key(XK_Escape, true);
     expect_exit(0, "Escape");
@@ -291,7 +271,7 @@ TEST_F(DemoOnX, ArrowsStepTheAngleAndTheDistanceOncePerFrame) {
 TEST_F(DemoOnX, CloseRequestEndsWithZero) {
     start("1280x1024x24");
     expect_frame(reference_.render(MODE_WIREFRAME, 1.0f, 3.5f), "wireframe at the start");
-    send_delete_window();
+    ASSERT_TRUE(x_send_delete_window(display_, window_));
     expect_exit(0, "WM_DELETE_WINDOW");
 }
 
@@ -353,7 +333,7 @@ TEST_F(DemoOnX, UnderAWindowManagerCentredWithoutMaximiseAndClosable) {
     EXPECT_EQ(f.x, (1280 - outer_width) / 2);
     EXPECT_EQ(f.y, (1024 - outer_height) / 2);
 
-    auto actions = atom_names(display_, window_, "_NET_WM_ALLOWED_ACTIONS");
+    auto actions = x_atom_names(display_, window_, "_NET_WM_ALLOWED_ACTIONS");
     EXPECT_TRUE(contains(actions, "_NET_WM_ACTION_CLOSE"));
     EXPECT_TRUE(contains(actions, "_NET_WM_ACTION_MINIMIZE"));
     EXPECT_TRUE(contains(actions, "_NET_WM_ACTION_MOVE"));

@@ -3,12 +3,14 @@
 
 #include <gtest/gtest.h>
 
-#include <X11/extensions/XTest.h>
 #include <X11/keysym.h>
 #include <stdlib.h>
 
+#include <climits>
+#include <filesystem>
 #include <numeric>
 
+#include "screen/keys.h"
 #include "screen/screen.h"
 #include "tests/screen/x_session.h"
 
@@ -17,26 +19,17 @@ namespace {
 constexpr int width = FrameReference::width;
 constexpr int height = FrameReference::height;
 
-int count_windows(Display *d, Window w) {
+// The files this process holds open: a display connection is one of them.
+int open_files() {
     int count = 0;
-    XClassHint hint = {};
-    if (XGetClassHint(d, w, &hint)) {
-        count += hint.res_name && std::strcmp(hint.res_name, "orrelin") == 0;
-        XFree(hint.res_name);
-        XFree(hint.res_class);
-    }
-    Window root = 0, parent = 0, *children = nullptr;
-    unsigned int n = 0;
-    if (XQueryTree(d, w, &root, &parent, &children, &n)) {
-        for (unsigned int i = 0; i < n; ++i) count += count_windows(d, children[i]);
-        if (children) XFree(children);
-    }
+    for ([[maybe_unused]] const auto &entry : std::filesystem::directory_iterator("/proc/self/fd"))
+        ++count;
     return count;
 }
 
 class X11Screen : public ::testing::Test {
   protected:
-    static void SetUpTestSuite() { XSetErrorHandler(ignore_x_error); }
+    static void SetUpTestSuite() { XSetErrorHandler(x_ignore_error); }
 
     void start(const std::string &screen = "1280x1024x24") {
         ASSERT_TRUE(server_.start(screen)) << "Xvfb did not start";
@@ -63,14 +56,16 @@ class X11Screen : public ::testing::Test {
     }
 
     void key(KeySym keysym, bool down) {
-        XTestFakeKeyEvent(client_, XKeysymToKeycode(client_, keysym), down ? True : False,
-                          CurrentTime);
-        XFlush(client_);
+        EXPECT_TRUE(x_fake_key(client_, keysym, down)) << XKeysymToString(keysym);
+    }
+
+    Window viewable_window() {
+        return x_find_by_class(client_, DefaultRootWindow(client_), "orrelin");
     }
 
     int orrelin_windows() {
         XSync(client_, False);
-        return count_windows(client_, DefaultRootWindow(client_));
+        return x_count_by_class(client_, DefaultRootWindow(client_), "orrelin");
     }
 
     XServer server_;
@@ -89,12 +84,35 @@ struct KeyCase {
 TEST_F(X11Screen, KeysSetTheirWindowsVirtualKeyCodes) {
     start();
     ASSERT_EQ(screen_open(width, height, L"keys"), 0);
+    // The keys the demo reads, and a few of each kind: the whole table is in x11_keys_test.
     const KeyCase cases[] = {
-        {XK_Escape, 27},  {XK_space, 32},     {XK_Left, 37},   {XK_Up, 38},     {XK_Right, 39},
-        {XK_Down, 40},    {XK_a, 65},         {XK_z, 90},      {XK_0, 48},      {XK_9, 57},
-        {XK_F1, 112},     {XK_F12, 123},      {XK_Return, 13}, {XK_Tab, 9},     {XK_BackSpace, 8},
-        {XK_Shift_L, 16}, {XK_Control_L, 17}, {XK_Home, 36},   {XK_End, 35},    {XK_Prior, 33},
-        {XK_Next, 34},    {XK_Insert, 45},    {XK_Delete, 46}, {XK_minus, 189}, {XK_KP_Add, 107},
+        {XK_Escape, KEY_ESCAPE},
+        {XK_space, KEY_SPACE},
+        {XK_Left, KEY_LEFT},
+        {XK_Up, KEY_UP},
+        {XK_Right, KEY_RIGHT},
+        {XK_Down, KEY_DOWN},
+        {XK_a, KEY_A},
+        {XK_z, KEY_A + 25},
+        {XK_0, KEY_0},
+        {XK_9, KEY_0 + 9},
+        {XK_F1, KEY_F1},
+        {XK_F12, KEY_F1 + 11},
+        {XK_Return, KEY_RETURN},
+        {XK_Tab, KEY_TAB},
+        {XK_BackSpace, KEY_BACKSPACE},
+        {XK_Shift_L, KEY_SHIFT},
+        {XK_Control_L, KEY_CONTROL},
+        {XK_Home, KEY_HOME},
+        {XK_End, KEY_END},
+        {XK_Prior, KEY_PAGE_UP},
+        {XK_Next, KEY_PAGE_DOWN},
+        {XK_Insert, KEY_INSERT},
+        {XK_Delete, KEY_DELETE},
+        {XK_minus, KEY_MINUS},
+        {XK_KP_Add, KEY_NUMPAD_ADD},
+        // Num Lock is off: the keypad's 1 is End.
+        {XK_KP_End, KEY_END},
     };
     for (const KeyCase &c : cases) {
         SCOPED_TRACE(XKeysymToString(c.keysym));
@@ -109,48 +127,57 @@ TEST_F(X11Screen, KeysSetTheirWindowsVirtualKeyCodes) {
     key(XK_Shift_L, true);
     key(XK_a, true);
     ASSERT_TRUE(pump_until([&] { return keys_down() == 2; }));
-    EXPECT_EQ(screen_keys[16], 1);
-    EXPECT_EQ(screen_keys[65], 1);
+    EXPECT_EQ(screen_keys[KEY_SHIFT], 1);
+    EXPECT_EQ(screen_keys[KEY_A], 1);
     key(XK_a, false);
     key(XK_Shift_L, false);
     ASSERT_TRUE(pump_until([&] { return keys_down() == 0; }));
+}
+
+// With Num Lock on, the keypad gives its digits instead of the editing keys it doubles as.
+TEST_F(X11Screen, NumLockTurnsTheKeypadIntoDigits) {
+    start();
+    ASSERT_EQ(screen_open(width, height, L"num lock"), 0);
+    // Num Lock is a key of its own, and a press and release turn its lock on.
+    key(XK_Num_Lock, true);
+    ASSERT_TRUE(pump_until([] { return screen_keys[KEY_NUM_LOCK] == 1; }));
+    key(XK_Num_Lock, false);
+    ASSERT_TRUE(pump_until([] { return screen_keys[KEY_NUM_LOCK] == 0; }));
+    key(XK_KP_End, true);
+    ASSERT_TRUE(pump_until([] { return keys_down() != 0; }));
+    EXPECT_EQ(screen_keys[KEY_NUMPAD_0 + 1], 1);
+    EXPECT_EQ(keys_down(), 1);
+    key(XK_KP_End, false);
+    ASSERT_TRUE(pump_until([] { return keys_down() == 0; }));
 }
 
 TEST_F(X11Screen, HeldKeyStaysDownThroughAutoRepeat) {
     start();
     ASSERT_EQ(screen_open(width, height, L"repeat"), 0);
     key(XK_space, true);
-    ASSERT_TRUE(pump_until([] { return screen_keys[32] == 1; }));
+    ASSERT_TRUE(pump_until([] { return screen_keys[KEY_SPACE] == 1; }));
     // Past the server's auto-repeat delay (660 ms), reading between pumps as the frame loop does.
     int seen_up = 0;
     for (auto until = Clock::now() + 1500ms; Clock::now() < until;) {
         screen_pump();
-        seen_up += screen_keys[32] == 0;
+        seen_up += screen_keys[KEY_SPACE] == 0;
         std::this_thread::sleep_for(1ms);
     }
     EXPECT_EQ(seen_up, 0);
     key(XK_space, false);
-    EXPECT_TRUE(pump_until([] { return screen_keys[32] == 0; }));
+    EXPECT_TRUE(pump_until([] { return screen_keys[KEY_SPACE] == 0; }));
 }
 
 TEST_F(X11Screen, CloseRequestOnlySetsTheFlag) {
     start();
     ASSERT_EQ(screen_open(width, height, L"close"), 0);
     Window window = 0;
-    ASSERT_TRUE(pump_until(
-        [&] { return (window = find_viewable(client_, DefaultRootWindow(client_))) != 0; }));
-    XEvent event = {};
-    event.xclient.type = ClientMessage;
-    event.xclient.window = window;
-    event.xclient.message_type = XInternAtom(client_, "WM_PROTOCOLS", False);
-    event.xclient.format = 32;
-    event.xclient.data.l[0] = static_cast<long>(XInternAtom(client_, "WM_DELETE_WINDOW", False));
-    XSendEvent(client_, window, False, NoEventMask, &event);
-    XFlush(client_);
+    ASSERT_TRUE(pump_until([&] { return (window = viewable_window()) != 0; }));
+    ASSERT_TRUE(x_send_delete_window(client_, window));
     ASSERT_TRUE(pump_until([] { return screen_exit == 1; }));
 
     // The window stays, and presents still show what is drawn.
-    EXPECT_EQ(find_viewable(client_, DefaultRootWindow(client_)), window);
+    EXPECT_EQ(viewable_window(), window);
     std::vector<uint32_t> orange(static_cast<size_t>(width) * height, 0xFF8000);
     std::copy(orange.begin(), orange.end(), screen_pixels);
     screen_present();
@@ -163,8 +190,6 @@ TEST_F(X11Screen, OpenResultsAndWhatOpenAndCloseLeave) {
     setenv("DISPLAY", ":65000", 1);
     EXPECT_EQ(screen_open(width, height, L"no display"), -1);
     setenv("DISPLAY", server_.name().c_str(), 1);
-    EXPECT_EQ(screen_open(0, height, L"no size"), -2);
-    EXPECT_EQ(screen_open(width, 70000, L"taller than X can say"), -2);
 
     // A key already down while the window opens reads as up.
     key(XK_Escape, true);
@@ -188,16 +213,48 @@ TEST_F(X11Screen, OpenResultsAndWhatOpenAndCloseLeave) {
     EXPECT_EQ(screen_close(), 0);
 }
 
+// A size no backend opens: -3 once the earlier window is closed, before the display is opened,
+// so nothing is left open, not even the connection, and the published state stays.
+TEST_F(X11Screen, RefusedSizesOpenNothing) {
+    start();
+    const struct {
+        int width, height;
+    } cases[] = {{0, height}, {width, 0},     {-1, height},   {INT_MIN, INT_MIN}, {32768, 1},
+                 {1, 32768},  {width, 70000}, {32767, 16385}, {INT_MAX, INT_MAX}};
+    const int files_before = open_files();
+    for (const auto &c : cases) {
+        SCOPED_TRACE(testing::Message() << c.width << " x " << c.height);
+        ASSERT_EQ(screen_open(width, height, L"earlier"), 0);
+        uint32_t *pixels = screen_pixels;
+        screen_exit = 1;
+        EXPECT_EQ(screen_open(c.width, c.height, L"refused"), -3);
+        EXPECT_EQ(orrelin_windows(), 0);
+        EXPECT_EQ(open_files(), files_before);
+        EXPECT_EQ(screen_exit, 1);
+        EXPECT_EQ(screen_width, width);
+        EXPECT_EQ(screen_height, height);
+        EXPECT_EQ(screen_pitch, width * 4);
+        EXPECT_EQ(screen_pixels, pixels);
+        EXPECT_EQ(screen_close(), 0);
+    }
+    // The size comes first: refused even where no display could be opened.
+    setenv("DISPLAY", ":65000", 1);
+    EXPECT_EQ(screen_open(0, 0, L"no size, no display"), -3);
+    EXPECT_EQ(open_files(), files_before);
+}
+
 TEST_F(X11Screen, TitleIsNamedInUtf8AndInLatin1) {
     start();
     ASSERT_EQ(screen_open(width, height, L"Orrelin \u00fc\u20ac\U0001F600"), 0);
     Window window = 0;
-    ASSERT_TRUE(pump_until(
-        [&] { return (window = find_viewable(client_, DefaultRootWindow(client_))) != 0; }));
-    EXPECT_EQ(text_property(client_, window, "_NET_WM_NAME", "UTF8_STRING"),
-              "Orrelin \xc3\xbc\xe2\x82\xac\xf0\x9f\x98\x80");
+    ASSERT_TRUE(pump_until([&] { return (window = viewable_window()) != 0; }));
+    // The encodings themselves are tested in title_text_test; here, that each name gets its own.
+    const std::string utf8 = "Orrelin \xc3\xbc\xe2\x82\xac\xf0\x9f\x98\x80";
+    EXPECT_EQ(x_text_property(client_, window, "_NET_WM_NAME", "UTF8_STRING"), utf8);
+    EXPECT_EQ(x_text_property(client_, window, "_NET_WM_ICON_NAME", "UTF8_STRING"), utf8);
     // Latin-1 has the u-umlaut but neither the euro sign nor the face.
-    EXPECT_EQ(text_property(client_, window, "WM_NAME", "STRING"), "Orrelin \xfc??");
+    EXPECT_EQ(x_text_property(client_, window, "WM_NAME", "STRING"), "Orrelin \xfc??");
+    EXPECT_EQ(x_text_property(client_, window, "WM_ICON_NAME", "STRING"), "Orrelin \xfc??");
 }
 
 TEST_F(X11Screen, RefusesAVisualThatWouldChangeTheColours) {

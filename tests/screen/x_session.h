@@ -1,11 +1,9 @@
 #pragma once
 
-// Helpers for tests that run X clients against their own Xvfb: processes ended by their pid, a
-// server on a display it picks itself, window properties and pixels.
+// Helpers for tests that run X clients against their own Xvfb: processes ended by their pid and a
+// server on a display it picks itself. What a client does to a window is in x_helpers.h.
 
-#include <X11/Xatom.h>
 #include <X11/Xlib.h>
-#include <X11/Xutil.h>
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
@@ -21,6 +19,7 @@
 #include <vector>
 
 #include "tests/demo/frame_reference.h"
+#include "tests/screen/x_helpers.h"
 
 extern char **environ;
 
@@ -102,8 +101,7 @@ inline std::vector<std::string> environment(const std::vector<std::string> &extr
             env.emplace_back(*e);
     }
     // The demo leaves its device and window to the end of the process, on purpose.
-    env.push_back("LSAN_OPTIONS=suppressions=" ORRELIN_SOURCE_DIR
-                  "/tests/demo/lsan.supp:print_suppressions=0");
+    env.push_back("LSAN_OPTIONS=suppressions=" ORRELIN_LSAN_SUPPRESSIONS ":print_suppressions=0");
     env.insert(env.end(), extra.begin(), extra.end());
     return env;
 }
@@ -144,93 +142,12 @@ class XServer {
     std::string name_;
 };
 
-inline int ignore_x_error(Display *, XErrorEvent *) {
-    return 0;
-}
-
-inline std::string text_property(Display *d, Window w, const char *name, const char *type) {
-    Atom actual = None;
-    int format = 0;
-    unsigned long count = 0, after = 0;
-    unsigned char *data = nullptr;
-    std::string out;
-    if (XGetWindowProperty(d, w, XInternAtom(d, name, False), 0, 1024, False,
-                           XInternAtom(d, type, False), &actual, &format, &count, &after,
-                           &data) == Success &&
-        data && format == 8) {
-        out.assign(reinterpret_cast<char *>(data), count);
-    }
-    if (data) XFree(data);
-    return out;
-}
-
-inline std::vector<long> long_property(Display *d, Window w, const char *name, Atom type) {
-    Atom actual = None;
-    int format = 0;
-    unsigned long count = 0, after = 0;
-    unsigned char *data = nullptr;
-    std::vector<long> out;
-    if (XGetWindowProperty(d, w, XInternAtom(d, name, False), 0, 1024, False, type, &actual,
-                           &format, &count, &after, &data) == Success &&
-        data && format == 32) {
-        const auto *values = reinterpret_cast<const long *>(data);
-        out.assign(values, values + count);
-    }
-    if (data) XFree(data);
-    return out;
-}
-
-inline std::vector<std::string> atom_names(Display *d, Window w, const char *name) {
-    std::vector<std::string> out;
-    for (long a : long_property(d, w, name, XA_ATOM)) {
-        char *s = XGetAtomName(d, static_cast<Atom>(a));
-        if (s) out.emplace_back(s);
-        if (s) XFree(s);
-    }
-    return out;
-}
-
-inline bool contains(const std::vector<std::string> &list, const std::string &item) {
-    for (const auto &s : list) {
-        if (s == item) return true;
-    }
-    return false;
-}
-
-// The demo's top-level client window once it is viewable, searched from the root (a window manager
-// puts it inside a frame of its own), or 0.
-inline Window find_viewable(Display *d, Window w) {
-    XClassHint hint = {};
-    if (XGetClassHint(d, w, &hint)) {
-        bool ours = hint.res_name && std::strcmp(hint.res_name, "orrelin") == 0;
-        XFree(hint.res_name);
-        XFree(hint.res_class);
-        XWindowAttributes a;
-        if (ours && XGetWindowAttributes(d, w, &a) && a.map_state == IsViewable) return w;
-    }
-    Window root = 0, parent = 0, *children = nullptr;
-    unsigned int count = 0;
-    Window found = 0;
-    if (XQueryTree(d, w, &root, &parent, &children, &count)) {
-        for (unsigned int i = 0; i < count && !found; ++i) found = find_viewable(d, children[i]);
-        if (children) XFree(children);
-    }
-    return found;
-}
-
-// Pixels of the window's client area that differ from the expected frame; all of them when it
-// cannot be read.
+// Pixels of the window's top-left FrameReference-sized area that differ from the expected frame;
+// all of them when it cannot be read.
 inline size_t differing_pixels(Display *d, Window w, const std::vector<uint32_t> &expected) {
-    XImage *image =
-        XGetImage(d, w, 0, 0, FrameReference::width, FrameReference::height, AllPlanes, ZPixmap);
-    if (!image) return expected.size();
-    size_t count = 0;
-    for (int y = 0; y < FrameReference::height; ++y) {
-        for (int x = 0; x < FrameReference::width; ++x) {
-            uint32_t shown = static_cast<uint32_t>(XGetPixel(image, x, y)) & 0xFFFFFF;
-            if (shown != expected[static_cast<size_t>(y) * FrameReference::width + x]) ++count;
-        }
-    }
-    XDestroyImage(image);
-    return count;
+    XPixels shown;
+    if (!x_capture(d, w, FrameReference::width, FrameReference::height, &shown))
+        return expected.size();
+    size_t first = 0;
+    return x_differing_pixels(shown.words, expected, &first);
 }

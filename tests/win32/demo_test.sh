@@ -43,7 +43,9 @@ demo_pid=$started_pid
 read -r window width height < <(run_limited 30 "$probe" find "Orrelin v1.0" 20000) ||
   fail "no window titled \"Orrelin v1.0\""
 echo "window $window: ${width} x ${height}"
-[ "$width" = 960 ] && [ "$height" = 720 ] || fail "client area is ${width} x ${height}, not 960 x 720"
+if [ "$width" != 960 ] || [ "$height" != 720 ]; then
+  fail "client area is ${width} x ${height}, not 960 x 720"
+fi
 
 shows() {
   run_limited 30 "$probe" wait-frame "$window" "$1.raw" 10000 "shown-$2.raw" ||

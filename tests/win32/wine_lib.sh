@@ -1,4 +1,5 @@
-# Helpers shared by the Wine tests; sourced, not run.
+# shellcheck shell=bash
+# Helpers shared by the Wine tests and their session script; sourced, not run.
 
 # Starts a command in the background under a deadline; its pid is left in $started_pid.
 start_limited() {

@@ -8,26 +8,9 @@ set -euo pipefail
 
 action=$1
 session=$2
-
-# Runs a command with a deadline; on expiry the command is killed by its pid and the run fails.
-run_limited() {
-  local seconds=$1
-  shift
-  "$@" &
-  local pid=$!
-  local waited=0
-  while kill -0 "$pid" 2>/dev/null; do
-    if [ "$waited" -ge $((seconds * 10)) ]; then
-      echo "timed out after ${seconds}s: $*" >&2
-      kill -KILL "$pid" 2>/dev/null || true
-      wait "$pid" 2>/dev/null || true
-      return 124
-    fi
-    sleep 0.1
-    waited=$((waited + 1))
-  done
-  wait "$pid"
-}
+here=$(cd "$(dirname "$0")" && pwd)
+# shellcheck source=wine_lib.sh
+source "$here/wine_lib.sh"
 
 start() {
   stop_quietly

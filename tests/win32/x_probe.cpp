@@ -1,20 +1,22 @@
 // A small native X client that drives a window from outside, as a user would: it finds a
 // top-level window by its title, reads its pixels, types keys through XTEST and asks it to close.
 //
-//   x_probe find TITLE TIMEOUT_MS             prints "ID WIDTH HEIGHT" of the first window so
-//   titled x_probe wait-frame ID EXPECTED.raw TIMEOUT_MS ACTUAL.raw
-//                                             waits until the window shows the expected pixels
-//   x_probe key ID KEYSYM HOLD_MS             presses and releases a key (focus set to ID first)
-//   x_probe close ID                          sends WM_DELETE_WINDOW, as a window manager's close
-//   box x_probe png-matches IMAGE.png PIXELS.raw  compares a PNG's RGB with packed 0x00RRGGBB words
+//   x_probe find TITLE TIMEOUT_MS
+//       prints "ID WIDTH HEIGHT" of the first viewable window so titled
+//   x_probe wait-frame ID EXPECTED.raw TIMEOUT_MS ACTUAL.raw
+//       waits until the window shows the expected pixels; else writes what it shows to ACTUAL.raw
+//   x_probe key ID KEYSYM HOLD_MS
+//       presses and releases a key (focus set to ID first)
+//   x_probe close ID
+//       sends WM_DELETE_WINDOW, as a window manager's close box does
+//   x_probe png-matches IMAGE.png PIXELS.raw
+//       compares a PNG's RGB with packed 0x00RRGGBB words
 //
 // A raw file holds one little-endian 32-bit word 0x00RRGGBB per pixel, row 0 first.
 // Exit status 0 on success, 1 when the check fails or times out, 2 on a usage or X error.
+// The X side is tests/screen/x_helpers.h, which the X11 screen tests use as well.
 
-#include <X11/Xatom.h>
-#include <X11/Xlib.h>
-#include <X11/Xutil.h>
-#include <X11/extensions/XTest.h>
+#include "tests/screen/x_helpers.h"
 
 #if defined(__GNUC__)
 #pragma GCC diagnostic push
@@ -24,7 +26,7 @@
 #define STB_IMAGE_STATIC
 #define STB_IMAGE_IMPLEMENTATION
 #define STBI_ONLY_PNG
-#include <stb/stb_image.h>
+#include <stb_image.h>
 #if defined(__GNUC__)
 #pragma GCC diagnostic pop
 #endif
@@ -62,88 +64,27 @@ bool write_file(const char *path, const std::vector<unsigned char> &data) {
     return static_cast<bool>(out);
 }
 
-// The window's title: _NET_WM_NAME (UTF-8) when set, else WM_NAME.
-std::string window_title(Display *display, Window window) {
-    Atom net_wm_name = XInternAtom(display, "_NET_WM_NAME", False);
-    Atom utf8 = XInternAtom(display, "UTF8_STRING", False);
-    Atom type = None;
-    int format = 0;
-    unsigned long count = 0, after = 0;
-    unsigned char *data = nullptr;
-    std::string title;
-    if (XGetWindowProperty(display, window, net_wm_name, 0, 1024, False, utf8, &type, &format,
-                           &count, &after, &data) == Success &&
-        data != nullptr && type == utf8 && format == 8) {
-        title.assign(reinterpret_cast<char *>(data), count);
+// Words as the raw files hold them: little-endian, 4 bytes each.
+std::vector<unsigned char> raw_bytes(const std::vector<uint32_t> &words) {
+    std::vector<unsigned char> bytes;
+    bytes.reserve(4 * words.size());
+    for (uint32_t word : words) {
+        for (int shift = 0; shift < 32; shift += 8)
+            bytes.push_back(static_cast<unsigned char>(word >> shift));
     }
-    if (data != nullptr) XFree(data);
-    if (!title.empty()) return title;
-    char *name = nullptr;
-    if (XFetchName(display, window, &name) && name != nullptr) {
-        title = name;
-        XFree(name);
-    }
-    return title;
+    return bytes;
 }
 
-Window find_titled(Display *display, Window parent, const std::string &title) {
-    Window root = 0, up = 0, *children = nullptr;
-    unsigned int count = 0;
-    if (!XQueryTree(display, parent, &root, &up, &children, &count)) return 0;
-    Window found = 0;
-    for (unsigned int i = 0; i < count && found == 0; i++) {
-        XWindowAttributes attributes;
-        if (!XGetWindowAttributes(display, children[i], &attributes)) continue;
-        if (attributes.map_state == IsViewable && window_title(display, children[i]) == title) {
-            found = children[i];
-        } else {
-            found = find_titled(display, children[i], title);
-        }
+// The words of a raw file; false when its length is not a whole number of words.
+bool raw_words(const std::vector<unsigned char> &bytes, std::vector<uint32_t> *words) {
+    if (bytes.size() % 4 != 0) return false;
+    words->resize(bytes.size() / 4);
+    for (size_t i = 0; i < words->size(); i++) {
+        const unsigned char *b = &bytes[4 * i];
+        (*words)[i] = static_cast<uint32_t>(b[0]) | static_cast<uint32_t>(b[1]) << 8 |
+                      static_cast<uint32_t>(b[2]) << 16 | static_cast<uint32_t>(b[3]) << 24;
     }
-    if (children != nullptr) XFree(children);
-    return found;
-}
-
-// The window's pixels as packed 0x00RRGGBB words; false if the visual is not 8-8-8 true colour.
-bool capture(Display *display, Window window, int *width, int *height,
-             std::vector<unsigned char> *out) {
-    XWindowAttributes attributes;
-    if (!XGetWindowAttributes(display, window, &attributes)) return false;
-    XImage *image = XGetImage(display, window, 0, 0, static_cast<unsigned>(attributes.width),
-                              static_cast<unsigned>(attributes.height), AllPlanes, ZPixmap);
-    if (image == nullptr) return false;
-    bool ok =
-        image->red_mask == 0xFF0000 && image->green_mask == 0xFF00 && image->blue_mask == 0xFF;
-    if (ok) {
-        *width = image->width;
-        *height = image->height;
-        out->resize(4 * static_cast<size_t>(image->width) * static_cast<size_t>(image->height));
-        unsigned char *p = out->data();
-        for (int y = 0; y < image->height; y++) {
-            for (int x = 0; x < image->width; x++) {
-                unsigned long pixel = XGetPixel(image, x, y) & 0xFFFFFFul;
-                *p++ = static_cast<unsigned char>(pixel);
-                *p++ = static_cast<unsigned char>(pixel >> 8);
-                *p++ = static_cast<unsigned char>(pixel >> 16);
-                *p++ = 0;
-            }
-        }
-    }
-    XDestroyImage(image);
-    return ok;
-}
-
-size_t differing_pixels(const std::vector<unsigned char> &a, const std::vector<unsigned char> &b,
-                        size_t *first) {
-    size_t count = 0;
-    *first = 0;
-    for (size_t i = 0; i + 3 < a.size() && i + 3 < b.size(); i += 4) {
-        if (std::memcmp(&a[i], &b[i], 4) != 0) {
-            if (count == 0) *first = i / 4;
-            count++;
-        }
-    }
-    return count;
+    return true;
 }
 
 Window parse_window(const char *text) {
@@ -153,7 +94,7 @@ Window parse_window(const char *text) {
 int command_find(Display *display, const char *title, int timeout_ms) {
     const auto deadline = Clock::now() + std::chrono::milliseconds(timeout_ms);
     for (;;) {
-        Window window = find_titled(display, DefaultRootWindow(display), title);
+        Window window = x_find_by_title(display, DefaultRootWindow(display), title);
         if (window != 0) {
             XWindowAttributes attributes;
             XGetWindowAttributes(display, window, &attributes);
@@ -170,64 +111,51 @@ int command_find(Display *display, const char *title, int timeout_ms) {
 
 int command_wait_frame(Display *display, Window window, const char *expected_path, int timeout_ms,
                        const char *actual_path) {
-    std::vector<unsigned char> expected, actual;
-    if (!read_file(expected_path, &expected)) {
-        std::fprintf(stderr, "cannot read %s\n", expected_path);
+    std::vector<unsigned char> expected_bytes;
+    std::vector<uint32_t> expected;
+    if (!read_file(expected_path, &expected_bytes) || !raw_words(expected_bytes, &expected)) {
+        std::fprintf(stderr, "cannot read whole pixels from %s\n", expected_path);
         return 2;
     }
     const auto deadline = Clock::now() + std::chrono::milliseconds(timeout_ms);
-    int width = 0, height = 0;
+    XPixels shown;
     for (;;) {
-        if (!capture(display, window, &width, &height, &actual)) {
+        if (!x_capture_window(display, window, &shown)) {
             std::fprintf(stderr, "cannot read the pixels of window 0x%lx\n",
                          static_cast<unsigned long>(window));
             return 2;
         }
-        if (actual == expected) return 0;
+        if (shown.words == expected) return 0;
         if (Clock::now() > deadline) break;
         sleep_ms(20);
     }
-    write_file(actual_path, actual);
+    write_file(actual_path, raw_bytes(shown.words));
     size_t first = 0;
-    size_t count = differing_pixels(actual, expected, &first);
-    std::fprintf(
-        stderr,
-        "window %dx%d (%zu bytes, expected %zu): %zu pixels differ, the first at (%zu, %zu); "
-        "captured into %s\n",
-        width, height, actual.size(), expected.size(), count,
-        width > 0 ? first % static_cast<size_t>(width) : 0,
-        width > 0 ? first / static_cast<size_t>(width) : 0, actual_path);
+    const size_t count = x_differing_pixels(shown.words, expected, &first);
+    const auto width = static_cast<size_t>(shown.width);
+    std::fprintf(stderr,
+                 "window %dx%d (%zu pixels, expected %zu): %zu pixels differ, the first at "
+                 "(%zu, %zu); captured into %s\n",
+                 shown.width, shown.height, shown.words.size(), expected.size(), count,
+                 width > 0 ? first % width : 0, width > 0 ? first / width : 0, actual_path);
     return 1;
 }
 
 int command_key(Display *display, Window window, const char *name, int hold_ms) {
-    KeySym keysym = XStringToKeysym(name);
-    KeyCode code = keysym == NoSymbol ? 0 : XKeysymToKeycode(display, keysym);
-    if (code == 0) {
+    const KeySym keysym = XStringToKeysym(name);
+    XSetInputFocus(display, window, RevertToParent, CurrentTime);
+    XSync(display, False);
+    if (!x_fake_key(display, keysym, true)) {
         std::fprintf(stderr, "no key for \"%s\"\n", name);
         return 2;
     }
-    XSetInputFocus(display, window, RevertToParent, CurrentTime);
-    XSync(display, False);
-    XTestFakeKeyEvent(display, code, True, CurrentTime);
-    XSync(display, False);
     sleep_ms(hold_ms);
-    XTestFakeKeyEvent(display, code, False, CurrentTime);
-    XSync(display, False);
+    x_fake_key(display, keysym, false);
     return 0;
 }
 
 int command_close(Display *display, Window window) {
-    XEvent event = {};
-    event.xclient.type = ClientMessage;
-    event.xclient.window = window;
-    event.xclient.message_type = XInternAtom(display, "WM_PROTOCOLS", False);
-    event.xclient.format = 32;
-    event.xclient.data.l[0] = static_cast<long>(XInternAtom(display, "WM_DELETE_WINDOW", False));
-    event.xclient.data.l[1] = CurrentTime;
-    if (!XSendEvent(display, window, False, NoEventMask, &event)) return 2;
-    XSync(display, False);
-    return 0;
+    return x_send_delete_window(display, window) ? 0 : 2;
 }
 
 int command_png_matches(const char *png_path, const char *raw_path) {
@@ -259,11 +187,6 @@ int command_png_matches(const char *png_path, const char *raw_path) {
     return 0;
 }
 
-// Windows may vanish while the tree is walked; a failed request then simply reports nothing.
-int ignore_x_error(Display *, XErrorEvent *) {
-    return 0;
-}
-
 int usage() {
     std::fprintf(
         stderr,
@@ -285,7 +208,7 @@ int main(int argc, char **argv) {
         std::fprintf(stderr, "cannot open display \"%s\"\n", XDisplayName(nullptr));
         return 2;
     }
-    XSetErrorHandler(ignore_x_error);
+    XSetErrorHandler(x_ignore_error);
     int status = 2;
     if (command == "find" && argc == 4) {
         status = command_find(display, argv[2], std::atoi(argv[3]));

@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include "screen/keys.h"
+
 #include <climits>
 #include <cstring>
 #include <string>
@@ -29,7 +31,7 @@ void post(UINT message, WPARAM wparam) {
 }
 
 TEST_F(ScreenWin32, OpenShowsACentredFixedCaptionWindowOverZeroedPixels) {
-    screen_keys[27] = 1;
+    screen_keys[KEY_ESCAPE] = 1;
     ASSERT_EQ(screen_open(960, 720, title), 0);
     ASSERT_NE(screen_window, nullptr);
 
@@ -131,7 +133,7 @@ TEST_F(ScreenWin32, CloseReleasesEverythingAndLeavesTheRestAlone) {
     HWND window = screen_window;
     uint32_t *pixels = screen_pixels;
     screen_exit = 1;
-    screen_keys[32] = 1;
+    screen_keys[KEY_SPACE] = 1;
 
     EXPECT_EQ(screen_close(), 0);
     EXPECT_EQ(screen_window, nullptr);
@@ -144,7 +146,7 @@ TEST_F(ScreenWin32, CloseReleasesEverythingAndLeavesTheRestAlone) {
     EXPECT_EQ(screen_height, 48);
     EXPECT_EQ(screen_pitch, 256);
     EXPECT_EQ(screen_exit, 1);
-    EXPECT_EQ(screen_keys[32], 1);
+    EXPECT_EQ(screen_keys[KEY_SPACE], 1);
     EXPECT_EQ(screen_close(), 0);
 }
 
@@ -158,12 +160,15 @@ TEST_F(ScreenWin32, SecondOpenReleasesTheFirstThenFailsOnTheRegisteredClass) {
     EXPECT_EQ(screen_bitmap, nullptr);
 }
 
-// Sizes whose bitmap cannot be made: the window exists (never shown) and the memory context stays
-// until the next close; the published pixel memory and sizes keep their earlier values.
-TEST_F(ScreenWin32, RefusedBitmapLeavesTheHiddenWindowAndTheOldPixelState) {
+// A size no backend opens: -3 with nothing made (no class, no window, no memory context, no
+// bitmap) and the published state as it was. Every open costs a window under Wine, so the sizes
+// run without one, and one case shows the earlier window closed first.
+TEST_F(ScreenWin32, RefusedSizesOpenNothing) {
     const struct {
         int width, height;
-    } cases[] = {{0, 720}, {960, 0}, {-960, 720}, {960, -720}, {INT_MIN, INT_MIN}, {65536, 65536}};
+    } cases[] = {{0, 720},   {960, 0},   {-960, 720},    {960, -720},    {INT_MIN, INT_MIN},
+                 {32768, 1}, {1, 32768}, {32767, 16385}, {65536, 65536}, {INT_MAX, INT_MAX}};
+    const HINSTANCE instance = GetModuleHandleW(nullptr);
     uint32_t sentinel = 0;
     for (const auto &c : cases) {
         SCOPED_TRACE(testing::Message() << c.width << " x " << c.height);
@@ -172,24 +177,30 @@ TEST_F(ScreenWin32, RefusedBitmapLeavesTheHiddenWindowAndTheOldPixelState) {
         screen_height = 8;
         screen_pitch = 28;
         screen_exit = 1;
-        ASSERT_EQ(screen_open(c.width, c.height, title), -3);
-        EXPECT_NE(screen_window, nullptr);
-        EXPECT_FALSE(IsWindowVisible(screen_window));
-        EXPECT_NE(screen_dc, nullptr);
+        EXPECT_EQ(screen_open(c.width, c.height, title), -3);
+        EXPECT_EQ(screen_window, nullptr);
+        EXPECT_EQ(screen_dc, nullptr);
         EXPECT_EQ(screen_bitmap, nullptr);
-        EXPECT_EQ(screen_exit, 0);
+        // Not even the class: the one open a process has is still to come.
+        WNDCLASSW info = {};
+        EXPECT_FALSE(GetClassInfoW(instance, class_name, &info));
+        EXPECT_EQ(screen_exit, 1);
         EXPECT_EQ(screen_pixels, &sentinel);
         EXPECT_EQ(screen_width, 7);
         EXPECT_EQ(screen_height, 8);
         EXPECT_EQ(screen_pitch, 28);
-
-        HWND window = screen_window;
-        EXPECT_EQ(screen_close(), 0);
-        EXPECT_FALSE(IsWindow(window));
-        EXPECT_EQ(screen_dc, nullptr);
-        UnregisterClassW(class_name, GetModuleHandleW(nullptr));
     }
     screen_pixels = nullptr;
+
+    ASSERT_EQ(screen_open(64, 48, title), 0);
+    HWND earlier = screen_window;
+    EXPECT_EQ(screen_open(0, 48, title), -3);
+    EXPECT_FALSE(IsWindow(earlier));
+    EXPECT_EQ(screen_window, nullptr);
+    EXPECT_EQ(screen_dc, nullptr);
+    EXPECT_EQ(screen_bitmap, nullptr);
+    EXPECT_EQ(screen_old_bitmap, nullptr);
+    EXPECT_EQ(screen_width, 64);
 }
 
 TEST_F(ScreenWin32, KeyMessagesFollowTheLowNineBitsOfTheCode) {
@@ -201,12 +212,16 @@ TEST_F(ScreenWin32, KeyMessagesFollowTheLowNineBitsOfTheCode) {
         int key;
         int expected;
     } cases[] = {
-        {"down", {WM_KEYDOWN}, {32}, 32, 1},
-        {"auto-repeat", {WM_KEYDOWN, WM_KEYDOWN}, {37, 37}, 37, 1},
-        {"down then up in one pump", {WM_KEYDOWN, WM_KEYUP}, {38, 38}, 38, 0},
-        {"code above 511", {WM_KEYDOWN}, {0x341}, 0x141, 1},
-        {"up of a masked code", {WM_KEYDOWN, WM_KEYUP}, {0x27, 0x227}, 0x27, 0},
-        {"system key", {WM_SYSKEYDOWN}, {'K'}, 'K', 0},
+        {"down", {WM_KEYDOWN}, {KEY_SPACE}, KEY_SPACE, 1},
+        {"auto-repeat", {WM_KEYDOWN, WM_KEYDOWN}, {KEY_LEFT, KEY_LEFT}, KEY_LEFT, 1},
+        {"down then up in one pump", {WM_KEYDOWN, WM_KEYUP}, {KEY_UP, KEY_UP}, KEY_UP, 0},
+        {"code above 511", {WM_KEYDOWN}, {0x200 + 0x141}, 0x141, 1},
+        {"up of a masked code",
+         {WM_KEYDOWN, WM_KEYUP},
+         {KEY_RIGHT, 0x200 + KEY_RIGHT},
+         KEY_RIGHT,
+         0},
+        {"system key", {WM_SYSKEYDOWN}, {KEY_A + 10}, KEY_A + 10, 0},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.what);
@@ -220,14 +235,14 @@ TEST_F(ScreenWin32, KeyMessagesFollowTheLowNineBitsOfTheCode) {
 
 TEST_F(ScreenWin32, PumpStopsAtTheQuitMessageAndLeavesTheRestQueued) {
     ASSERT_EQ(screen_open(64, 48, title), 0);
-    post(WM_KEYDOWN, 'A');
+    post(WM_KEYDOWN, KEY_A);
     ASSERT_TRUE(PostMessageW(nullptr, WM_QUIT, 0, 0));
-    post(WM_KEYDOWN, 'B');
+    post(WM_KEYDOWN, KEY_A + 1);
     screen_pump();
-    EXPECT_EQ(screen_keys['A'], 1);
-    EXPECT_EQ(screen_keys['B'], 0);
+    EXPECT_EQ(screen_keys[KEY_A], 1);
+    EXPECT_EQ(screen_keys[KEY_A + 1], 0);
     screen_pump();
-    EXPECT_EQ(screen_keys['B'], 1);
+    EXPECT_EQ(screen_keys[KEY_A + 1], 1);
     screen_pump(); // an empty queue returns at once
 }
 
@@ -254,7 +269,7 @@ HHOOK creation_hook;
 LRESULT CALLBACK post_on_create(int code, WPARAM wparam, LPARAM lparam) {
     if (code == HCBT_CREATEWND) {
         HWND window = reinterpret_cast<HWND>(wparam);
-        PostMessageW(window, WM_KEYDOWN, 27, 0);
+        PostMessageW(window, WM_KEYDOWN, KEY_ESCAPE, 0);
         PostMessageW(window, WM_CLOSE, 0, 0);
     }
     return CallNextHookEx(creation_hook, code, wparam, lparam);
@@ -267,7 +282,7 @@ TEST_F(ScreenWin32, MessagesDeliveredDuringTheOpenKeepTheCloseRequestButNotTheKe
     UnhookWindowsHookEx(creation_hook);
     ASSERT_EQ(result, 0);
     EXPECT_EQ(screen_exit, 1);
-    EXPECT_EQ(screen_keys[27], 0);
+    EXPECT_EQ(screen_keys[KEY_ESCAPE], 0);
 }
 
 TEST_F(ScreenWin32, PresentCopiesThePixelMemoryTopDownAsZeroRedGreenBlue) {
