@@ -8,6 +8,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 
 #include "fuzz/fuzz_common.h"
 #include "raster/triangle.h"
@@ -22,12 +23,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
     const int tex_h = 1 + in.u16() % 1024;
     const int pitch = 4 * tex_w + 4 * (1 + in.u8() % 16);
 
-    fuzz::GuardedFrame frame;
-    frame.init(width, height);
+    test_support::GuardedFrame frame(width, height, {.blank = 0});
     static fuzz::GuardedTexture texture;
 
-    Device device;
-    device_init(&device, width, height, frame.pixels());
+    Device &device = frame.device;
     device.foreground = in.u32() & 0xFFFFFF;
     device.background = in.u32() & 0xFFFFFF;
     Mat4 world, view;
@@ -42,7 +41,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
     }
 
     device_clear(&device, clear_mode);
-    frame.check();
+    fuzz::check_frame(frame);
     fuzz::check_default_texture(&device);
 
     for (int i = 0; i < 16 && !in.empty(); i++) {
@@ -51,12 +50,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
         for (Vertex &vertex : v) in.vertex(&vertex);
         const Vertex copy[3] = {v[0], v[1], v[2]};
         device_draw_triangle(&device, &v[0], &v[1], &v[2]);
-        frame.check();
+        fuzz::check_frame(frame);
         fuzz::check_default_texture(&device);
         FUZZ_EXPECT(std::memcmp(copy, v, sizeof v) == 0); // the vertices are read only
     }
     if (flags & 4) texture.check();
-
-    device_release(&device);
     return 0;
 }

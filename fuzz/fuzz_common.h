@@ -1,8 +1,9 @@
 #pragma once
 
 // Shared pieces of the fuzz targets: a reader that takes fixed-size little-endian fields from the
-// front of the input (zeros once it runs out), caller pixel memory with a guard border, and a
-// texture whose row gaps and borders hold a canary no real texel can equal.
+// front of the input (zeros once it runs out), the check of a guarded frame (the frame itself is
+// the tests' GuardedFrame), and a texture whose row gaps and borders hold a canary no real texel
+// can equal.
 
 #include <cstdint>
 #include <cstdio>
@@ -12,11 +13,12 @@
 
 #include "pipeline/vertex.h"
 #include "raster/device.h"
+#include "tests/support/float_bits.h"
+#include "tests/support/guarded_frame.h"
 
 namespace fuzz {
 
-// Every colour the system makes has a zero top byte; guard words and texture gaps do not.
-constexpr uint32_t guard_word = 0xA5C3E10Fu;
+// Every colour the system makes has a zero top byte; texture gaps and borders do not.
 constexpr uint32_t gap_word = 0x5AF00D5Au;
 constexpr int guard_words = 64;
 
@@ -44,18 +46,8 @@ struct Reader {
         uint32_t lo = u16();
         return lo | static_cast<uint32_t>(u16()) << 16;
     }
-    int32_t i32() {
-        uint32_t u = u32();
-        int32_t i;
-        std::memcpy(&i, &u, sizeof i);
-        return i;
-    }
-    float f32() {
-        uint32_t u = u32();
-        float f;
-        std::memcpy(&f, &u, sizeof f);
-        return f;
-    }
+    int32_t i32() { return static_cast<int32_t>(u32()); }
+    float f32() { return test_support::float_from_bits(u32()); }
     void vertex(Vertex *v) {
         v->pos.x = f32();
         v->pos.y = f32();
@@ -74,29 +66,12 @@ struct Reader {
     }
 };
 
-// width x height words of caller pixel memory between two guard borders.
-struct GuardedFrame {
-    int width = 0, height = 0;
-    std::vector<uint32_t> words;
-
-    void init(int w, int h) {
-        width = w;
-        height = h;
-        words.assign(static_cast<size_t>(w) * h + 2 * guard_words, guard_word);
-        for (size_t i = 0; i < static_cast<size_t>(w) * h; i++) pixels()[i] = 0;
-    }
-    uint32_t *pixels() { return words.data() + guard_words; }
-
-    // Both borders untouched, and every pixel a colour the system can make.
-    void check() {
-        for (int i = 0; i < guard_words; i++) {
-            FUZZ_EXPECT(words[i] == guard_word);
-            FUZZ_EXPECT(words[words.size() - 1 - i] == guard_word);
-        }
-        for (size_t i = 0; i < static_cast<size_t>(width) * height; i++)
-            FUZZ_EXPECT((pixels()[i] >> 24) == 0);
-    }
-};
+// The frame's guards untouched, and every pixel a colour the system can make. The fuzz targets'
+// frames start with every pixel 0 ({.blank = 0}), a colour like any other.
+inline void check_frame(const test_support::GuardedFrame &frame) {
+    FUZZ_EXPECT(frame.guards_intact());
+    for (size_t i = 0; i < frame.pixel_count(); i++) FUZZ_EXPECT((frame.pixels()[i] >> 24) == 0);
+}
 
 // The value of texel (x, y): bit 20 set, y in bits 10-19, x in bits 0-9; top byte zero.
 inline uint32_t texel_value(int x, int y) {

@@ -32,10 +32,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
     const int height = 1 + in.u8() % 64;
     const uint32_t color = (in.u32() & 0xFFFFFF) | 1; // never the cleared black
 
-    fuzz::GuardedFrame frame;
-    frame.init(width, height);
-    Device device;
-    device_init(&device, width, height, frame.pixels());
+    test_support::GuardedFrame frame(width, height, {.blank = 0});
+    Device &device = frame.device;
 
     int far_segments = 0;
     for (int i = 0; i < 8 && !in.empty(); i++) {
@@ -45,7 +43,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
         device.background = 0;
         device_clear(&device, 0);
         device_line(&device, x1, y1, x2, y2, color);
-        frame.check();
+        fuzz::check_frame(frame);
         fuzz::check_default_texture(&device);
         if (on_device(&device, x1, y1)) FUZZ_EXPECT(device.frame_rows[y1][x1] == color);
         if (on_device(&device, x2, y2)) FUZZ_EXPECT(device.frame_rows[y2][x2] == color);
@@ -57,7 +55,5 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
                 if (device.frame_rows[y][x] == color)
                     FUZZ_EXPECT(x >= lo_x && x <= hi_x && y >= lo_y && y <= hi_y);
     }
-
-    device_release(&device);
     return 0;
 }

@@ -15,9 +15,9 @@
 // folded into -128..128 on a grid of 1/4 (bounding how far a side can be extrapolated).
 // NaN and infinities pass unchanged, and so does everything else.
 //
-// Every fill also runs on a second device on the reference fill path; both devices must end with
-// the same bits in every pixel and depth value, and the trapezoids with the same bits in their
-// sides.
+// Every fill also runs on a second device, over guarded memory too, on the reference fill path;
+// both devices must end with the same bits in every pixel and depth value, and the trapezoids with
+// the same bits in their sides.
 
 #include <cmath>
 #include <cstddef>
@@ -65,15 +65,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
     const int width = 1 + in.u8() % 64;
     const int height = 1 + in.u8() % 16;
 
-    fuzz::GuardedFrame frame;
-    frame.init(width, height);
+    test_support::GuardedFrame frame(width, height, {.blank = 0});
+    test_support::GuardedFrame reference(width, height, {.fill = FILL_REFERENCE, .blank = 0});
     fuzz::GuardedTexture texture;
     texture.init(3, 5, 4 * 3 + 8);
 
-    Device device, twin;
-    device_init(&device, width, height, frame.pixels());
-    device_init(&twin, width, height, nullptr);
-    device_set_fill(&twin, FILL_REFERENCE);
+    Device &device = frame.device, &twin = reference.device;
     const int fast = device.fill;
     for (Device *d : {&device, &twin}) {
         device_set_texture(d, texture.bits(), texture.pitch, texture.width, texture.height);
@@ -108,12 +105,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
             }
             for (int k = 0; k < n; k++) fill_both(&device, &twin, &traps[k]);
         }
-        frame.check();
+        fuzz::check_frame(frame);
+        fuzz::check_frame(reference);
         fuzz::check_default_texture(&device);
     }
     texture.check();
-
-    device_release(&twin);
-    device_release(&device);
     return 0;
 }

@@ -1,37 +1,30 @@
 #pragma once
 
+#include <gtest/gtest.h>
+
 #include <cstdint>
-#include <cstring>
 #include <vector>
 
 #include "demo/scene.h"
 #include "raster/device.h"
+#include "tests/support/guarded_frame.h"
 
-// One frame of the demo rendered straight with the core, over the device's own memory: the clear,
-// the camera at the distance, the draw mode and the cube at the angle, in the frame loop's order.
+// One frame of the demo rendered straight with the core, over guarded memory: the clear, the
+// camera at the distance, the draw mode and the cube at the angle, in the frame loop's order.
 class FrameReference {
   public:
     static constexpr int width = 960;
     static constexpr int height = 720;
 
-    FrameReference() {
-        device_init(&device_, width, height, nullptr);
-        scene_make_checker(&device_);
-    }
-    ~FrameReference() { device_release(&device_); }
-    FrameReference(const FrameReference &) = delete;
-    FrameReference &operator=(const FrameReference &) = delete;
+    FrameReference() { scene_make_checker(&frame_.device); }
 
+    // The frame's pixels in row order; a write outside them fails the test.
     std::vector<uint32_t> render(int mode, float angle, float distance) {
-        scene_render_frame(&device_, mode, angle, distance);
-        std::vector<uint32_t> pixels(static_cast<size_t>(width) * height);
-        for (int y = 0; y < height; ++y) {
-            std::memcpy(&pixels[static_cast<size_t>(y) * width], device_.frame_rows[y],
-                        width * sizeof(uint32_t));
-        }
-        return pixels;
+        scene_render_frame(&frame_.device, mode, angle, distance);
+        EXPECT_TRUE(frame_.guards_intact()) << "the reference frame wrote outside its memory";
+        return std::vector<uint32_t>(frame_.pixels(), frame_.pixels() + frame_.pixel_count());
     }
 
   private:
-    Device device_;
+    test_support::GuardedFrame frame_{width, height};
 };

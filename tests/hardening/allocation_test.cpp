@@ -1,6 +1,7 @@
 // Nothing is allocated per frame or per triangle. This binary replaces the global operator new and
 // delete (every form) and the C allocation functions with counting versions that forward to the C
-// library's own allocator, then counts what the frame loop and the triangle drawing allocate.
+// library's own allocator, then counts what the frame loop and the triangle drawing allocate, on
+// every fill path.
 //
 // A sanitizer build brings its own allocator, which cannot be replaced as well; there the
 // replacements are left out and the tests skip.
@@ -14,7 +15,6 @@
 #include <cstdlib>
 #include <initializer_list>
 #include <new>
-#include <vector>
 
 #include "demo/demo.h"
 #include "demo/scene.h"
@@ -22,6 +22,8 @@
 #include "raster/triangle.h"
 #include "screen/screen.h"
 #include "screen/screen_headless.h"
+#include "tests/support/fill_paths.h"
+#include "tests/support/guarded_frame.h"
 
 #if defined(__has_feature)
 #if __has_feature(address_sanitizer) || __has_feature(memory_sanitizer) ||                         \
@@ -246,8 +248,14 @@ void count_frames(int present_index, const uint32_t *, void *user) {
     }
 }
 
+// The loop's device fills by the default path; ctest runs this case once per path through
+// ORRELIN_FILL (tests/hardening/CMakeLists.txt), skipping a path this processor lacks.
 TEST(Allocation, ThousandFramesOfTheFrameLoopAllocateNothing) {
     SKIP_UNLESS_COUNTING();
+    const char *wanted = std::getenv("ORRELIN_FILL");
+    if (wanted && fill_path_parse(wanted) >= 0 && !fill_path_available(fill_path_parse(wanted)))
+        GTEST_SKIP() << "ORRELIN_FILL=" << wanted << ": not available here";
+    SCOPED_TRACE(::testing::Message() << "fill path " << fill_path_name(fill_path_default()));
     enum { SPACE = 32, LEFT = 37, UP = 38, DOWN = 40 };
     screen_headless_reset();
     // Frame k reads the keys that pump 2k - 1 leaves: cycle through all three draw modes twice,
@@ -274,29 +282,32 @@ TEST(Allocation, ThousandFramesOfTheFrameLoopAllocateNothing) {
     screen_close();
 }
 
-TEST(Allocation, TriangleDrawingAllocatesNothingInAnyMode) {
+TEST(Allocation, TriangleDrawingAllocatesNothingInAnyModeOnEveryPath) {
     SKIP_UNLESS_COUNTING();
-    std::vector<uint32_t> pixels(320 * 240);
-    Device device;
-    device_init(&device, 320, 240, pixels.data());
-    scene_make_checker(&device);
+    for (int path : test_support::available_fill_paths()) {
+        SCOPED_TRACE(fill_path_name(path));
+        test_support::GuardedFrame frame(320, 240, {.fill = path});
+        Device &device = frame.device;
+        scene_make_checker(&device);
 
-    arm();
-    for (int mode = 0; mode < 8; mode++) {
-        device.mode = mode;
-        device_clear(&device, mode & 1);
-        // Near enough for faces to be dropped at the near plane, and far away.
-        for (float distance : {2.2f, 3.5f, 40.0f}) {
-            scene_place_camera(&device, distance, 0, 0);
-            for (int step = 0; step < 16; step++)
-                scene_draw_cube(&device, 0.4f * static_cast<float>(step));
+        arm();
+        for (int mode = 0; mode < 8; mode++) {
+            device.mode = mode;
+            device_clear(&device, mode & 1);
+            // Near enough for faces to be dropped at the near plane, and far away.
+            for (float distance : {2.2f, 3.5f, 40.0f}) {
+                scene_place_camera(&device, distance, 0, 0);
+                for (int step = 0; step < 16; step++)
+                    scene_draw_cube(&device, 0.4f * static_cast<float>(step));
+            }
+            // A degenerate triangle.
+            device_draw_triangle(&device, &cube_mesh[0], &cube_mesh[0], &cube_mesh[1]);
         }
-        device_draw_triangle(&device, &cube_mesh[0], &cube_mesh[0], &cube_mesh[1]); // degenerate
+        disarm();
+        EXPECT_EQ(allocations.load(), 0);
+        EXPECT_EQ(releases.load(), 0);
+        EXPECT_TRUE(frame.guards_intact());
     }
-    disarm();
-    device_release(&device);
-    EXPECT_EQ(allocations.load(), 0);
-    EXPECT_EQ(releases.load(), 0);
 }
 
 } // namespace

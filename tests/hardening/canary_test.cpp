@@ -1,7 +1,7 @@
-// Caller pixel memory is touched only inside its width x height words: canary words before and
-// after it stay intact through clears, lines, trapezoids and triangles that run over every edge,
-// while the pixels on the edges themselves are reached. Bound texels are only read, and only
-// inside the texture.
+// Caller pixel memory is touched only inside its width x height words: guard words before and
+// after it stay intact through clears, lines, trapezoids and triangles (on every fill path) that
+// run over every edge, while the pixels on the edges themselves are reached. Bound texels are only
+// read, and only inside the texture.
 
 #include <gtest/gtest.h>
 
@@ -10,58 +10,30 @@
 
 #include "raster/device.h"
 #include "raster/triangle.h"
+#include "tests/support/fill_paths.h"
+#include "tests/support/guarded_frame.h"
 
 namespace {
 
-constexpr uint32_t canary = 0xDEADBEEFu;
-constexpr uint32_t untouched = 0x7F7F7F7Fu; // no colour the system makes has a top byte
-constexpr int canary_words = 32;
+using test_support::available_fill_paths;
+using test_support::GuardedFrame;
 
-// A device over caller memory with canary words on both sides.
-class Framed {
-  public:
-    Framed(int width, int height)
-        : width_(width), height_(height),
-          words_(static_cast<size_t>(width) * height + 2 * canary_words, canary) {
-        for (int i = 0; i < width * height; i++) pixels()[i] = untouched;
-        device_init(&device, width, height, pixels());
-    }
-    ~Framed() { device_release(&device); }
-    Framed(const Framed &) = delete;
-    Framed &operator=(const Framed &) = delete;
+// Texture row gaps and the words after the texels hold this; no pixel may ever show it.
+constexpr uint32_t gap_word = 0xDEADBEEFu;
+// The frame's first pixels: no colour the system makes has a top byte.
+constexpr uint32_t untouched = GuardedFrame::blank;
 
-    uint32_t *pixels() { return words_.data() + canary_words; }
-    uint32_t at(int x, int y) { return pixels()[y * width_ + x]; }
-    void fill(uint32_t value) {
-        for (int i = 0; i < width_ * height_; i++) pixels()[i] = value;
-    }
-
-    int intact_canaries() const {
-        int n = 0;
-        for (int i = 0; i < canary_words; i++)
-            n += (words_[i] == canary) + (words_[words_.size() - 1 - i] == canary);
-        return n;
-    }
-    // Pixels of the outermost rows and columns that no longer hold the given value.
-    int border_pixels_changed_from(uint32_t value) {
-        int n = 0;
-        for (int y = 0; y < height_; y++)
-            for (int x = 0; x < width_; x++)
-                if ((x == 0 || y == 0 || x == width_ - 1 || y == height_ - 1) && at(x, y) != value)
-                    n++;
-        return n;
-    }
-    int border_pixels() const {
-        if (width_ == 1 || height_ == 1) return width_ * height_;
-        return 2 * width_ + 2 * height_ - 4;
-    }
-
-    Device device;
-
-  private:
-    int width_, height_;
-    std::vector<uint32_t> words_;
-};
+// Pixels of the outermost rows and columns written since the frame was made or last reset.
+int border_written(const GuardedFrame &f) {
+    int n = 0;
+    for (auto [x, y] : f.written())
+        n += x == 0 || y == 0 || x == f.width() - 1 || y == f.height() - 1;
+    return n;
+}
+int border_pixels(const GuardedFrame &f) {
+    if (f.width() == 1 || f.height() == 1) return f.width() * f.height();
+    return 2 * f.width() + 2 * f.height() - 4;
+}
 
 struct Size {
     int width, height;
@@ -73,20 +45,20 @@ class CanaryTest : public ::testing::TestWithParam<Size> {};
 
 TEST_P(CanaryTest, ClearsWriteExactlyThePixelMemory) {
     const Size s = GetParam();
-    Framed f(s.width, s.height);
+    GuardedFrame f(s.width, s.height);
     for (int mode : {0, 1, -7}) {
-        f.fill(untouched);
+        f.reset(untouched);
         device_clear(&f.device, mode);
-        EXPECT_EQ(f.intact_canaries(), 2 * canary_words) << "mode " << mode;
-        EXPECT_EQ(f.border_pixels_changed_from(untouched), f.border_pixels()) << "mode " << mode;
+        EXPECT_TRUE(f.guards_intact()) << "mode " << mode;
+        EXPECT_EQ(border_written(f), border_pixels(f)) << "mode " << mode;
     }
 }
 
 TEST_P(CanaryTest, LinesAcrossEveryEdge) {
     const Size s = GetParam();
     const int w = s.width, h = s.height, far = 1 << 20;
-    Framed f(s.width, s.height);
-    f.fill(0);
+    GuardedFrame f(s.width, s.height);
+    f.reset(0);
     // Rows and columns on and just beyond each edge, corner-to-corner diagonals extended past the
     // device, and segments ending exactly one past the last row or column.
     const int segments[][4] = {
@@ -102,48 +74,48 @@ TEST_P(CanaryTest, LinesAcrossEveryEdge) {
     };
     for (const auto &seg : segments)
         device_line(&f.device, seg[0], seg[1], seg[2], seg[3], 0x00FF00);
-    EXPECT_EQ(f.intact_canaries(), 2 * canary_words);
-    EXPECT_EQ(f.border_pixels_changed_from(0), f.border_pixels());
+    EXPECT_TRUE(f.guards_intact());
+    EXPECT_EQ(border_written(f), border_pixels(f));
 }
 
-TEST_P(CanaryTest, TrapezoidsBeyondEveryEdge) {
+TEST_P(CanaryTest, TrapezoidsBeyondEveryEdgeOnEveryPath) {
     const Size s = GetParam();
-    Framed f(s.width, s.height);
-    f.fill(untouched);
-    device_clear(&f.device, 1); // depth 0.0
-    f.fill(untouched);
-    f.device.mode = MODE_COLOR;
     const float w = static_cast<float>(s.width), h = static_cast<float>(s.height);
     // Sides far beyond the left and right edges, rows far above and below, stepping attributes
     // across the hidden columns.
     const float boxes[][4] = {
         {-1000, w + 1000, -50, h + 50}, {-0.5f, w, -0.5f, h}, {-3e9f, 3e9f, -1e9f, 1e9f}};
-    for (const auto &b : boxes) {
-        Trapezoid trap;
-        Vertex v = {{0, 0, 0.5f, 1}, {0, 0}, {0.5f, 0.5f, 0.5f}, 1};
-        trap.top = b[2];
-        trap.bottom = b[3];
-        trap.left.from = trap.left.to = trap.right.from = trap.right.to = v;
-        trap.left.from.pos = {b[0], b[2], 0.5f, 1};
-        trap.left.to.pos = {b[0], b[3], 0.5f, 1};
-        trap.right.from.pos = {b[1], b[2], 0.5f, 1};
-        trap.right.to.pos = {b[1], b[3], 0.5f, 1};
-        device_fill_trapezoid(&f.device, &trap);
-        EXPECT_EQ(f.intact_canaries(), 2 * canary_words) << b[0];
+    for (int path : available_fill_paths()) {
+        SCOPED_TRACE(fill_path_name(path));
+        GuardedFrame f(s.width, s.height, {.fill = path});
+        f.device.mode = MODE_COLOR;
+        for (const auto &b : boxes) {
+            Trapezoid trap;
+            Vertex v = {{0, 0, 0.5f, 1}, {0, 0}, {0.5f, 0.5f, 0.5f}, 1};
+            trap.top = b[2];
+            trap.bottom = b[3];
+            trap.left.from = trap.left.to = trap.right.from = trap.right.to = v;
+            trap.left.from.pos = {b[0], b[2], 0.5f, 1};
+            trap.left.to.pos = {b[0], b[3], 0.5f, 1};
+            trap.right.from.pos = {b[1], b[2], 0.5f, 1};
+            trap.right.to.pos = {b[1], b[3], 0.5f, 1};
+            device_fill_trapezoid(&f.device, &trap);
+            EXPECT_TRUE(f.guards_intact()) << b[0];
+        }
+        EXPECT_EQ(border_written(f), border_pixels(f));
     }
-    EXPECT_EQ(f.border_pixels_changed_from(untouched), f.border_pixels());
 }
 
-TEST_P(CanaryTest, TrianglesOnEveryEdgeInEveryMode) {
+TEST_P(CanaryTest, TrianglesOnEveryEdgeInEveryModeOnEveryPath) {
     const Size s = GetParam();
-    Framed f(s.width, s.height);
+    GuardedFrame f(s.width, s.height);
     // With an identity projection clip space is model space at w = 1: x = -1 maps to column 0's
     // left edge, x = 1 to the right edge of the device, y = 1 to the top, y = -1 to the bottom.
     mat4_identity(&f.device.transform.projection);
     transform_update(&f.device.transform);
     // Texels in a texture whose rows have gaps; the gap words must never be read.
     const int tw = 3, th = 2, pitch_words = 5;
-    std::vector<uint32_t> texels(static_cast<size_t>(pitch_words) * th + canary_words, canary);
+    std::vector<uint32_t> texels(static_cast<size_t>(pitch_words) * th + 32, gap_word);
     for (int y = 0; y < th; y++)
         for (int x = 0; x < tw; x++) texels[y * pitch_words + x] = 0x000100u * (y * tw + x + 1);
     device_set_texture(&f.device, texels.data(), 4 * pitch_words, tw, th);
@@ -164,26 +136,26 @@ TEST_P(CanaryTest, TrianglesOnEveryEdgeInEveryMode) {
         {tl, br, corner(1, 0.999f, 1, 0)}, // slivers along two edges
         {bl, tr, corner(-0.999f, -1, 0, 1)},
     };
-    for (int mode = 0; mode < 8; mode++) {
-        f.fill(untouched);
-        device_clear(&f.device, 1);
-        f.fill(untouched);
-        f.device.mode = mode;
-        f.device.foreground = 0x0000FF;
-        for (const auto &t : triangles) device_draw_triangle(&f.device, &t[0], &t[1], &t[2]);
-        EXPECT_EQ(f.intact_canaries(), 2 * canary_words) << "mode " << mode;
-        for (int y = 0; y < s.height; y++)
-            for (int x = 0; x < s.width; x++) {
-                ASSERT_NE(f.at(x, y), canary) << "gap texel read";
+    for (int path : available_fill_paths())
+        for (int mode = 0; mode < 8; mode++) {
+            SCOPED_TRACE(::testing::Message() << fill_path_name(path) << ", mode " << mode);
+            ASSERT_TRUE(device_set_fill(&f.device, path));
+            f.reset(untouched);
+            f.device.mode = mode;
+            f.device.foreground = 0x0000FF;
+            for (const auto &t : triangles) device_draw_triangle(&f.device, &t[0], &t[1], &t[2]);
+            EXPECT_TRUE(f.guards_intact());
+            for (int y = 0; y < s.height; y++)
+                for (int x = 0; x < s.width; x++) {
+                    ASSERT_NE(f.at(x, y), gap_word) << "gap texel read";
+                }
+            // Any fill covers the whole device, the edge pixels included.
+            if (mode & (MODE_TEXTURE | MODE_COLOR)) {
+                EXPECT_EQ(border_written(f), border_pixels(f));
             }
-        // Any fill covers the whole device, the edge pixels included.
-        if (mode & (MODE_TEXTURE | MODE_COLOR)) {
-            EXPECT_EQ(f.border_pixels_changed_from(untouched), f.border_pixels())
-                << "mode " << mode;
         }
-    }
     for (size_t i = static_cast<size_t>(pitch_words) * th; i < texels.size(); i++) {
-        ASSERT_EQ(texels[i], canary);
+        ASSERT_EQ(texels[i], gap_word);
     }
 }
 

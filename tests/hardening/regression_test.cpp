@@ -3,12 +3,14 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
-#include <vector>
 
 #include "raster/device.h"
 #include "raster/triangle.h"
+#include "tests/support/guarded_frame.h"
 
 namespace {
+
+using test_support::GuardedFrame;
 
 // A corner with clip-space w so close to 0 that 1 / w overflows passes the clip test (its x, y
 // and z lie within +-w), but maps to an infinite or NaN screen position. Its edges once ran from
@@ -24,12 +26,11 @@ TEST(Regression, CornerWhoseReciprocalWOverflowsIsDropped) {
         {"denormal w, x and y at zero", {0, 0, d, d}},
         {"w zero", {0, 0, 0, 0}},
     };
-    std::vector<uint32_t> pixels(64 * 64);
-    Device device;
-    device_init(&device, 64, 64, pixels.data());
+    GuardedFrame frame(64, 64);
+    Device &device = frame.device;
     for (const Case &c : cases) {
         for (int mode = 0; mode < 8; mode++) {
-            device_clear(&device, 0);
+            frame.reset(GuardedFrame::blank);
             device.mode = mode;
             const Vertex a = {c.pos, {0, 0}, {1, 1, 1}, 1};
             const Vertex b = {{0, 0, 2, 1}, {1, 0}, {1, 1, 1}, 1};
@@ -39,12 +40,10 @@ TEST(Regression, CornerWhoseReciprocalWOverflowsIsDropped) {
             ASSERT_EQ(transform_clip_code(&clip), 0) << c.name; // the clip test lets it through
             device_draw_triangle(&device, &a, &b, &e);
             device_draw_triangle(&device, &b, &e, &a);
-            int changed = 0;
-            for (uint32_t p : pixels) changed += p != device.background;
-            EXPECT_EQ(changed, 0) << c.name << ", mode " << mode;
+            EXPECT_EQ(frame.written().size(), 0u) << c.name << ", mode " << mode;
+            EXPECT_TRUE(frame.guards_intact()) << c.name << ", mode " << mode;
         }
     }
-    device_release(&device);
 }
 
 } // namespace

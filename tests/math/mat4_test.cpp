@@ -1,22 +1,21 @@
 #include "math/mat4.h"
 
-#include <bit>
 #include <cmath>
 #include <cstdint>
 #include <cstring>
 
 #include <gtest/gtest.h>
 
+#include "tests/support/float_bits.h"
+
 namespace {
 
-uint32_t bits(float f) {
-    return std::bit_cast<uint32_t>(f);
-}
+using test_support::bits_of;
 
 void expect_same(const Mat4 &got, const Mat4 &expected) {
     for (int r = 0; r < 4; r++)
         for (int c = 0; c < 4; c++)
-            EXPECT_EQ(bits(got.m[r][c]), bits(expected.m[r][c]))
+            EXPECT_EQ(bits_of(got.m[r][c]), bits_of(expected.m[r][c]))
                 << "[" << r << "][" << c << "] " << got.m[r][c] << " vs " << expected.m[r][c];
 }
 
@@ -55,43 +54,54 @@ TEST(Mat4Mul, AppliesTheLeftMatrixFirst) {
     EXPECT_EQ(p.w, 1.0f);
 }
 
-TEST(Mat4Mul, OutputMayBeAnInput) {
-    Mat4 ab, aa;
-    mat4_mul(&ab, &ma, &mb);
-    mat4_mul(&aa, &ma, &ma);
-    // Row 0 of a x b by hand: 1*row0 + 2*row1 + 3*row2 + 4*row3 of b.
-    const float row0[4] = {80.5f, 78.5f, 50.5f, -8.0f};
-    for (int c = 0; c < 4; c++) EXPECT_EQ(ab.m[0][c], row0[c]);
-
-    Mat4 a = ma, b = mb;
-    mat4_mul(&a, &a, &b);
-    expect_same(a, ab);
-    a = ma;
-    mat4_mul(&b, &a, &b);
-    expect_same(b, ab);
-    a = ma;
-    mat4_mul(&a, &a, &a);
-    expect_same(a, aa);
+// The operations on two matrices (scaling takes the factor -0.5 in place of a second matrix).
+using Mat4Op = void (*)(Mat4 *, const Mat4 *, const Mat4 *);
+void scale_by_minus_half(Mat4 *out, const Mat4 *a, const Mat4 *) {
+    mat4_scale(out, a, -0.5f);
 }
 
-TEST(Mat4ElementWise, OutputMayBeAnInput) {
-    Mat4 sum, diff, scaled;
-    mat4_add(&sum, &ma, &mb);
-    mat4_sub(&diff, &ma, &mb);
-    mat4_scale(&scaled, &ma, -0.5f);
-    EXPECT_EQ(sum.m[1][2], 1.0f);
-    EXPECT_EQ(diff.m[3][3], 14.0f);
-    EXPECT_EQ(scaled.m[2][1], 5.0f);
+const struct Mat4Case {
+    const char *name;
+    Mat4Op op;
+    int row, col;
+    float value; // of op(ma, mb) at [row][col], by hand
+} mat4_cases[] = {
+    {"mul", mat4_mul, 0, 0, 80.5f}, // 1*0.5 + 2*4 + 3*8 + 4*12
+    {"add", mat4_add, 1, 2, 1.0f},
+    {"sub", mat4_sub, 3, 3, 14.0f},
+    {"scale", scale_by_minus_half, 2, 1, 5.0f},
+};
 
-    Mat4 a = ma, b = mb;
-    mat4_add(&a, &a, &b);
-    expect_same(a, sum);
-    a = ma;
-    mat4_sub(&b, &a, &b);
-    expect_same(b, diff);
-    a = ma;
-    mat4_scale(&a, &a, -0.5f);
-    expect_same(a, scaled);
+TEST(Mat4Ops, WorkedValues) {
+    for (const Mat4Case &c : mat4_cases) {
+        Mat4 out;
+        c.op(&out, &ma, &mb);
+        EXPECT_EQ(out.m[c.row][c.col], c.value) << c.name;
+    }
+    // The whole of row 0 of a x b: 1*row0 + 2*row1 + 3*row2 + 4*row3 of b.
+    Mat4 ab;
+    mat4_mul(&ab, &ma, &mb);
+    const float row0[4] = {80.5f, 78.5f, 50.5f, -8.0f};
+    for (int c = 0; c < 4; c++) EXPECT_EQ(ab.m[0][c], row0[c]);
+}
+
+// Each operation gives the same bits when its output is its first input, its second, or both.
+TEST(Mat4Ops, OutputMayBeAnInput) {
+    for (const Mat4Case &c : mat4_cases) {
+        SCOPED_TRACE(c.name);
+        Mat4 ab, aa;
+        c.op(&ab, &ma, &mb);
+        c.op(&aa, &ma, &ma);
+        Mat4 a = ma, b = mb;
+        c.op(&a, &a, &b);
+        expect_same(a, ab);
+        a = ma;
+        c.op(&b, &a, &b);
+        expect_same(b, ab);
+        a = ma;
+        c.op(&a, &a, &a);
+        expect_same(a, aa);
+    }
 }
 
 TEST(Mat4Apply, RowVectorOnTheLeftWithAllFourComponents) {

@@ -1,14 +1,17 @@
 #include "math/scalar.h"
 #include "math/convert.h"
 
-#include <bit>
 #include <climits>
 #include <cmath>
 #include <limits>
 
 #include <gtest/gtest.h>
 
+#include "tests/support/float_bits.h"
+
 namespace {
+
+using test_support::bits_of;
 
 TEST(ClampInt, TestsTheLowerBoundFirst) {
     struct Case {
@@ -36,8 +39,8 @@ TEST(Lerp, DifferenceTimesTPlusA) {
     // t = 0 gives a exactly, even when b - a is huge.
     const float as[] = {0.1f, -3.75f, 1e-30f, 123456.78f};
     for (float a : as) {
-        EXPECT_EQ(std::bit_cast<uint32_t>(lerp(a, 1e30f, 0.0f)), std::bit_cast<uint32_t>(a));
-        EXPECT_EQ(std::bit_cast<uint32_t>(lerp(a, -7.0f, 0.0f)), std::bit_cast<uint32_t>(a));
+        EXPECT_EQ(bits_of(lerp(a, 1e30f, 0.0f)), bits_of(a));
+        EXPECT_EQ(bits_of(lerp(a, -7.0f, 0.0f)), bits_of(a));
     }
     // At t = 1 the difference 1e-8 - 1 rounds to -1, so the result is 0, not the 1e-8 that
     // a * (1 - t) + b * t would give.

@@ -1,21 +1,20 @@
 #include "math/vec4.h"
 
-#include <bit>
 #include <cstdint>
 
 #include <gtest/gtest.h>
 
+#include "tests/support/float_bits.h"
+
 namespace {
 
-uint32_t bits(float f) {
-    return std::bit_cast<uint32_t>(f);
-}
+using test_support::bits_of;
 
 void expect_same(const Vec4 &got, const Vec4 &expected) {
-    EXPECT_EQ(bits(got.x), bits(expected.x)) << got.x << " vs " << expected.x;
-    EXPECT_EQ(bits(got.y), bits(expected.y)) << got.y << " vs " << expected.y;
-    EXPECT_EQ(bits(got.z), bits(expected.z)) << got.z << " vs " << expected.z;
-    EXPECT_EQ(bits(got.w), bits(expected.w)) << got.w << " vs " << expected.w;
+    EXPECT_EQ(bits_of(got.x), bits_of(expected.x)) << got.x << " vs " << expected.x;
+    EXPECT_EQ(bits_of(got.y), bits_of(expected.y)) << got.y << " vs " << expected.y;
+    EXPECT_EQ(bits_of(got.z), bits_of(expected.z)) << got.z << " vs " << expected.z;
+    EXPECT_EQ(bits_of(got.w), bits_of(expected.w)) << got.w << " vs " << expected.w;
 }
 
 using BinaryOp = void (*)(Vec4 *, const Vec4 *, const Vec4 *);

@@ -1,13 +1,16 @@
 #include "pipeline/vertex.h"
 
-#include <bit>
 #include <cmath>
 #include <cstdint>
 #include <cstring>
 
 #include <gtest/gtest.h>
 
+#include "tests/support/float_bits.h"
+
 namespace {
+
+using test_support::bits_of;
 
 constexpr int fields = 10;
 static_assert(sizeof(Vertex) == fields * sizeof(float));
@@ -19,9 +22,6 @@ float get(const Vertex &v, int i) {
     float f;
     std::memcpy(&f, reinterpret_cast<const char *>(&v) + i * sizeof(float), sizeof f);
     return f;
-}
-uint32_t bits(float f) {
-    return std::bit_cast<uint32_t>(f);
 }
 
 // Screen vertex A: x 0, clip w 2, u 0, r 1. B: x 10, clip w 4, u 1, r 0.
@@ -81,7 +81,7 @@ TEST(VertexLerp, TZeroGivesTheFirstVertexWithUnitW) {
     vertex_lerp(&out, &a, &b, 0.0f);
     for (int i = 0; i < fields; i++) {
         if (i == 3) continue;
-        EXPECT_EQ(bits(get(out, i)), bits(get(a, i))) << "field " << i;
+        EXPECT_EQ(bits_of(get(out, i)), bits_of(get(a, i))) << "field " << i;
     }
     EXPECT_EQ(out.pos.w, 1.0f);
 

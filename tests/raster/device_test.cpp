@@ -6,9 +6,11 @@
 
 #include <gtest/gtest.h>
 
-#include "canvas.h"
+#include "tests/support/guarded_frame.h"
 
 namespace {
+
+using test_support::GuardedFrame;
 
 // Byte offset of p from the start of the device block.
 ptrdiff_t offset(const Device &d, const void *p) {
@@ -79,7 +81,7 @@ TEST(DeviceRelease, NullsTheTablesAndASecondCallFreesNothing) {
 }
 
 std::vector<uint32_t> ramp_rows(int h, int mode) {
-    Canvas c(3, h);
+    GuardedFrame c(3, h);
     for (int y = 0; y < h; y++)
         for (int x = 0; x < 3; x++) c.device.depth_rows[y][x] = 7.0f;
     device_clear(&c.device, mode);
@@ -122,7 +124,7 @@ TEST(DeviceClear, FullSizeRamp) {
 TEST(DeviceClear, ModeZeroUsesTheBackground) {
     EXPECT_EQ(ramp_rows(1, 0), (std::vector<uint32_t>{0xC0C0C0}));
     EXPECT_EQ(ramp_rows(3, 0), (std::vector<uint32_t>(3, 0xC0C0C0)));
-    Canvas c(2, 2);
+    GuardedFrame c(2, 2);
     c.device.background = 0x123456;
     device_clear(&c.device, 0);
     EXPECT_EQ(c.at(1, 1), 0x123456u);
@@ -131,18 +133,15 @@ TEST(DeviceClear, ModeZeroUsesTheBackground) {
 TEST(DeviceClear, EmptyDeviceWritesNothing) {
     const int sizes[][2] = {{0, 3}, {5, 0}, {0, 0}};
     for (const auto &s : sizes) {
-        std::vector<uint32_t> memory(16, 0xDEADBEEF);
-        Device d;
-        device_init(&d, s[0], s[1], memory.data());
-        device_clear(&d, 1);
-        device_clear(&d, 0);
-        EXPECT_EQ(memory, std::vector<uint32_t>(16, 0xDEADBEEF));
-        device_release(&d);
+        GuardedFrame f(s[0], s[1]);
+        device_clear(&f.device, 1);
+        device_clear(&f.device, 0);
+        EXPECT_TRUE(f.guards_intact()) << s[0] << " x " << s[1];
     }
 }
 
 TEST(DevicePlot, WritesOnlyOnTheDevice) {
-    Canvas c(960, 720);
+    GuardedFrame c(960, 720);
     device_plot(&c.device, 0, 0, 1);
     device_plot(&c.device, 959, 719, 2);
     const int off[][2] = {{-1, 0},      {960, 0},     {0, -1},      {0, 720}, {INT_MIN, 0},

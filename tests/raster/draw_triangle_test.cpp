@@ -5,10 +5,12 @@
 
 #include <gtest/gtest.h>
 
-#include "canvas.h"
 #include "raster/triangle.h"
+#include "tests/support/guarded_frame.h"
 
 namespace {
+
+using test_support::GuardedFrame;
 
 // On a 32 x 32 device with the combined matrix set to the identity, a model point is its own
 // clip-space point and lands on screen ((x + 1) * 16, (1 - y) * 16).
@@ -27,13 +29,13 @@ Vertex corner(float sx, float sy, float w = 1, Color color = {0.5f, 0.5f, 0.5f})
 const Vertex tri[3] = {corner(2.75f, 3.5f), corner(28.25f, 9.5f), corner(10.5f, 27.25f)};
 constexpr uint32_t fill_color = 0x007F7F7F, line_color = 0x0000FF00, texel = 0x00123456;
 
-std::vector<uint32_t> frame(const Canvas &c) {
-    return std::vector<uint32_t>(c.memory.begin() + Canvas::guard, c.memory.end() - Canvas::guard);
+std::vector<uint32_t> frame(const GuardedFrame &c) {
+    return std::vector<uint32_t>(c.pixels(), c.pixels() + c.pixel_count());
 }
 
 // The fill made directly from screen vertices, and the three edges at truncated end points.
 std::vector<uint32_t> expected_fill() {
-    Canvas c(size, size);
+    GuardedFrame c(size, size);
     c.device.mode = MODE_COLOR;
     const float xy[3][2] = {{2.75f, 3.5f}, {28.25f, 9.5f}, {10.5f, 27.25f}};
     Vertex s[3];
@@ -48,7 +50,7 @@ std::vector<uint32_t> expected_fill() {
 }
 
 std::vector<uint32_t> expected_lines() {
-    Canvas c(size, size);
+    GuardedFrame c(size, size);
     device_line(&c.device, 2, 3, 28, 9, line_color);
     device_line(&c.device, 2, 3, 10, 27, line_color);
     device_line(&c.device, 10, 27, 28, 9, line_color);
@@ -57,7 +59,7 @@ std::vector<uint32_t> expected_lines() {
 
 std::vector<uint32_t> draw(int mode, const Vertex &a, const Vertex &b, const Vertex &c,
                            bool *depth_touched = nullptr) {
-    Canvas canvas(size, size);
+    GuardedFrame canvas(size, size);
     use_clip_space(&canvas.device);
     device_set_texture(&canvas.device, &texel, 4, 1, 1);
     canvas.device.mode = mode;
@@ -82,13 +84,13 @@ std::vector<uint32_t> replace(std::vector<uint32_t> v, uint32_t from, uint32_t t
 // Lines laid over a fill.
 std::vector<uint32_t> overlay(std::vector<uint32_t> under, const std::vector<uint32_t> &lines) {
     for (size_t i = 0; i < under.size(); i++)
-        if (lines[i] != Canvas::blank) under[i] = lines[i];
+        if (lines[i] != GuardedFrame::blank) under[i] = lines[i];
     return under;
 }
 
 TEST(DeviceDrawTriangle, ModesSelectFillAndLines) {
     const std::vector<uint32_t> fill = expected_fill(), lines = expected_lines();
-    const std::vector<uint32_t> blank(size * size, Canvas::blank);
+    const std::vector<uint32_t> blank(size * size, GuardedFrame::blank);
     ASSERT_NE(fill, blank);
     EXPECT_EQ(fill[16 * size + 14], fill_color); // near the centroid
 
@@ -115,7 +117,7 @@ TEST(DeviceDrawTriangle, BothWindingsAreFilled) {
 
 TEST(DeviceDrawTriangle, LeavesItsVerticesAlone) {
     Vertex a = tri[0], b = tri[1], c = tri[2];
-    Canvas canvas(size, size);
+    GuardedFrame canvas(size, size);
     use_clip_space(&canvas.device);
     canvas.device.mode = MODE_WIREFRAME | MODE_TEXTURE | MODE_COLOR;
     device_draw_triangle(&canvas.device, &a, &b, &c);
@@ -136,7 +138,7 @@ TEST(DeviceDrawTriangle, ACornerOutsideOrNotFiniteDropsEverything) {
         {inf, 0, 0.5f, inf}, // infinite, yet inside by the comparisons
         {0, -inf, inf, inf},
     };
-    const std::vector<uint32_t> blank(size * size, Canvas::blank);
+    const std::vector<uint32_t> blank(size * size, GuardedFrame::blank);
     for (const Vec4 &p : bad)
         for (int i = 0; i < 3; i++) {
             Vertex v[3] = {tri[0], tri[1], tri[2]};
@@ -157,7 +159,7 @@ TEST(DeviceDrawTriangle, NearerSurfaceWinsInEitherOrder) {
                                corner(28, 4, 4, blue)};
     std::vector<uint32_t> frames[2];
     for (int order = 0; order < 2; order++) {
-        Canvas c(size, size);
+        GuardedFrame c(size, size);
         use_clip_space(&c.device);
         c.device.mode = MODE_COLOR;
         const Vertex *first = order ? far_tri : near_tri, *second = order ? near_tri : far_tri;
@@ -175,16 +177,16 @@ TEST(DeviceDrawTriangle, NearerSurfaceWinsInEitherOrder) {
 TEST(DeviceDrawTriangle, CornersOnTheRightAndBottomEdges) {
     // Clip (-1, -1), (1, -1), (1, 1) land on screen (0, 32), (32, 32), (32, 0): row j covers
     // columns 32 - j to 31, and no row or column past the device is touched.
-    Canvas c(size, size);
+    GuardedFrame c(size, size);
     use_clip_space(&c.device);
     c.device.mode = MODE_COLOR;
     const Vertex a = corner(0, 32), b = corner(32, 32), d = corner(32, 0);
     device_draw_triangle(&c.device, &a, &b, &d);
     EXPECT_EQ(c.written().size(), 496u);
     for (int j = 0; j < size; j++) {
-        EXPECT_EQ(c.at(31, j), j ? fill_color : Canvas::blank) << "row " << j;
+        EXPECT_EQ(c.at(31, j), j ? fill_color : GuardedFrame::blank) << "row " << j;
         if (j) {
-            EXPECT_EQ(c.at(31 - j, j), Canvas::blank) << "row " << j;
+            EXPECT_EQ(c.at(31 - j, j), GuardedFrame::blank) << "row " << j;
         }
     }
     EXPECT_TRUE(c.guards_intact());

@@ -1,3 +1,5 @@
+#include <algorithm>
+#include <climits>
 #include <cmath>
 #include <cstring>
 #include <limits>
@@ -6,10 +8,14 @@
 
 #include <gtest/gtest.h>
 
-#include "canvas.h"
 #include "raster/triangle.h"
+#include "tests/support/guarded_frame.h"
+#include "tests/support/test_random.h"
 
 namespace {
+
+using test_support::GuardedFrame;
+using test_support::Rng;
 
 Scanline span(int x, int y, int width, Vertex start, Vertex step = {}) {
     Scanline s;
@@ -27,10 +33,10 @@ Vertex colored(float rhw, float r, float g, float b) {
 
 // Columns written in row y, as first and last column, or {-1, -1} for none; the row must be
 // contiguous.
-std::pair<int, int> columns(const Canvas &c, int y) {
+std::pair<int, int> columns(const GuardedFrame &c, int y) {
     int first = -1, last = -1;
-    for (int x = 0; x < c.width; x++)
-        if (c.at(x, y) != Canvas::blank) {
+    for (int x = 0; x < c.width(); x++)
+        if (c.at(x, y) != GuardedFrame::blank) {
             if (first < 0)
                 first = x;
             else
@@ -41,7 +47,7 @@ std::pair<int, int> columns(const Canvas &c, int y) {
 }
 
 TEST(DeviceFillScanline, ColourAndDepthRule) {
-    Canvas c(8, 4);
+    GuardedFrame c(8, 4);
     c.device.mode = MODE_COLOR;
     Scanline s = span(3, 2, 1, colored(0.375f, 0.2f, 0.125f, 0.05f));
     device_fill_scanline(&c.device, &s);
@@ -60,7 +66,7 @@ TEST(DeviceFillScanline, ColourAndDepthRule) {
 }
 
 TEST(DeviceFillScanline, ComponentsAreClamped) {
-    Canvas c(4, 1);
+    GuardedFrame c(4, 1);
     c.device.mode = MODE_COLOR;
     Scanline s = span(0, 0, 1, colored(0.5f, 0.75f, -0.1f, 0.25f)); // 1.5, -0.2, 0.5 after division
     device_fill_scanline(&c.device, &s);
@@ -74,11 +80,11 @@ TEST(DeviceFillScanline, ModeDecidesWhatIsStored) {
         uint32_t pixel;
     };
     const Case cases[] = {
-        {0, Canvas::blank},    {MODE_WIREFRAME, Canvas::blank},    {MODE_COLOR, 0x00FF0000},
-        {MODE_TEXTURE, texel}, {MODE_TEXTURE | MODE_COLOR, texel}, // the texel wins
+        {0, GuardedFrame::blank}, {MODE_WIREFRAME, GuardedFrame::blank}, {MODE_COLOR, 0x00FF0000},
+        {MODE_TEXTURE, texel},    {MODE_TEXTURE | MODE_COLOR, texel}, // the texel wins
     };
     for (const Case &k : cases) {
-        Canvas c(2, 1);
+        GuardedFrame c(2, 1);
         device_set_texture(&c.device, &texel, 4, 1, 1);
         c.device.mode = k.mode;
         Scanline s = span(1, 0, 1, colored(0.5f, 0.5f, 0, 0));
@@ -89,7 +95,7 @@ TEST(DeviceFillScanline, ModeDecidesWhatIsStored) {
 }
 
 TEST(DeviceFillScanline, EmptySpanAppliesNoIncrement) {
-    Canvas c(4, 2);
+    GuardedFrame c(4, 2);
     c.device.mode = MODE_COLOR;
     const Vertex start = colored(1, 0.5f, 0.5f, 0.5f), step = colored(0.1f, 0.1f, 0.1f, 0.1f);
     const int widths[] = {0, -3};
@@ -102,7 +108,7 @@ TEST(DeviceFillScanline, EmptySpanAppliesNoIncrement) {
 }
 
 TEST(DeviceFillScanline, HiddenColumnsStillStep) {
-    Canvas c(8, 1);
+    GuardedFrame c(8, 1);
     c.device.mode = MODE_COLOR;
     // Red rises by 0.25 per column from column -2: 0.5 at column 0, 0.75 at 1, 1.0 at 2.
     Scanline s = span(-2, 0, 5, colored(1, 0, 0, 0), colored(0, 0.25f, 0, 0));
@@ -121,7 +127,7 @@ TEST(DeviceFillScanline, HiddenColumnsStillStep) {
 }
 
 TEST(DeviceFillScanline, StopsAtTheRightEdge) {
-    Canvas c(16, 1);
+    GuardedFrame c(16, 1);
     c.device.mode = MODE_COLOR;
     Scanline s = span(14, 0, 5, colored(1, 0, 0, 0), colored(0, 0.25f, 0, 0));
     device_fill_scanline(&c.device, &s);
@@ -131,7 +137,7 @@ TEST(DeviceFillScanline, StopsAtTheRightEdge) {
 }
 
 TEST(DeviceFillTrapezoid, SpansCrossingTheEdges) {
-    Canvas c(16, 16);
+    GuardedFrame c(16, 16);
     c.device.mode = MODE_COLOR;
     Vertex a = colored(1, 0.5f, 0.5f, 0.5f), b = a, d = a;
     a.pos = {-3.2f, 1.2f, 0, 1};
@@ -153,7 +159,7 @@ TEST(DeviceFillTrapezoid, SpansCrossingTheEdges) {
 
 TEST(DeviceFillTrapezoid, RowsByPixelCentres) {
     // Rows 2..4 have centres strictly below 1.5 and on or above 4.5.
-    Canvas c(4, 8);
+    GuardedFrame c(4, 8);
     c.device.mode = MODE_COLOR;
     Trapezoid t = {};
     t.top = 1.5f;
@@ -198,7 +204,7 @@ TEST(DeviceFillTrapezoid, ExtremeValuesStayOnTheDevice) {
         {tall(-inf, -1e30f, 0.0f, 8.0f), 0}, {tall(-inf, inf, 1e30f, -1e30f), 0},
     };
     for (const auto &k : bounded) {
-        Canvas c(8, 8);
+        GuardedFrame c(8, 8);
         c.device.mode = MODE_COLOR;
         Trapezoid t = k.trap;
         device_fill_trapezoid(&c.device, &t);
@@ -216,7 +222,7 @@ TEST(DeviceFillTrapezoid, ExtremeValuesStayOnTheDevice) {
         tall(-inf, inf, -inf, -1.0f),   tall(nan, nan, nan, nan),
     };
     for (const Trapezoid &w : wild) {
-        Canvas c(8, 8);
+        GuardedFrame c(8, 8);
         c.device.mode = MODE_COLOR | MODE_TEXTURE;
         Trapezoid t = w;
         device_fill_trapezoid(&c.device, &t);
@@ -224,23 +230,14 @@ TEST(DeviceFillTrapezoid, ExtremeValuesStayOnTheDevice) {
     }
 }
 
-// The row loop in its plainest form: each row's span from the setup, filled by the scanline fill.
-// Fixed-seed values in lo..hi.
-struct Random {
-    uint32_t state = 12345;
-    float next(float lo, float hi) {
-        state = state * 1664525u + 1013904223u;
-        return lo + (hi - lo) * static_cast<float>(state >> 8) / 16777216.0f;
-    }
-};
-
-TEST(DeviceFillTrapezoid, EveryPathEqualsTheReferenceWalk) {
-    // Overlapping triangles, partly off the device, with varying depth, colour and texture
-    // coordinates; every fourth one is drawn again at the same depth with other attributes, which
-    // must replace it. Rows are long enough to span several runs of 64 pixels. Frames and depth
-    // must match the reference path, the plain row walk, bit for bit.
-    // Every other path, and textures laid out densely, bottom-up (a negative pitch) and with a
-    // row table that is not evenly spaced, which the fill must read row by row.
+// Overlapping triangles, partly off the device, with varying depth, colour and texture
+// coordinates, filled with the given value in the device's fill field; every fourth one is drawn
+// again at the same depth with other attributes, which must replace it. Rows are long enough to
+// span several runs of 64 pixels. Frames, depth and the trapezoids' sides must match the
+// reference path, the plain row walk, bit for bit, with textures laid out densely, bottom-up (a
+// negative pitch) and with a row table that is not evenly spaced, which the fill must read row by
+// row.
+void expect_fills_as_reference(int fill) {
     constexpr int w = 160, h = 24;
     std::vector<uint32_t> texels(256 * 256);
     for (size_t i = 0; i < texels.size(); i++)
@@ -254,59 +251,69 @@ TEST(DeviceFillTrapezoid, EveryPathEqualsTheReferenceWalk) {
         {256, 256, DENSE}, {5, 3, DENSE}, {1, 1, DENSE}, {64, 200, BOTTOM_UP}, {256, 256, UNEVEN}};
     const int modes[] = {0, MODE_COLOR, MODE_TEXTURE, MODE_TEXTURE | MODE_COLOR,
                          MODE_WIREFRAME | MODE_COLOR};
-    for (int path : {FILL_PORTABLE, FILL_AVX2})
-        for (const Texture &tex : textures)
-            for (int mode : modes) {
-                if (tex.layout != DENSE && !(mode & MODE_TEXTURE)) continue;
-                if (!fill_path_available(path)) continue;
-                SCOPED_TRACE(::testing::Message()
-                             << fill_path_name(path) << " path, texture " << tex.w << "x"
-                             << tex.h << " layout " << tex.layout << ", mode " << mode);
-                Canvas fast(w, h), plain(w, h);
-                ASSERT_TRUE(device_set_fill(&fast.device, path));
-                ASSERT_TRUE(device_set_fill(&plain.device, FILL_REFERENCE));
-                for (Canvas *c : {&fast, &plain}) {
-                    c->device.mode = mode;
-                    if (tex.layout == BOTTOM_UP)
-                        device_set_texture(&c->device, texels.data() + (tex.h - 1) * tex.w,
-                                           -4 * tex.w, tex.w, tex.h);
-                    else
-                        device_set_texture(&c->device, texels.data(), 4 * tex.w, tex.w, tex.h);
-                    if (tex.layout == UNEVEN)
-                        std::swap(c->device.texel_rows[1], c->device.texel_rows[2]);
-                }
-                Random r;
-                for (int n = 0; n < 200; n++) {
-                    Vertex v[3];
-                    for (Vertex &p : v) {
-                        p.pos = {r.next(-40, 200), r.next(-10, 34), r.next(0, 1), r.next(1, 10)};
-                        p.uv = {r.next(-0.2f, 1.2f), r.next(-0.2f, 1.2f)};
-                        p.color = {r.next(-0.1f, 1.2f), r.next(0, 1), r.next(0, 1)};
-                        vertex_prepare(&p);
-                    }
-                    for (int again = 0; again < (n % 4 == 0 ? 2 : 1); again++) {
-                        if (again)
-                            for (Vertex &p : v) {
-                                p.uv = {p.uv.v, p.uv.u};
-                                p.color = {p.color.b, p.color.r, p.color.g};
-                            }
-                        Trapezoid t[2];
-                        const int count = triangle_to_trapezoids(t, &v[0], &v[1], &v[2]);
-                        for (int i = 0; i < count; i++) {
-                            Trapezoid copy = t[i];
-                            device_fill_trapezoid(&fast.device, &t[i]);
-                            device_fill_trapezoid(&plain.device, &copy);
-                            ASSERT_EQ(std::memcmp(&t[i], &copy, sizeof copy), 0) << "sides";
-                        }
-                    }
-                }
-                ASSERT_EQ(fast.memory, plain.memory);
-                for (int y = 0; y < h; y++)
-                    ASSERT_EQ(std::memcmp(fast.device.depth_rows[y], plain.device.depth_rows[y],
-                                          w * sizeof(float)),
-                              0)
-                        << "depth row " << y;
+    for (const Texture &tex : textures)
+        for (int mode : modes) {
+            if (tex.layout != DENSE && !(mode & MODE_TEXTURE)) continue;
+            SCOPED_TRACE(::testing::Message() << "texture " << tex.w << "x" << tex.h << " layout "
+                                              << tex.layout << ", mode " << mode);
+            GuardedFrame fast(w, h), plain(w, h, {.fill = FILL_REFERENCE});
+            fast.device.fill = fill; // set directly: it need not be a path
+            for (GuardedFrame *c : {&fast, &plain}) {
+                c->device.mode = mode;
+                if (tex.layout == BOTTOM_UP)
+                    device_set_texture(&c->device, texels.data() + (tex.h - 1) * tex.w, -4 * tex.w,
+                                       tex.w, tex.h);
+                else
+                    device_set_texture(&c->device, texels.data(), 4 * tex.w, tex.w, tex.h);
+                if (tex.layout == UNEVEN)
+                    std::swap(c->device.texel_rows[1], c->device.texel_rows[2]);
             }
+            Rng r(12345);
+            for (int n = 0; n < 200; n++) {
+                Vertex v[3];
+                for (Vertex &p : v) {
+                    p.pos = {r.uniform(-40, 200), r.uniform(-10, 34), r.uniform(0, 1),
+                             r.uniform(1, 10)};
+                    p.uv = {r.uniform(-0.2f, 1.2f), r.uniform(-0.2f, 1.2f)};
+                    p.color = {r.uniform(-0.1f, 1.2f), r.uniform(0, 1), r.uniform(0, 1)};
+                    vertex_prepare(&p);
+                }
+                for (int again = 0; again < (n % 4 == 0 ? 2 : 1); again++) {
+                    if (again)
+                        for (Vertex &p : v) {
+                            p.uv = {p.uv.v, p.uv.u};
+                            p.color = {p.color.b, p.color.r, p.color.g};
+                        }
+                    Trapezoid t[2];
+                    const int count = triangle_to_trapezoids(t, &v[0], &v[1], &v[2]);
+                    for (int i = 0; i < count; i++) {
+                        Trapezoid copy = t[i];
+                        device_fill_trapezoid(&fast.device, &t[i]);
+                        device_fill_trapezoid(&plain.device, &copy);
+                        ASSERT_EQ(std::memcmp(&t[i], &copy, sizeof copy), 0) << "sides";
+                    }
+                }
+            }
+            ASSERT_TRUE(fast.guards_intact());
+            ASSERT_TRUE(std::ranges::equal(fast.memory(), plain.memory()));
+            ASSERT_EQ(fast.depth_bits(), plain.depth_bits());
+        }
+}
+
+TEST(DeviceFillTrapezoid, EveryPathEqualsTheReferenceWalk) {
+    for (int path : {FILL_PORTABLE, FILL_AVX2}) {
+        if (!fill_path_available(path)) continue;
+        SCOPED_TRACE(fill_path_name(path));
+        expect_fills_as_reference(path);
+    }
+}
+
+// A fill field holding no path fills as the reference path does, and stays in its memory.
+TEST(DeviceFillTrapezoid, AnyOtherFillValueFillsAsTheReference) {
+    for (int value : {99, -5, 3, INT_MIN, INT_MAX}) {
+        SCOPED_TRACE(::testing::Message() << "fill " << value);
+        expect_fills_as_reference(value);
+    }
 }
 
 } // namespace

@@ -6,16 +6,18 @@
 
 #include <gtest/gtest.h>
 
-#include "canvas.h"
 #include "raster/device.h"
+#include "tests/support/guarded_frame.h"
 
 namespace {
+
+using test_support::GuardedFrame;
 
 using Pixels = std::vector<std::pair<int, int>>;
 
 // Pixels set by one segment on a fresh 16 x 16 device, in row order.
 Pixels line_pixels(int x1, int y1, int x2, int y2) {
-    Canvas c(16, 16);
+    GuardedFrame c(16, 16);
     device_line(&c.device, x1, y1, x2, y2, 0x010203);
     EXPECT_TRUE(c.guards_intact());
     for (auto [x, y] : c.written()) EXPECT_EQ(c.at(x, y), 0x010203u);
@@ -72,13 +74,13 @@ TEST(DeviceLine, ConsecutivePixelsShareARowOrColumn) {
 }
 
 TEST(DeviceLine, PixelsOffTheDeviceAreDroppedOneByOne) {
-    Canvas c(960, 720);
+    GuardedFrame c(960, 720);
     device_line(&c.device, -5, 10, 5, 10, 1);
     Pixels expected;
     for (int x = 0; x <= 5; x++) expected.push_back({x, 10});
     EXPECT_EQ(c.written(), expected);
 
-    Canvas off(16, 16);
+    GuardedFrame off(16, 16);
     device_line(&off.device, -10, -10, -1, -5, 1);
     device_line(&off.device, 16, 0, 30, 15, 1);
     device_line(&off.device, 3, -1, 3, -20, 1);
@@ -105,7 +107,7 @@ TEST(DeviceLine, ExtremeEndPointsFinish) {
         {INT_MAX, INT_MIN, INT_MAX, INT_MIN},
     };
     for (const Case &k : cases) {
-        Canvas c(8, 8);
+        GuardedFrame c(8, 8);
         device_line(&c.device, k.x1, k.y1, k.x2, k.y2, 1);
         EXPECT_TRUE(c.written().empty());
         EXPECT_TRUE(c.guards_intact());

@@ -1,25 +1,30 @@
-// The chunk kernels against the plain arithmetic they replace: the sums walk against one add at
-// a time, and every kernel set against the portable one, bit for bit, on values chosen to reach
-// the awkward corners of single precision.
+// The chunk kernels of every set this build and processor can run (portable, and AVX2 where the
+// processor has it), pinned to the per-pixel arithmetic of raster/pixel.h itself: the depth test
+// pixel_passes, the colour pixel_color and the nearest texel pixel_texel_index, bit for bit. The
+// values reach the awkward corners of single precision: NaN, infinities, signed zeros,
+// subnormals, negatives, channels just below and above 255, coordinates at and around the last
+// texel, and values far beyond any int32. The sums walk is checked against one add at a time.
 
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <cstdint>
-#include <cstring>
+#include <cstdlib>
 #include <limits>
+#include <utility>
 #include <vector>
 
+#include "raster/pixel.h"
 #include "raster/span_kernels.h"
 #include "raster/trapezoid_fill.h"
+#include "tests/support/float_bits.h"
+#include "tests/support/test_random.h"
 
 namespace {
 
-uint32_t bits_of(float f) {
-    uint32_t b;
-    std::memcpy(&b, &f, sizeof b);
-    return b;
-}
+using test_support::bits_of;
+using test_support::float_from_bits;
+using test_support::Rng;
 
 // Every kernel set this build and processor can run, named.
 std::vector<std::pair<const char *, const SpanKernels *>> kernel_sets() {
@@ -29,47 +34,32 @@ std::vector<std::pair<const char *, const SpanKernels *>> kernel_sets() {
     return sets;
 }
 
-// Start values and steps that round in every way a sum can: signed zeros, subnormals, binade
-// crossings, sums that cancel to zero, steps too small to move the sum, infinities and NaN.
 const float inf = std::numeric_limits<float>::infinity();
 const float nan_value = std::numeric_limits<float>::quiet_NaN();
+
+// Start values and steps that round in every way a sum can: signed zeros, subnormals, binade
+// crossings, sums that cancel to zero, steps too small to move the sum, infinities and NaN.
 const float awkward[] = {
     0.0f,    -0.0f,     1e-45f,      -3e-44f, 1.17549435e-38f, 0.25f,    0.999f,  -1.0f,
     3.0e-8f, 1e7f,      16777216.0f, 0.1f,    -0.3f,           1.0f / 3, 2.0e-4f, inf,
     -inf,    nan_value, 5e-39f,      -1e-39f, 0.0078125f,      4.5f};
 
-// Fixed-seed floats across the whole exponent range.
-struct Random {
-    uint32_t state = 2463534242u;
-    uint32_t next() {
-        state ^= state << 13;
-        state ^= state >> 17;
-        state ^= state << 5;
-        return state;
-    }
-    float any() {
-        uint32_t b = next();
-        float f;
-        std::memcpy(&f, &b, sizeof f);
-        return f;
-    }
-    float in(float lo, float hi) {
-        return lo + (hi - lo) * static_cast<float>(next() >> 8) / 16777216.0f;
-    }
-};
+float any_float(Rng *r) {
+    return float_from_bits(static_cast<uint32_t>(r->next()));
+}
 
 TEST(SpanSumsWalk, EachLaneIsTheSerialSum) {
     constexpr int lanes = 32;
-    Random r;
+    Rng r(1);
     for (const auto &[name, set] : kernel_sets()) {
         SCOPED_TRACE(name);
         for (int round = 0; round < 200; round++) {
             float s[lanes], d[lanes], expect[lanes];
             for (int k = 0; k < lanes; k++) {
                 const int pick = (round + k) % 4;
-                s[k] = pick == 0 ? awkward[(round * 7 + k) % std::size(awkward)] : r.in(-2, 2);
+                s[k] = pick == 0 ? awkward[(round * 7 + k) % std::size(awkward)] : r.uniform(-2, 2);
                 d[k] = pick == 1 ? awkward[(round * 5 + k * 3) % std::size(awkward)]
-                                 : (pick == 2 ? r.any() : r.in(-0.01f, 0.01f));
+                                 : (pick == 2 ? any_float(&r) : r.uniform(-0.01f, 0.01f));
                 expect[k] = s[k];
             }
             alignas(32) float out[lanes][span_chunk];
@@ -87,103 +77,255 @@ TEST(SpanSumsWalk, EachLaneIsTheSerialSum) {
     }
 }
 
-// The frame and depth rows of one chunk, with guard words after each row's pixels.
-struct Rows {
+// One chunk's memory and inputs: the frame and depth rows, with guard words after each row's
+// pixels, and per pixel its rhw z and its premultiplied attributes a, b, c (u, v for a texture;
+// r, g, b for a colour). Copies compare word for word.
+struct Chunk {
     static constexpr int guard = 16;
+    int rows = 0;
+    int n[span_rows] = {};
     uint32_t frame[span_rows][span_chunk + guard];
     float depth[span_rows][span_chunk + guard];
-    Rows(Random *r) {
-        for (int j = 0; j < span_rows; j++)
+    alignas(32) float z[span_rows][span_chunk];
+    alignas(32) float a[span_rows][span_chunk], b[span_rows][span_chunk];
+    alignas(32) float c[span_rows][span_chunk];
+
+    explicit Chunk(Rng *r) {
+        for (int j = 0; j < span_rows; j++) {
             for (int i = 0; i < span_chunk + guard; i++) {
-                frame[j][i] = r->next() & 0xFFFFFF;
-                depth[j][i] = i % 5 == 0 ? 0.0f : r->in(0, 1);
+                frame[j][i] = static_cast<uint32_t>(r->next()) & 0xFFFFFF;
+                depth[j][i] = i % 5 == 0 ? 0.0f : r->uniform(0, 1);
             }
-    }
-    bool operator==(const Rows &o) const {
-        return std::memcmp(frame, o.frame, sizeof frame) == 0 &&
-               std::memcmp(depth, o.depth, sizeof depth) == 0;
-    }
-    // A chunk over these rows: rows rows, row j with n[j] pixels.
-    SpanChunk chunk(int rows, const int *n) {
-        SpanChunk c;
-        c.rows = rows;
-        for (int j = 0; j < rows; j++) {
-            c.frame[j] = frame[j];
-            c.depth[j] = depth[j];
-            c.n[j] = n[j];
+            for (int i = 0; i < span_chunk; i++) z[j][i] = a[j][i] = b[j][i] = c[j][i] = 1.0f;
         }
-        return c;
+    }
+    SpanChunk view() {
+        SpanChunk s;
+        s.rows = rows;
+        for (int j = 0; j < rows; j++) {
+            s.frame[j] = frame[j];
+            s.depth[j] = depth[j];
+            s.n[j] = n[j];
+        }
+        return s;
     }
 };
 
-// Per-pixel values for one chunk: mostly ordinary, some awkward, z sometimes equal to the depth
-// already stored (the test passes on equality).
-struct Values {
-    alignas(32) float z[span_rows][span_chunk], a[span_rows][span_chunk];
-    alignas(32) float b[span_rows][span_chunk], c[span_rows][span_chunk];
-    Values(Random *r, const Rows &rows) {
-        for (int j = 0; j < span_rows; j++)
+// Chunks of random rows: every row length from 0 to a whole chunk, chunks of fewer rows, mostly
+// ordinary values, some awkward or random bit patterns, and z sometimes equal to the depth already
+// stored (the test passes on equality).
+std::vector<Chunk> random_chunks(Rng *r, int count) {
+    std::vector<Chunk> chunks;
+    for (int round = 0; round < count; round++) {
+        Chunk &k = chunks.emplace_back(r);
+        k.rows = 1 + round % span_rows;
+        for (int j = 0; j < k.rows; j++) {
+            k.n[j] = (round * 7 + j * 13) % (span_chunk + 1);
             for (int i = 0; i < span_chunk; i++) {
                 const bool odd = r->next() % 8 == 0;
-                z[j][i] = odd ? awkward[r->next() % std::size(awkward)]
-                              : (i % 7 == 0 ? rows.depth[j][i] : r->in(0, 1));
-                a[j][i] = odd ? r->any() : r->in(-0.2f, 1.2f) * z[j][i];
-                b[j][i] =
-                    odd ? awkward[r->next() % std::size(awkward)] : r->in(-0.2f, 1.2f) * z[j][i];
-                c[j][i] = r->in(-0.1f, 1.1f) * z[j][i];
+                const float z = odd ? awkward[r->next() % std::size(awkward)]
+                                    : (i % 7 == 0 ? k.depth[j][i] : r->uniform(0, 1));
+                k.z[j][i] = z;
+                k.a[j][i] = odd ? any_float(r) : r->uniform(-0.2f, 1.2f) * z;
+                k.b[j][i] =
+                    odd ? awkward[r->next() % std::size(awkward)] : r->uniform(-0.2f, 1.2f) * z;
+                k.c[j][i] = r->uniform(-0.1f, 1.1f) * z;
             }
+        }
+    }
+    return chunks;
+}
+
+// One pixel of an edge case: its rhw, the depth stored before it, its attributes.
+struct Pixel {
+    float z, stored, a, b, c;
+};
+
+// Pixels packed row after row into as many chunks as they need.
+std::vector<Chunk> chunks_of(const std::vector<Pixel> &pixels, Rng *r) {
+    std::vector<Chunk> chunks;
+    for (size_t k = 0; k < pixels.size(); k++) {
+        const size_t slot = k % (span_rows * span_chunk);
+        if (slot == 0) chunks.emplace_back(r);
+        Chunk &chunk = chunks.back();
+        const int j = static_cast<int>(slot / span_chunk), i = static_cast<int>(slot % span_chunk);
+        const Pixel &p = pixels[k];
+        chunk.rows = j + 1;
+        chunk.n[j] = i + 1;
+        chunk.z[j][i] = p.z;
+        chunk.depth[j][i] = p.stored;
+        chunk.a[j][i] = p.a;
+        chunk.b[j][i] = p.b;
+        chunk.c[j][i] = p.c;
+    }
+    return chunks;
+}
+
+// x and its neighbouring floats on both sides.
+void add_with_neighbours(std::vector<float> *out, float x) {
+    out->push_back(std::nextafter(x, -inf));
+    out->push_back(x);
+    out->push_back(std::nextafter(x, inf));
+}
+
+// Depths: ordinary, equal to stored ones, signed zeros, negative, subnormal (1 / z overflows),
+// huge (1 / z underflows), infinite and NaN.
+const float edge_z[] = {1.0f, 0.5f, 3.0f,   1.0f / 255, 0.0f,  -0.0f,    -1.0f,
+                        inf,  -inf, 1e-45f, 1e-38f,     1e30f, nan_value};
+const float edge_stored[] = {0.0f, -0.0f, 0.5f, 1.0f, -inf, inf, nan_value};
+
+// Premultiplied channels whose value times 255 lands on, below and above the clamp bounds 0 and
+// 255, on whole numbers, beyond int32, and on the non-finite values.
+std::vector<float> channel_edges() {
+    std::vector<float> out = {nan_value, -nan_value, inf, -inf, 0.0f, -0.0f, 1e-45f, -1e-45f};
+    const float targets[] = {-1e30f, -3e9f,  -1.0f,         1.0f, 127.5f, 254.0f,
+                             255.0f, 256.0f, 2147483648.0f, 3e9f, 1e30f};
+    for (float t : targets) add_with_neighbours(&out, t / 255.0f);
+    return out;
+}
+
+// Texture coordinates that land on, below and above the first index step, the last texel and
+// the clamp at its right edge (for a texture of max + 1 texels), beyond int32, and on the
+// non-finite values.
+std::vector<float> coordinate_edges(float max) {
+    std::vector<float> out = {nan_value, -inf,    inf,   -1e30f, 1e30f,  -3e9f, 3e9f,
+                              -1.0f,     -1e-45f, -0.0f, 0.0f,   1e-45f, 0.5f,  2.0f};
+    add_with_neighbours(&out, 1.0f);
+    if (max > 0.0f)
+        for (float c : {1.0f, max, max + 0.5f, max + 1.0f})
+            add_with_neighbours(&out, (c - 0.5f) / max);
+    return out;
+}
+
+// Every value in every place: each attribute edge with z = 1 (so inv = 1 exactly), each with
+// every edge z, and every edge z against every stored depth.
+std::vector<Pixel> edge_pixels(const std::vector<float> &a, const std::vector<float> &b) {
+    std::vector<Pixel> out;
+    for (size_t i = 0; i < a.size(); i++)
+        for (size_t k = 0; k < b.size(); k++)
+            out.push_back({1.0f, 0.0f, a[i], b[k], a[(i + k) % a.size()]});
+    for (float z : edge_z)
+        for (size_t i = 0; i < a.size(); i++)
+            out.push_back({z, -inf, a[i], b[i % b.size()], a[(i + 1) % a.size()]});
+    for (float z : edge_z)
+        for (float stored : edge_stored) out.push_back({z, stored, 0.5f * z, 0.25f, -0.5f});
+    return out;
+}
+
+// What a colour kernel must leave: for each pixel that passes the depth test its depth and
+// pixel_color's colour, every other word as it was.
+void expect_color(Chunk *k) {
+    for (int j = 0; j < k->rows; j++)
+        for (int i = 0; i < k->n[j]; i++) {
+            const float z = k->z[j][i];
+            if (!pixel_passes(z, k->depth[j][i])) continue;
+            k->depth[j][i] = z;
+            k->frame[j][i] = pixel_color(k->a[j][i], k->b[j][i], k->c[j][i], 1.0f / z);
+        }
+}
+
+// Likewise for a texture kernel: the texel that pixel_texel_index picks from coordinate *
+// (size - 1) + 0.5 on each axis, the coordinate being the attribute times 1 / z.
+void expect_texture(Chunk *k, const TexelSource &t) {
+    for (int j = 0; j < k->rows; j++)
+        for (int i = 0; i < k->n[j]; i++) {
+            const float z = k->z[j][i];
+            if (!pixel_passes(z, k->depth[j][i])) continue;
+            const float inv = 1.0f / z;
+            const int32_t x = pixel_texel_index((k->a[j][i] * inv) * t.max_u + 0.5f, t.col_hi);
+            const int32_t y = pixel_texel_index((k->b[j][i] * inv) * t.max_v + 0.5f, t.row_hi);
+            k->depth[j][i] = z;
+            k->frame[j][i] = t.rows[y][x];
+        }
+}
+
+// Every frame and depth word of got equals want's, guards included; the first difference is
+// described with the pixel's inputs.
+::testing::AssertionResult same_words(const Chunk &got, const Chunk &want, const Chunk &input) {
+    for (int j = 0; j < span_rows; j++)
+        for (int i = 0; i < span_chunk + Chunk::guard; i++) {
+            const bool frame_ok = got.frame[j][i] == want.frame[j][i];
+            const bool depth_ok = bits_of(got.depth[j][i]) == bits_of(want.depth[j][i]);
+            if (frame_ok && depth_ok) continue;
+            auto failure = ::testing::AssertionFailure()
+                           << "row " << j << " pixel " << i << " (row length " << input.n[j]
+                           << "): frame " << std::hex << got.frame[j][i] << " want "
+                           << want.frame[j][i] << ", depth bits " << bits_of(got.depth[j][i])
+                           << " want " << bits_of(want.depth[j][i]) << std::dec;
+            if (i < span_chunk)
+                failure << "; z " << input.z[j][i] << " stored " << input.depth[j][i]
+                        << " attributes " << input.a[j][i] << ", " << input.b[j][i] << ", "
+                        << input.c[j][i];
+            return failure;
+        }
+    return ::testing::AssertionSuccess();
+}
+
+TEST(SpanKernels, ColorIsPixelColorWhereThePixelPasses) {
+    Rng r(2);
+    std::vector<Chunk> chunks = random_chunks(&r, 100);
+    const std::vector<float> channels = channel_edges();
+    for (Chunk &k : chunks_of(edge_pixels(channels, channels), &r)) chunks.push_back(k);
+    for (const auto &[name, set] : kernel_sets()) {
+        SCOPED_TRACE(name);
+        for (size_t n = 0; n < chunks.size(); n++) {
+            Chunk want = chunks[n], got = chunks[n];
+            expect_color(&want);
+            const SpanChunk view = got.view();
+            set->color(&view, got.z, got.a, got.b, got.c);
+            ASSERT_TRUE(same_words(got, want, chunks[n])) << "chunk " << n;
+        }
+    }
+}
+
+// A texture of w x h texels, row y at texels + y * pitch (a negative pitch runs bottom-up), as
+// the kernels see it flat and through its row table.
+struct Texture {
+    const char *what;
+    int w, h, pitch;
+    std::vector<uint32_t> texels;
+    std::vector<uint32_t *> rows;
+    TexelSource flat, table;
+
+    Texture(const char *what_, int w_, int h_, int pitch_, Rng *r)
+        : what(what_), w(w_), h(h_), pitch(pitch_),
+          texels(static_cast<size_t>(std::abs(pitch_)) * h_) {
+        for (auto &t : texels) t = static_cast<uint32_t>(r->next()) & 0xFFFFFF;
+        uint32_t *first = pitch < 0 ? texels.data() + (h - 1) * -pitch : texels.data();
+        for (int y = 0; y < h; y++) rows.push_back(first + y * pitch);
+        const float max_u = w - 1.0f, max_v = h - 1.0f;
+        table = {nullptr, 0, rows.data(), max_u, max_v, max_u, max_v};
+        flat = table;
+        flat.base = first;
+        flat.pitch = pitch;
     }
 };
 
-TEST(SpanKernels, EverySetMatchesThePortableOne) {
-    Random r;
-    // Texels in a dense, a padded and a bottom-up layout; each is read flat and through its row
-    // table, and the portable kernel on the row table is the reference.
-    constexpr int tw = 37, th = 23, padded = tw + 5;
-    std::vector<uint32_t> texels(padded * th);
-    for (auto &t : texels) t = r.next() & 0xFFFFFF;
-    struct Layout {
-        std::vector<uint32_t *> rows;
-        TexelSource flat, table;
+TEST(SpanKernels, TextureIsTheNearestTexelWhereThePixelPasses) {
+    Rng r(3);
+    const std::vector<Chunk> random = random_chunks(&r, 60);
+    const Texture textures[] = {
+        {"dense", 37, 23, 37, &r},           {"padded", 37, 23, 42, &r},
+        {"bottom-up", 37, 23, -42, &r},      {"one texel", 1, 1, 1, &r},
+        {"1024 columns", 1024, 3, 1024, &r},
     };
-    Layout layouts[3];
-    const int pitches[] = {tw, padded, -padded};
-    for (int l = 0; l < 3; l++) {
-        Layout &layout = layouts[l];
-        const int pitch = pitches[l];
-        uint32_t *first = pitch < 0 ? texels.data() + (th - 1) * padded : texels.data();
-        for (int y = 0; y < th; y++) layout.rows.push_back(first + y * pitch);
-        layout.table = {nullptr, 0, layout.rows.data(), tw - 1.0f, th - 1.0f, tw - 1.0f, th - 1.0f};
-        layout.flat = layout.table;
-        layout.flat.base = first;
-        layout.flat.pitch = pitch;
-    }
-
-    for (const auto &[name, set] : kernel_sets()) {
-        SCOPED_TRACE(name);
-        for (int round = 0; round < 100; round++) {
-            // Rows of every length from 0 to a whole chunk, and chunks of fewer rows.
-            const int rows = 1 + round % span_rows;
-            int n[span_rows];
-            for (int j = 0; j < rows; j++) n[j] = (round * 7 + j * 13) % (span_chunk + 1);
-            const Rows start(&r);
-            const Values v(&r, start);
-            Rows expect = start, got = start;
-            SpanChunk want = expect.chunk(rows, n), have = got.chunk(rows, n);
-            span_kernels_portable.color(&want, v.z, v.a, v.b, v.c);
-            set->color(&have, v.z, v.a, v.b, v.c);
-            ASSERT_TRUE(got == expect) << "colour, round " << round;
-            for (const Layout &layout : layouts)
-                for (const TexelSource *t : {&layout.flat, &layout.table}) {
-                    Rows expect_t = start, got_t = start;
-                    SpanChunk want_t = expect_t.chunk(rows, n), have_t = got_t.chunk(rows, n);
-                    span_kernels_portable.texture(&layout.table, &want_t, v.z, v.a, v.b);
-                    set->texture(t, &have_t, v.z, v.a, v.b);
-                    ASSERT_TRUE(got_t == expect_t)
-                        << "texture, pitch " << layout.flat.pitch << (t->base ? " flat" : " rows")
-                        << ", round " << round;
+    for (const Texture &tex : textures) {
+        std::vector<Chunk> chunks = random;
+        const std::vector<Pixel> edges =
+            edge_pixels(coordinate_edges(tex.w - 1.0f), coordinate_edges(tex.h - 1.0f));
+        for (Chunk &k : chunks_of(edges, &r)) chunks.push_back(k);
+        for (const auto &[name, set] : kernel_sets())
+            for (const TexelSource *source : {&tex.flat, &tex.table}) {
+                SCOPED_TRACE(::testing::Message() << name << ", " << tex.what << " texture "
+                                                  << (source->base ? "flat" : "by rows"));
+                for (size_t n = 0; n < chunks.size(); n++) {
+                    Chunk want = chunks[n], got = chunks[n];
+                    expect_texture(&want, tex.table);
+                    const SpanChunk view = got.view();
+                    set->texture(source, &view, got.z, got.a, got.b);
+                    ASSERT_TRUE(same_words(got, want, chunks[n])) << "chunk " << n;
                 }
-        }
+            }
     }
 }
 

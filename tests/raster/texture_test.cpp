@@ -39,48 +39,56 @@ TEST_F(DeviceTexture, DefaultTextureIsTwoByTwoBlack) {
         for (float v : coords) EXPECT_EQ(device_sample(&device, u, v), 0u);
 }
 
-TEST_F(DeviceTexture, TwoByTwoSplitsAtOneHalf) {
-    Texture t(2, 2);
-    t.bind(&device);
+// Square textures of every kind of size, each coordinate on either axis (the other at 0.5):
+// the nearest texel, coordinate * (size - 1) + 0.5 truncated, clamped to the edges.
+TEST_F(DeviceTexture, NearestTexelOnEitherAxis) {
+    const float nan = std::numeric_limits<float>::quiet_NaN();
     const struct {
-        float u;
-        int col;
-    } cases[] = {{0, 0}, {0.25f, 0}, {0.4999f, 0}, {0.5f, 1}, {0.75f, 1}, {1, 1}};
-    for (const auto &c : cases) {
-        EXPECT_EQ(device_sample(&device, c.u, 0), texel(0, c.col)) << c.u;
-        EXPECT_EQ(device_sample(&device, 0, c.u), texel(c.col, 0)) << c.u;
-    }
-}
-
-TEST_F(DeviceTexture, NearestColumnAndRowOf256) {
-    Texture t(256, 256);
-    t.bind(&device);
-    EXPECT_EQ(device.tex_max_u, 255.0f);
-    EXPECT_EQ(device.tex_max_v, 255.0f);
-    const struct {
-        float u;
+        int size;
+        float coordinate;
         int index;
-    } cases[] = {{-0.3f, 0}, {0, 0}, {0.25f, 64}, {0.5f, 128}, {1.0f, 255}, {1.7f, 255}};
-    for (const auto &c : cases) {
-        EXPECT_EQ(device_sample(&device, c.u, 0.5f), texel(128, c.index)) << c.u;
-        EXPECT_EQ(device_sample(&device, 0.5f, c.u), texel(c.index, 128)) << c.u;
+    } cases[] = {
+        // One texel for every coordinate, NaN included.
+        {1, -5, 0},
+        {1, 0, 0},
+        {1, 0.5f, 0},
+        {1, 1, 0},
+        {1, 5, 0},
+        {1, nan, 0},
+        // Two texels split at one half.
+        {2, 0, 0},
+        {2, 0.25f, 0},
+        {2, 0.4999f, 0},
+        {2, 0.5f, 1},
+        {2, 0.75f, 1},
+        {2, 1, 1},
+        {256, -0.3f, 0},
+        {256, 0, 0},
+        {256, 0.25f, 64},
+        {256, 0.5f, 128},
+        {256, 1.0f, 255},
+        {256, 1.7f, 255},
+        // The largest texture there is.
+        {1024, 0, 0},
+        {1024, 0.5f, 512},
+        {1024, 1.0f, 1023},
+        {1024, 2.0f, 1023},
+    };
+    for (int size : {1, 2, 256, 1024}) {
+        SCOPED_TRACE(::testing::Message() << size << " x " << size);
+        Texture t(size, size);
+        t.bind(&device);
+        EXPECT_EQ(device.tex_max_u, size - 1.0f);
+        EXPECT_EQ(device.tex_max_v, size - 1.0f);
+        const int middle = size / 2; // where 0.5 lands
+        for (const auto &c : cases) {
+            if (c.size != size) continue;
+            EXPECT_EQ(device_sample(&device, c.coordinate, 0.5f), texel(middle, c.index))
+                << "u " << c.coordinate;
+            EXPECT_EQ(device_sample(&device, 0.5f, c.coordinate), texel(c.index, middle))
+                << "v " << c.coordinate;
+        }
     }
-}
-
-TEST_F(DeviceTexture, SingleTexelEverywhere) {
-    Texture t(1, 1);
-    t.bind(&device);
-    EXPECT_EQ(device.tex_max_u, 0.0f);
-    const float coords[] = {-5, 0, 0.5f, 1, 5, std::numeric_limits<float>::quiet_NaN()};
-    for (float u : coords)
-        for (float v : coords) EXPECT_EQ(device_sample(&device, u, v), texel(0, 0));
-}
-
-TEST_F(DeviceTexture, LargestTextureIsAccepted) {
-    Texture t(1024, 1024);
-    t.bind(&device);
-    EXPECT_EQ(device_sample(&device, 1.0f, 1.0f), texel(1023, 1023));
-    EXPECT_EQ(device_sample(&device, 0.5f, 0.0f), texel(0, 512));
 }
 
 TEST_F(DeviceTexture, PitchMayExceedTheRow) {

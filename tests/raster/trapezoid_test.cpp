@@ -76,32 +76,46 @@ TEST(TriangleToTrapezoids, LongSideOfTheLowerTrapezoidUsesItsOwnParameter) {
     EXPECT_EQ(t[1].left.cur.pos.w, 1.0f);
 }
 
-TEST(TriangleToTrapezoids, FlatTopInEveryOrder) {
-    for (const auto &o : orders(at(1, 1), at(5, 1), at(3, 4))) {
-        Trapezoid t[2];
-        ASSERT_EQ(triangle_to_trapezoids(t, &o[0], &o[1], &o[2]), 1);
-        EXPECT_EQ(t[0].top, 1.0f);
-        EXPECT_EQ(t[0].bottom, 4.0f);
-        expect_side(t[0].left, 1, 1, 3, 4);
-        expect_side(t[0].right, 5, 1, 3, 4);
-        const int spans[3][2] = {{1, 4}, {2, 2}, {3, 0}}; // x, width of rows 1..3
-        for (int j = 1; j <= 3; j++) {
-            const Scanline s = row_span(&t[0], j);
-            EXPECT_EQ(s.x, spans[j - 1][0]) << "row " << j;
-            EXPECT_EQ(s.width, spans[j - 1][1]) << "row " << j;
+TEST(TriangleToTrapezoids, FlatTopOrBottomInEveryOrderGivesOne) {
+    struct Side {
+        float x1, y1, x2, y2;
+    };
+    const struct {
+        const char *what;
+        Vertex a, b, c;
+        Side left, right;
+        int spans[3][2]; // x, width of rows 1..3
+    } cases[] = {
+        {"flat top",
+         at(1, 1),
+         at(5, 1),
+         at(3, 4),
+         {1, 1, 3, 4},
+         {5, 1, 3, 4},
+         {{1, 4}, {2, 2}, {3, 0}}},
+        {"flat bottom",
+         at(3, 1),
+         at(5, 4),
+         at(1, 4),
+         {3, 1, 1, 4},
+         {3, 1, 5, 4},
+         {{3, 0}, {2, 2}, {1, 4}}},
+    };
+    for (const auto &k : cases)
+        for (const auto &o : orders(k.a, k.b, k.c)) {
+            SCOPED_TRACE(k.what);
+            Trapezoid t[2];
+            ASSERT_EQ(triangle_to_trapezoids(t, &o[0], &o[1], &o[2]), 1);
+            EXPECT_EQ(t[0].top, 1.0f);
+            EXPECT_EQ(t[0].bottom, 4.0f);
+            expect_side(t[0].left, k.left.x1, k.left.y1, k.left.x2, k.left.y2);
+            expect_side(t[0].right, k.right.x1, k.right.y1, k.right.x2, k.right.y2);
+            for (int j = 1; j <= 3; j++) {
+                const Scanline s = row_span(&t[0], j);
+                EXPECT_EQ(s.x, k.spans[j - 1][0]) << "row " << j;
+                EXPECT_EQ(s.width, k.spans[j - 1][1]) << "row " << j;
+            }
         }
-    }
-}
-
-TEST(TriangleToTrapezoids, FlatBottomInEveryOrder) {
-    for (const auto &o : orders(at(3, 1), at(5, 4), at(1, 4))) {
-        Trapezoid t[2];
-        ASSERT_EQ(triangle_to_trapezoids(t, &o[0], &o[1], &o[2]), 1);
-        EXPECT_EQ(t[0].top, 1.0f);
-        EXPECT_EQ(t[0].bottom, 4.0f);
-        expect_side(t[0].left, 3, 1, 1, 4);
-        expect_side(t[0].right, 3, 1, 5, 4);
-    }
 }
 
 TEST(TriangleToTrapezoids, FlatCasesLeaveTheSecondElementAlone) {

@@ -10,9 +10,11 @@
 #include <gtest/gtest.h>
 
 #include "raster/triangle.h"
-#include "tests/raster/canvas.h"
+#include "tests/support/guarded_frame.h"
 
 namespace {
+
+using test_support::GuardedFrame;
 
 constexpr uint32_t orchid = 0xDA70D6, white = 0xFFFFFF;
 
@@ -37,22 +39,6 @@ TEST(SceneChecker, SquaresOf32WithOrchidTopLeft) {
     EXPECT_EQ(device_sample(&d, 0, 0), orchid);
     EXPECT_EQ(device_sample(&d, 1, 0), white);
     device_release(&d);
-}
-
-TEST(SceneMesh, CornersOfTheCube) {
-    const float table[8][11] = {
-        {1, -1, 1, 1, 0, 0, 1, 0.2f, 0.2f, 1},  {-1, -1, 1, 1, 0, 1, 0.2f, 1, 0.2f, 1},
-        {-1, 1, 1, 1, 1, 1, 0.2f, 0.2f, 1, 1},  {1, 1, 1, 1, 1, 0, 1, 0.2f, 1, 1},
-        {1, -1, -1, 1, 0, 0, 1, 1, 0.2f, 1},    {-1, -1, -1, 1, 0, 1, 0.2f, 1, 1, 1},
-        {-1, 1, -1, 1, 1, 1, 1, 0.3f, 0.3f, 1}, {1, 1, -1, 1, 1, 0, 0.2f, 1, 0.3f, 1},
-    };
-    static_assert(sizeof(Vertex) == 10 * sizeof(float));
-    for (int i = 0; i < 8; i++) {
-        float got[10];
-        std::memcpy(got, &cube_mesh[i], sizeof got);
-        for (int f = 0; f < 10; f++)
-            EXPECT_EQ(got[f], table[i][f]) << "corner " << i << " field " << f;
-    }
 }
 
 TEST(SceneCamera, PlacesTheViewAndUpdatesTheCombinedMatrix) {
@@ -102,7 +88,7 @@ TEST(SceneFace, CornersMapToTheTextureCorners) {
     const int corner_texel[4][2] = {{0, 0}, {255, 0}, {255, 255}, {0, 255}}; // row, column
     for (const auto &f : faces) {
         SCOPED_TRACE(::testing::Message() << "face " << f[0] << f[1] << f[2] << f[3]);
-        Canvas c(640, 480);
+        GuardedFrame c(640, 480);
         scene_place_camera(&c.device, 3, 0, 0);
         device_set_texture(&c.device, texels, 1024, 256, 256);
         c.device.mode = MODE_TEXTURE;
@@ -129,7 +115,7 @@ TEST(SceneFace, CornersMapToTheTextureCorners) {
     // The z = 1 face is seen obliquely; its centre (0, 0, 1) lands on screen (160, 80), on the
     // shared diagonal two thirds of the way from the first corner, and shows the middle texel
     // (perspective-correct), not the texel two thirds along.
-    Canvas c(320, 240);
+    GuardedFrame c(320, 240);
     scene_place_camera(&c.device, 3, 0, 0);
     device_set_texture(&c.device, texels, 1024, 256, 256);
     c.device.mode = MODE_TEXTURE;
@@ -141,7 +127,7 @@ TEST(SceneFace, CornersMapToTheTextureCorners) {
 
 using PixelSet = std::set<std::pair<int, int>>;
 
-PixelSet covered(const Canvas &c) {
+PixelSet covered(const GuardedFrame &c) {
     const auto w = c.written();
     return PixelSet(w.begin(), w.end());
 }
@@ -158,16 +144,12 @@ TEST(SceneFace, TwoTrianglesTileTheFaceWithoutGapOrOverlap) {
         for (const auto &f : cube_faces) {
             SCOPED_TRACE(::testing::Message()
                          << "angle " << angle << " face " << f[0] << f[1] << f[2] << f[3]);
-            Canvas whole(320, 240), first(320, 240), second(320, 240);
-            Canvas *all[3] = {&whole, &first, &second};
-            for (Canvas *c : all) {
+            GuardedFrame whole(320, 240), first(320, 240), second(320, 240);
+            GuardedFrame *all[3] = {&whole, &first, &second};
+            for (GuardedFrame *c : all) {
                 scene_place_camera(&c->device, 3.5f, 0, 0);
                 scene_draw_cube(&c->device, angle); // sets the world matrix
-                for (int y = 0; y < 240; y++)
-                    for (int x = 0; x < 320; x++) {
-                        c->pixels()[y * 320 + x] = Canvas::blank;
-                        c->device.depth_rows[y][x] = 0.0f;
-                    }
+                c->reset(GuardedFrame::blank);
                 c->device.mode = MODE_COLOR;
             }
             scene_draw_face(&whole.device, f[0], f[1], f[2], f[3]);

@@ -1,0 +1,299 @@
+#include "tests/golden/case_run.h"
+
+#include <cstdlib>
+#include <limits>
+
+#include "demo/scene.h"
+#include "math/mat4.h"
+#include "raster/triangle.h"
+#include "tests/support/float_bits.h"
+#include "tests/support/test_random.h"
+#include "tools/frame.h"
+
+using test_support::GuardedFrame;
+using test_support::Rng;
+
+namespace {
+
+// --- The sink ---
+
+void sink_step(CaseSink *sink, bool picture) {
+    sink->step_hashes.push_back(sink->hash.value);
+    sink->step_is_picture.push_back(picture);
+}
+
+bool sink_wants_capture(const CaseSink *sink) {
+    return sink->capture && !sink->captured &&
+           static_cast<int>(sink->step_hashes.size()) >= sink->capture_from;
+}
+
+void sink_record(CaseSink *sink, const void *data, size_t bytes) {
+    golden_hash_add(&sink->hash, data, bytes);
+    sink_step(sink, false);
+}
+
+// A frame case's picture: the packed pixels, as the frame tool writes them with --raw.
+void sink_frame(CaseSink *sink, const Device *device) {
+    if (sink_wants_capture(sink)) {
+        golden_capture(sink->capture, device, false);
+        sink->captured = true;
+    }
+    std::vector<unsigned char> raw(frame_raw_size(device));
+    frame_pack_raw(device, raw.data());
+    golden_hash_add(&sink->hash, raw.data(), raw.size());
+    sink->pictures++;
+    sink_step(sink, true);
+}
+
+void apply_fault(const CaseRun *run, const CaseSink *sink, Device *device) {
+    if (run->fault) run->fault(device, sink->pictures);
+}
+
+void take_picture(const CaseRun *run, CaseSink *sink, GuardedFrame *target) {
+    apply_fault(run, sink, &target->device);
+    case_sink_target(sink, target);
+}
+
+// --- Random input ---
+
+// A texture with an odd size and a pitch wider than its rows.
+struct RandomTexture {
+    std::vector<uint32_t> texels;
+    int w, h, pitch_words;
+    explicit RandomTexture(Rng *rng)
+        : w(1 + rng->below(40)), h(1 + rng->below(40)), pitch_words(0) {
+        pitch_words = w + rng->below(3);
+        texels.resize(static_cast<size_t>(pitch_words) * static_cast<size_t>(h));
+        for (auto &t : texels) t = static_cast<uint32_t>(rng->next()) & 0xFFFFFFu;
+    }
+    void bind(Device *d) const { device_set_texture(d, texels.data(), pitch_words * 4, w, h); }
+};
+
+Vertex random_vertex(Rng *rng, float lo, float hi) {
+    Vertex v{};
+    v.pos = {rng->uniform(lo, hi), rng->uniform(lo, hi), rng->uniform(lo, hi), 1.0f};
+    v.uv = {rng->uniform(-0.3f, 1.3f), rng->uniform(-0.3f, 1.3f)};
+    v.color = {rng->uniform(-0.2f, 1.3f), rng->uniform(-0.2f, 1.3f), rng->uniform(-0.2f, 1.3f)};
+    v.rhw = rng->uniform(0.0f, 1.0f);
+    return v;
+}
+
+// A prepared screen vertex as the triangle drawing makes it, placed anywhere around the device.
+Vertex random_screen_vertex(Rng *rng, int w, int h) {
+    Vertex v = random_vertex(rng, 0.0f, 1.0f);
+    v.pos.x = rng->uniform(-0.6f * static_cast<float>(w), 1.6f * static_cast<float>(w));
+    v.pos.y = rng->uniform(-0.6f * static_cast<float>(h), 1.6f * static_cast<float>(h));
+    v.pos.z = rng->uniform(0.0f, 1.0f);
+    v.pos.w = rng->uniform(1.0f, 12.0f);
+    vertex_prepare(&v);
+    return v;
+}
+
+// --- The kinds ---
+
+void run_frame(const GoldenCase *c, const CaseRun *run, CaseSink *sink) {
+    FrameSettings settings = {c->mode,
+                              std::strtof(c->angle, nullptr),
+                              std::strtof(c->distance, nullptr),
+                              c->width,
+                              c->height,
+                              run->path};
+    Device device;
+    frame_render(&device, &settings);
+    apply_fault(run, sink, &device);
+    sink_frame(sink, &device);
+    device_release(&device);
+}
+
+void run_sweep(const GoldenCase *c, const CaseRun *run, CaseSink *sink) {
+    GuardedFrame t(c->width, c->height, case_frame_options(run->path));
+    scene_make_checker(&t.device);
+    t.device.mode = c->mode;
+    for (int i = 0; i < c->frames; i++) {
+        sweep_draw_frame(&t.device, i);
+        take_picture(run, sink, &t);
+    }
+}
+
+void run_clear(const GoldenCase *c, const CaseRun *run, CaseSink *sink) {
+    GuardedFrame t(c->width, c->height, case_frame_options(run->path));
+    t.device.background = c->background;
+    device_clear(&t.device, c->mode);
+    take_picture(run, sink, &t);
+}
+
+void run_random_triangles(const GoldenCase *c, const CaseRun *run, CaseSink *sink) {
+    Rng rng(c->seed);
+    GuardedFrame t(c->width, c->height, case_frame_options(run->path));
+    RandomTexture texture(&rng);
+    texture.bind(&t.device);
+    t.device.mode = c->mode;
+    t.device.foreground = 0x123456;
+    for (int frame = 0; frame < 10; frame++) {
+        device_clear(&t.device, frame & 1);
+        // Drawn one by one: the order in which function arguments are evaluated is unspecified.
+        float r[10];
+        for (float &value : r) value = rng.uniform(0, 1);
+        Mat4 rot, scale, move, tmp;
+        mat4_rotation(&rot, r[0] * 2 - 1, r[1] * 2 - 1, r[2] * 2 - 1, r[3] * 14 - 7);
+        mat4_scaling(&scale, 0.3f + r[4] * 1.7f, 0.3f + r[5] * 1.7f, 0.3f + r[6] * 1.7f);
+        mat4_translation(&move, r[7] * 2 - 1, r[8] * 2 - 1, r[9] * 2 - 1);
+        mat4_mul(&tmp, &scale, &rot);
+        mat4_mul(&t.device.transform.world, &tmp, &move);
+        Vec4 eye = {rng.uniform(1.5f, 9.0f), rng.uniform(-2, 2), rng.uniform(-2, 2), 1};
+        if (frame == 3) eye.x = -eye.x;
+        Vec4 at = {0, 0, 0, 1}, up = {0, 0, 1, 1};
+        mat4_look_at(&t.device.transform.view, &eye, &at, &up);
+        transform_update(&t.device.transform);
+        for (int i = 0; i < 200; i++) {
+            float extent = (i % 3 == 0) ? 3.0f : 1.2f;
+            Vertex a = random_vertex(&rng, -extent, extent);
+            Vertex b = random_vertex(&rng, -extent, extent);
+            Vertex v = random_vertex(&rng, -extent, extent);
+            if (i % 7 == 0) b.pos = a.pos; // two coincident corners
+            if (i % 11 == 0) v.pos.y = a.pos.y;
+            device_draw_triangle(&t.device, &a, &b, &v);
+        }
+        take_picture(run, sink, &t);
+    }
+}
+
+void run_trapezoids(const GoldenCase *c, const CaseRun *run, CaseSink *sink) {
+    Rng rng(c->seed);
+    GuardedFrame t(c->width, c->height, case_frame_options(run->path));
+    RandomTexture texture(&rng);
+    texture.bind(&t.device);
+    t.device.mode = c->mode;
+    device_clear(&t.device, 1);
+    for (int i = 0; i < 600; i++) {
+        Vertex a = random_screen_vertex(&rng, c->width, c->height);
+        Vertex b = random_screen_vertex(&rng, c->width, c->height);
+        Vertex v = random_screen_vertex(&rng, c->width, c->height);
+        if (i % 5 == 0) b.rhw = a.rhw = v.rhw; // equal depth: the later one wins
+        if (i % 9 == 0) b.pos.y = a.pos.y;     // flat top
+        Trapezoid traps[2];
+        int n = triangle_to_trapezoids(traps, &a, &b, &v);
+        for (int k = 0; k < n; k++) device_fill_trapezoid(&t.device, &traps[k]);
+    }
+    take_picture(run, sink, &t);
+}
+
+void run_scanlines(const GoldenCase *c, const CaseRun *run, CaseSink *sink) {
+    Rng rng(c->seed);
+    GuardedFrame t(c->width, c->height, case_frame_options(run->path));
+    RandomTexture texture(&rng);
+    texture.bind(&t.device);
+    t.device.mode = c->mode;
+    device_clear(&t.device, 0);
+    const int w = c->width;
+    for (int i = 0; i < 400; i++) {
+        Scanline sl{};
+        sl.start = random_vertex(&rng, -100.0f, 100.0f);
+        sl.step = random_vertex(&rng, -0.01f, 0.01f);
+        sl.start.rhw = rng.uniform(-0.1f, 1.0f);
+        sl.step.rhw = rng.uniform(-0.002f, 0.002f);
+        switch (i % 8) {
+        case 0: // nothing moves
+            sl.step = Vertex{};
+            break;
+        case 1: // below one ulp
+            sl.step.rhw = 1e-12f;
+            sl.step.uv.u = 1e-12f;
+            break;
+        case 2:
+            sl.start.uv.u = std::numeric_limits<float>::infinity();
+            break;
+        case 3:
+            sl.start.color.g = std::numeric_limits<float>::quiet_NaN();
+            break;
+        case 4: // a huge 1 / rhw
+            sl.start.rhw = 1e-30f;
+            sl.step.rhw = 0.0f;
+            break;
+        default:
+            break;
+        }
+        sl.x = rng.below(5 * w + 1) - 3 * w;
+        sl.width = rng.below(4 * w + 2);
+        if (i % 13 == 0) sl.width = 0;
+        sl.y = rng.below(c->height);
+        device_fill_scanline(&t.device, &sl);
+        sink_record(sink, &sl, sizeof sl);
+    }
+    take_picture(run, sink, &t);
+}
+
+} // namespace
+
+void golden_case_run(const GoldenCase *c, const CaseRun *run, CaseSink *sink) {
+    switch (c->kind) {
+    case KIND_FRAME:
+        return run_frame(c, run, sink);
+    case KIND_SWEEP:
+        return run_sweep(c, run, sink);
+    case KIND_CLEAR:
+        return run_clear(c, run, sink);
+    case KIND_RANDOM:
+        return run_random_triangles(c, run, sink);
+    case KIND_TRAPEZOID:
+        return run_trapezoids(c, run, sink);
+    case KIND_SCANLINE:
+        return run_scanlines(c, run, sink);
+    }
+}
+
+test_support::FrameOptions case_frame_options(int path) {
+    return {.fill = path, .prefill = test_support::Prefill::numbered};
+}
+
+void case_sink_target(CaseSink *sink, const GuardedFrame *target) {
+    const Device *d = &target->device;
+    if (sink_wants_capture(sink)) {
+        golden_capture_guarded(sink->capture, target);
+        sink->captured = true;
+    }
+    // The pixels and the guard words behind them as one buffer, then the depth as another.
+    const auto words = target->memory().subspan(GuardedFrame::guard_words);
+    golden_hash_add(&sink->hash, words.data(), words.size_bytes());
+    const size_t pixels = target->pixel_count();
+    if (pixels) golden_hash_add(&sink->hash, d->depth_rows[0], pixels * sizeof(float));
+    sink->pictures++;
+    sink_step(sink, true);
+}
+
+void sweep_draw_frame(Device *device, int i) {
+    static const float distances[] = {3.5f,  3.0f,  2.6f, 2.2f, 2.0f,  1.9f,   1.75f,  1.6f,
+                                      1.5f,  1.3f,  1.0f, 0.5f, 0.0f,  -0.7f,  -1.6f,  -2.4f,
+                                      -3.5f, -6.0f, 5.0f, 8.0f, 20.0f, 120.0f, 499.0f, 2.9f};
+    const int n_distances = static_cast<int>(sizeof distances / sizeof distances[0]);
+    float angle = i == 0 ? 1.0f : -9.0f + static_cast<float>(i) * 0.731f;
+    device_clear(device, 1);
+    scene_place_camera(device, distances[i % n_distances], 0, 0);
+    scene_draw_cube(device, angle);
+}
+
+void golden_capture(GoldenCapture *out, const Device *device, bool with_depth) {
+    const int w = device->width, h = device->height;
+    out->width = w;
+    out->height = h;
+    out->pixels.clear();
+    out->depth.clear();
+    out->guard.clear();
+    for (int y = 0; y < h; y++) {
+        out->pixels.insert(out->pixels.end(), device->frame_rows[y], device->frame_rows[y] + w);
+        if (with_depth)
+            for (int x = 0; x < w; x++)
+                out->depth.push_back(test_support::bits_of(device->depth_rows[y][x]));
+    }
+    out->rgb.resize(frame_rgb_size(device));
+    frame_pack_rgb(device, out->rgb.data());
+}
+
+void golden_capture_guarded(GoldenCapture *out, const GuardedFrame *target) {
+    golden_capture(out, &target->device, true);
+    const auto words = target->memory();
+    const auto before = words.first(GuardedFrame::guard_words);
+    const auto after = words.last(GuardedFrame::guard_words);
+    out->guard.assign(before.begin(), before.end());
+    out->guard.insert(out->guard.end(), after.begin(), after.end());
+}

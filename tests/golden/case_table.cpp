@@ -1,0 +1,187 @@
+#include "tests/golden/case_table.h"
+
+#include <cstdio>
+#include <cstring>
+
+namespace {
+
+constexpr GoldenCase frame(const char *name, int mode, const char *angle, const char *distance,
+                           int width, int height) {
+    return {name, KIND_FRAME, mode, width, height, angle, distance, 0, 0, 0};
+}
+
+constexpr GoldenCase sweep(const char *name, int mode, int width, int height, int frames) {
+    return {name, KIND_SWEEP, mode, width, height, nullptr, nullptr, frames, 0, 0};
+}
+
+constexpr GoldenCase clear(const char *name, int mode, int width, int height, uint32_t background) {
+    return {name, KIND_CLEAR, mode, width, height, nullptr, nullptr, 0, background, 0};
+}
+
+constexpr GoldenCase random_triangles(const char *name, int mode, int width, int height,
+                                      uint64_t seed) {
+    return {name, KIND_RANDOM, mode, width, height, nullptr, nullptr, 0, 0, seed};
+}
+
+constexpr GoldenCase trapezoids(const char *name, int mode, int width, int height, uint64_t seed) {
+    return {name, KIND_TRAPEZOID, mode, width, height, nullptr, nullptr, 0, 0, seed};
+}
+
+constexpr GoldenCase scanlines(const char *name, int mode, int width, int height, uint64_t seed) {
+    return {name, KIND_SCANLINE, mode, width, height, nullptr, nullptr, 0, 0, seed};
+}
+
+} // namespace
+
+// Modes 6 and 7 draw what modes 2 and 3 draw (texels win over colour), and a frame with nothing
+// in view is the clear alone; those frames are compared bit for bit with their twins in
+// equality_test.cpp instead of being listed here a second time. Likewise every non-zero clear
+// mode draws the same ramp, and a device without pixels is left untouched.
+const GoldenCase golden_cases[] = {
+    // The demo's three modes at its start-up angle and distance.
+    frame("frame_wireframe", 1, "1.0", "3.5", 960, 720),
+    frame("frame_texture", 2, "1.0", "3.5", 960, 720),
+    frame("frame_color", 4, "1.0", "3.5", 960, 720),
+    // Raw mode combinations: nothing, lines over texels, lines over colour.
+    frame("frame_mode0", 0, "1.0", "3.5", 960, 720),
+    frame("frame_mode3", 3, "1.0", "3.5", 960, 720),
+    frame("frame_mode5", 5, "1.0", "3.5", 960, 720),
+    // Other angles: axis-aligned, negative, far from 0 (never wrapped).
+    frame("frame_texture_angle_0", 2, "0", "3.5", 960, 720),
+    frame("frame_mode7_angle_0", 7, "0", "3.5", 960, 720),
+    frame("frame_color_angle_minus_2_5", 4, "-2.5", "3.5", 960, 720),
+    frame("frame_mode3_angle_100", 3, "100", "3.5", 960, 720),
+    // Distances: near enough that triangles drop out, far, behind the origin.
+    frame("frame_mode7_distance_2_2", 7, "1.0", "2.2", 960, 720),
+    frame("frame_texture_distance_2_6", 2, "0.3", "2.6", 960, 720),
+    frame("frame_mode5_distance_6", 5, "1.0", "6", 960, 720),
+    frame("frame_mode6_distance_minus_3_5", 6, "1.0", "-3.5", 960, 720),
+    // Other sizes, odd and tiny ones included.
+    frame("frame_texture_320x240", 2, "1.0", "3.5", 320, 240),
+    frame("frame_mode7_97x61", 7, "-2.5", "3.5", 97, 61),
+    frame("frame_mode5_1920x1080", 5, "0.7", "4", 1920, 1080),
+    frame("frame_mode7_1x1", 7, "1.0", "3.5", 1, 1),
+    frame("frame_mode7_2x3", 7, "1.0", "3.5", 2, 3),
+    frame("frame_mode6_500x3", 6, "1.0", "3.5", 500, 3),
+
+    // Sweeps over 24 distances (near ones drop triangles, negative ones put the eye on the other
+    // side of the origin) and angles from -9 in steps of 0.731, the first frame at angle 1. At
+    // 7x300 the edges cover every filled pixel, so modes 3 and 5 happen to draw the same.
+    sweep("sweep_960x720_mode0", 0, 960, 720, 48),
+    sweep("sweep_960x720_mode1", 1, 960, 720, 48),
+    sweep("sweep_960x720_mode2", 2, 960, 720, 48),
+    sweep("sweep_960x720_mode3", 3, 960, 720, 48),
+    sweep("sweep_960x720_mode4", 4, 960, 720, 48),
+    sweep("sweep_960x720_mode5", 5, 960, 720, 48),
+    sweep("sweep_320x240_mode0", 0, 320, 240, 150),
+    sweep("sweep_320x240_mode1", 1, 320, 240, 150),
+    sweep("sweep_320x240_mode2", 2, 320, 240, 150),
+    sweep("sweep_320x240_mode3", 3, 320, 240, 150),
+    sweep("sweep_320x240_mode4", 4, 320, 240, 150),
+    sweep("sweep_320x240_mode5", 5, 320, 240, 150),
+    sweep("sweep_61x47_mode0", 0, 61, 47, 400),
+    sweep("sweep_61x47_mode1", 1, 61, 47, 400),
+    sweep("sweep_61x47_mode2", 2, 61, 47, 400),
+    sweep("sweep_61x47_mode3", 3, 61, 47, 400),
+    sweep("sweep_61x47_mode4", 4, 61, 47, 400),
+    sweep("sweep_61x47_mode5", 5, 61, 47, 400),
+    sweep("sweep_7x300_mode0", 0, 7, 300, 48),
+    sweep("sweep_7x300_mode1", 1, 7, 300, 48),
+    sweep("sweep_7x300_mode2", 2, 7, 300, 48),
+    sweep("sweep_7x300_mode3", 3, 7, 300, 48),
+    sweep("sweep_7x300_mode4", 4, 7, 300, 48),
+    sweep("sweep_7x300_mode5", 5, 7, 300, 48),
+
+    // Clears, with the pattern left in the caller memory showing every pixel a clear misses.
+    clear("clear_960x720_mode0", 0, 960, 720, 0xC0C0C0),
+    clear("clear_960x720_mode1", 1, 960, 720, 0xC0C0C0),
+    clear("clear_1x1_mode0", 0, 1, 1, 0xC0C0C0),
+    clear("clear_1x1_mode1", 1, 1, 1, 0xC0C0C0),
+    clear("clear_7x1_mode0", 0, 7, 1, 0xC0C0C0),
+    clear("clear_7x1_mode1", 1, 7, 1, 0xC0C0C0),
+    clear("clear_1x5_mode0", 0, 1, 5, 0xC0C0C0),
+    clear("clear_1x5_mode1", 1, 1, 5, 0xC0C0C0),
+    clear("clear_13x7_mode0", 0, 13, 7, 0xC0C0C0),
+    clear("clear_13x7_mode1", 1, 13, 7, 0xC0C0C0),
+    clear("clear_64x3_mode0", 0, 64, 3, 0xC0C0C0),
+    clear("clear_64x3_mode1", 1, 64, 3, 0xC0C0C0),
+
+    // Random triangles through the whole pipeline, every mode, one seed each.
+    random_triangles("random_200x150_mode0", 0, 200, 150, 1),
+    random_triangles("random_200x150_mode1", 1, 200, 150, 4),
+    random_triangles("random_200x150_mode2", 2, 200, 150, 7),
+    random_triangles("random_200x150_mode3", 3, 200, 150, 10),
+    random_triangles("random_200x150_mode4", 4, 200, 150, 13),
+    random_triangles("random_200x150_mode5", 5, 200, 150, 16),
+    random_triangles("random_200x150_mode6", 6, 200, 150, 19),
+    random_triangles("random_200x150_mode7", 7, 200, 150, 22),
+    random_triangles("random_33x17_mode0", 0, 33, 17, 25),
+    random_triangles("random_33x17_mode1", 1, 33, 17, 28),
+    random_triangles("random_33x17_mode2", 2, 33, 17, 31),
+    random_triangles("random_33x17_mode3", 3, 33, 17, 34),
+    random_triangles("random_33x17_mode4", 4, 33, 17, 37),
+    random_triangles("random_33x17_mode5", 5, 33, 17, 40),
+    random_triangles("random_33x17_mode6", 6, 33, 17, 43),
+    random_triangles("random_33x17_mode7", 7, 33, 17, 46),
+
+    // Trapezoids straight to the fill.
+    trapezoids("trapezoid_200x150_mode0", 0, 200, 150, 2),
+    trapezoids("trapezoid_200x150_mode1", 1, 200, 150, 5),
+    trapezoids("trapezoid_200x150_mode2", 2, 200, 150, 8),
+    trapezoids("trapezoid_200x150_mode3", 3, 200, 150, 11),
+    trapezoids("trapezoid_200x150_mode4", 4, 200, 150, 14),
+    trapezoids("trapezoid_200x150_mode5", 5, 200, 150, 17),
+    trapezoids("trapezoid_200x150_mode6", 6, 200, 150, 20),
+    trapezoids("trapezoid_200x150_mode7", 7, 200, 150, 23),
+    trapezoids("trapezoid_33x17_mode0", 0, 33, 17, 26),
+    trapezoids("trapezoid_33x17_mode1", 1, 33, 17, 29),
+    trapezoids("trapezoid_33x17_mode2", 2, 33, 17, 32),
+    trapezoids("trapezoid_33x17_mode3", 3, 33, 17, 35),
+    trapezoids("trapezoid_33x17_mode4", 4, 33, 17, 38),
+    trapezoids("trapezoid_33x17_mode5", 5, 33, 17, 41),
+    trapezoids("trapezoid_33x17_mode6", 6, 33, 17, 44),
+    trapezoids("trapezoid_33x17_mode7", 7, 33, 17, 47),
+
+    // Direct span calls; the span record each call leaves is part of the hash.
+    scanlines("scanline_200x150_mode0", 0, 200, 150, 3),
+    scanlines("scanline_200x150_mode1", 1, 200, 150, 6),
+    scanlines("scanline_200x150_mode2", 2, 200, 150, 9),
+    scanlines("scanline_200x150_mode3", 3, 200, 150, 12),
+    scanlines("scanline_200x150_mode4", 4, 200, 150, 15),
+    scanlines("scanline_200x150_mode5", 5, 200, 150, 18),
+    scanlines("scanline_200x150_mode6", 6, 200, 150, 21),
+    scanlines("scanline_200x150_mode7", 7, 200, 150, 24),
+    scanlines("scanline_33x17_mode0", 0, 33, 17, 27),
+    scanlines("scanline_33x17_mode1", 1, 33, 17, 30),
+    scanlines("scanline_33x17_mode2", 2, 33, 17, 33),
+    scanlines("scanline_33x17_mode3", 3, 33, 17, 36),
+    scanlines("scanline_33x17_mode4", 4, 33, 17, 39),
+    scanlines("scanline_33x17_mode5", 5, 33, 17, 42),
+    scanlines("scanline_33x17_mode6", 6, 33, 17, 45),
+    scanlines("scanline_33x17_mode7", 7, 33, 17, 48),
+};
+
+const size_t golden_case_count = sizeof golden_cases / sizeof golden_cases[0];
+
+const GoldenCase *golden_case_find(const char *name) {
+    for (const GoldenCase &c : golden_cases)
+        if (std::strcmp(c.name, name) == 0) return &c;
+    return nullptr;
+}
+
+std::string golden_case_settings(const GoldenCase *c) {
+    static const char *const kind_names[] = {"frame",  "sweep",     "clear",
+                                             "random", "trapezoid", "scanline"};
+    std::string text = std::string(kind_names[c->kind]) + " mode=" + std::to_string(c->mode);
+    if (c->kind == KIND_FRAME)
+        text += std::string(" angle=") + c->angle + " distance=" + c->distance;
+    text += " size=" + std::to_string(c->width) + "x" + std::to_string(c->height);
+    if (c->kind == KIND_SWEEP) text += " frames=" + std::to_string(c->frames);
+    if (c->kind == KIND_CLEAR) {
+        char hex[9];
+        std::snprintf(hex, sizeof hex, "%06x", static_cast<unsigned>(c->background));
+        text += std::string(" background=") + hex;
+    }
+    if (c->kind >= KIND_RANDOM) text += " seed=" + std::to_string(c->seed);
+    return text;
+}

@@ -1,0 +1,49 @@
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+
+// What a golden case draws, and so what its hash covers.
+enum GoldenKind : int {
+    // One demo frame through the frame tool's own code (frame_render): the packed pixels, as
+    // orrelin-frame --raw writes them.
+    KIND_FRAME,
+    // The cube over a sweep of angles and distances on a guarded target, one frame after
+    // another: after each frame the pixels with the guard words, then the depth.
+    KIND_SWEEP,
+    // One device_clear of a guarded target in the case's mode: pixels with guards, then depth.
+    KIND_CLEAR,
+    // Ten frames of random triangles through the whole pipeline under random world matrices and
+    // cameras, on a guarded target with an odd random texture: each frame as for a sweep.
+    KIND_RANDOM,
+    // 600 random trapezoids handed straight to the fill, corners far outside the device on every
+    // side: the target once at the end.
+    KIND_TRAPEZOID,
+    // 400 direct span calls (starts far left, spans past the right edge, steps below one ulp,
+    // non-finite values): each span record after its call, then the target.
+    KIND_SCANLINE,
+};
+
+struct GoldenCase {
+    const char *name; // as in the reference file
+    GoldenKind kind;
+    int mode;
+    int width;
+    int height;
+    const char *angle;    // frames: radians, as the frame tool's command line takes it
+    const char *distance; // frames: likewise
+    int frames;           // sweeps: how many frames
+    uint32_t background;  // clears
+    uint64_t seed;        // random triangles, trapezoids and spans: the test_support::Rng seed
+};
+
+extern const GoldenCase golden_cases[];
+extern const size_t golden_case_count;
+
+// The case named name, or null.
+const GoldenCase *golden_case_find(const char *name);
+
+// The settings the reference file records beside a case's hash, e.g.
+// "frame mode=2 angle=1.0 distance=3.5 size=960x720".
+std::string golden_case_settings(const GoldenCase *c);

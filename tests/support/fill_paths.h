@@ -1,0 +1,19 @@
+#pragma once
+
+// The fill paths a test can run here, for tests that go through each of them.
+
+#include <vector>
+
+#include "raster/fill_path.h"
+
+namespace test_support {
+
+// Every fill path this build and processor can run, the reference first.
+inline std::vector<int> available_fill_paths() {
+    std::vector<int> paths;
+    for (int path : {FILL_REFERENCE, FILL_PORTABLE, FILL_AVX2})
+        if (fill_path_available(path)) paths.push_back(path);
+    return paths;
+}
+
+} // namespace test_support
