@@ -2,6 +2,7 @@
 
 #include "demo/scene.h"
 #include "math/mat4.h"
+#include "tests/support/test_random.h"
 
 BenchTarget::BenchTarget(int width, int height) : device{} {
     device_init(&device, width, height, nullptr);
@@ -16,19 +17,8 @@ BenchTarget::~BenchTarget() {
 
 namespace {
 
-// splitmix64, so every run and every platform draws the same triangles.
-struct Rng {
-    uint64_t s;
-    uint64_t next() {
-        uint64_t z = (s += 0x9e3779b97f4a7c15ull);
-        z = (z ^ (z >> 30)) * 0xbf58476d1ce4e5b9ull;
-        z = (z ^ (z >> 27)) * 0x94d049bb133111ebull;
-        return z ^ (z >> 31);
-    }
-    float uniform(float lo, float hi) {
-        return lo + (hi - lo) * (static_cast<float>(next() >> 40) * (1.0f / 16777216.0f));
-    }
-};
+// The tests' splitmix64, so every run and every platform draws the same triangles.
+using test_support::Rng;
 
 // A view-space corner that lands on the screen at normalised position (nx, ny) in -1..1, at
 // depth z: under the 90-degree projection x / (z * aspect) and y / z are the screen's -1..1.
@@ -59,7 +49,7 @@ const char *bench_set_name(int set) {
 }
 
 void bench_make_triangles(std::vector<Vertex> *out, int set, int width, int height) {
-    Rng rng{0x0ddba11u + static_cast<uint64_t>(set)};
+    Rng rng(0x0ddba11u + static_cast<uint64_t>(set));
     const float aspect = static_cast<float>(width) / static_cast<float>(height);
     const float px = 2.0f / static_cast<float>(width), py = 2.0f / static_cast<float>(height);
     out->clear();
