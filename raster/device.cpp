@@ -7,11 +7,13 @@
 #include <cwchar>
 
 #include "raster/check.h"
+#include "raster/device_threads.h"
 #include "raster/pixel.h"
 
 namespace {
 
 constexpr int texture_rows = 1024;
+constexpr int max_threads = 64;
 constexpr size_t default_texture_bytes = 64;
 constexpr size_t default_texture_pitch = 16;
 
@@ -81,6 +83,16 @@ void device_init(Device *device, int width, int height, uint32_t *fb) {
     transform_init(&device->transform, width, height);
     device->mode = MODE_WIREFRAME;
     device->fill = fill_path_default();
+    device->threads = nullptr;
+}
+
+void device_set_threads(Device *device, int count) {
+    device_threads_stop(device->threads);
+    device->threads = device_threads_start(count < max_threads ? count : max_threads);
+}
+
+int device_thread_count(const Device *device) {
+    return device_threads_count(device->threads);
 }
 
 bool device_set_fill(Device *device, int path) {
@@ -90,15 +102,25 @@ bool device_set_fill(Device *device, int path) {
 }
 
 void device_release(Device *device) {
+    device_threads_stop(device->threads);
+    device->threads = nullptr;
     if (device->frame_rows) std::free(device->frame_rows);
     device->frame_rows = nullptr;
     device->depth_rows = nullptr;
     device->texel_rows = nullptr;
 }
 
-void device_clear(Device *device, int mode) {
+namespace {
+
+struct ClearJob {
+    Device *device;
+    int mode;
+};
+
+// Rows [first, end) of a clear: their colour and their depth.
+void clear_rows(Device *device, int mode, int first, int end) {
     const int width = device->width, height = device->height;
-    for (int y = 0; y < height; y++) {
+    for (int y = first; y < end; y++) {
         uint32_t color = device->background;
         if (mode != 0) {
             // A single row has no slope to fall along; it gets the top row's grey. The product
@@ -109,10 +131,31 @@ void device_clear(Device *device, int mode) {
         fill_row(device->frame_rows[y], width, color);
     }
     // 0.0f is the all-zero bit pattern, and the depth rows lie back to back in the block, so the
-    // whole depth area is one memset; the library picks the fastest stores for its size.
-    if (width <= 0 || height <= 0) return;
-    std::memset(device->depth_rows[0], 0,
-                static_cast<size_t>(width) * static_cast<size_t>(height) * sizeof(float));
+    // rows' depth is one memset; the library picks the fastest stores for its size.
+    if (width <= 0 || end <= first) return;
+    std::memset(device->depth_rows[first], 0,
+                static_cast<size_t>(width) * static_cast<size_t>(end - first) * sizeof(float));
+}
+
+// One thread's share of a clear: a band of whole rows.
+void clear_part(void *context, int part, int parts) {
+    const ClearJob *job = static_cast<const ClearJob *>(context);
+    const int64_t height = job->device->height;
+    clear_rows(job->device, job->mode, static_cast<int>(height * part / parts),
+               static_cast<int>(height * (part + 1) / parts));
+}
+
+} // namespace
+
+void device_clear(Device *device, int mode) {
+    const int64_t pixels = int64_t{device->width} * device->height;
+    const int parts = device_threads_parts(device->threads, device->height, pixels);
+    if (parts <= 1) {
+        clear_rows(device, mode, 0, device->height);
+        return;
+    }
+    ClearJob job = {device, mode};
+    device_threads_run(device->threads, parts, clear_part, &job);
 }
 
 void device_plot(Device *device, int x, int y, uint32_t color) {

@@ -5,6 +5,8 @@
 #include "../pipeline/transform.h"
 #include "fill_path.h"
 
+struct DeviceThreads;
+
 // Draw-mode flags; they may be combined.
 enum : int {
     MODE_WIREFRAME = 1, // triangle edges as lines in foreground
@@ -34,6 +36,7 @@ struct Device {
     uint32_t background; // colour of a plain clear
     uint32_t foreground; // colour of wireframe edges
     int fill;            // FillPath of the trapezoid fill; any other value fills as reference
+    DeviceThreads *threads; // the workers of device_set_threads, or null
 };
 
 // Allocates the block and sets every field; fill becomes fill_path_default(). fb is caller pixel
@@ -46,7 +49,19 @@ void device_init(Device *device, int width, int height, uint32_t *fb);
 // this processor cannot fill by path.
 bool device_set_fill(Device *device, int path);
 
-// Frees the block and nulls the three row tables; a second call frees nothing.
+// The number of threads that draw for the device, the caller's own included: clears and filled
+// trapezoids split their rows between them, each row drawn by one thread with the same
+// arithmetic, so every thread count draws the same bits. count <= 1 (the default) draws on the
+// caller's thread alone. The workers are made here and ended by a later call or device_release;
+// between draw calls they sleep. Where the system gives fewer threads, fewer draw; at most 64.
+// Small work (a trapezoid of a few rows, a tiny device) is drawn on the caller's thread alone.
+void device_set_threads(Device *device, int count);
+
+// The threads drawing for the device now, the caller's included: 1 without workers.
+int device_thread_count(const Device *device);
+
+// Ends the device's threads, frees the block and nulls the three row tables; a second call frees
+// nothing.
 void device_release(Device *device);
 
 // mode 0 fills the framebuffer with background, any other value with a vertical grey ramp (230 at

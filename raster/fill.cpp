@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "math/convert.h"
+#include "raster/device_threads.h"
 #include "raster/pixel.h"
 #include "raster/span_kernels.h"
 #include "raster/trapezoid_fill.h"
@@ -75,33 +76,83 @@ void device_fill_scanline(Device *device, Scanline *scanline) {
 
 namespace {
 
-// Every row through trapezoid_edges_at, trapezoid_scanline and device_fill_scanline: the fill the
-// batched paths are measured against. Rows above the device do nothing, so the walk starts at
-// row 0 at the earliest.
-void fill_reference(Device *device, Trapezoid *trap) {
-    const int first = trunc_to_int(trap->top + 0.5f);
-    const int end = trunc_to_int(trap->bottom + 0.5f);
+// The share's rows of a trapezoid, each through trapezoid_edges_at, trapezoid_scanline and
+// device_fill_scanline: the fill the batched paths are measured against. It walks a copy, whose
+// cur fields are this thread's own.
+void fill_reference(Device *device, const Trapezoid *trap, RowShare share) {
+    Trapezoid walk = *trap;
     Scanline scanline;
-    for (int j = first < 0 ? 0 : first; j < end && j < device->height; j++) {
-        trapezoid_edges_at(trap, static_cast<float>(j) + 0.5f);
-        trapezoid_scanline(trap, &scanline, j);
+    int first, end;
+    trapezoid_rows(device, trap, &first, &end);
+    row_share_each(share, first, end, [&](int j) {
+        trapezoid_edges_at(&walk, static_cast<float>(j) + 0.5f);
+        trapezoid_scanline(&walk, &scanline, j);
         device_fill_scanline(device, &scanline);
+    });
+}
+
+// count trapezoids drawn with the same texture, which is looked up once.
+struct FillJob {
+    Device *device;
+    const Trapezoid *traps;
+    int count;
+    const SpanKernels *kernels; // null for the reference walk
+    TexelSource texels;
+};
+
+// One thread's share of every trapezoid of the job, in the job's order: a row sees the
+// trapezoids in the order they were given, whichever thread draws it.
+void fill_part(void *context, int part, int parts) {
+    const FillJob *job = static_cast<const FillJob *>(context);
+    const RowShare share = {part, parts};
+    Device *device = job->device;
+    const int mode = device->mode;
+    for (int i = 0; i < job->count; i++) {
+        const Trapezoid *trap = &job->traps[i];
+        if (job->kernels == nullptr)
+            fill_reference(device, trap, share);
+        else if (mode & MODE_TEXTURE)
+            trapezoid_fill_texture(device, trap, job->kernels, &job->texels, share);
+        else if (mode & MODE_COLOR)
+            trapezoid_fill_color(device, trap, job->kernels, share);
+        else
+            trapezoid_fill_depth(device, trap, share);
     }
 }
 
-// device_fill_trapezoid for count trapezoids drawn with the same texture, which is looked up once.
+// How many threads the job is worth: its rows and a bound on its pixels (each row at most the
+// device's width, or the trapezoid's widest end, whichever is less).
+int fill_parts(const FillJob *job) {
+    Device *device = job->device;
+    if (device->threads == nullptr) return 1;
+    int rows = 0;
+    int64_t pixels = 0;
+    for (int i = 0; i < job->count; i++) {
+        const Trapezoid *trap = &job->traps[i];
+        int first, end;
+        trapezoid_rows(device, trap, &first, &end);
+        if (end <= first) continue;
+        const float top = std::fabs(trap->right.from.pos.x - trap->left.from.pos.x);
+        const float bottom = std::fabs(trap->right.to.pos.x - trap->left.to.pos.x);
+        const float widest = top > bottom ? top : bottom;
+        const int64_t width = widest < static_cast<float>(device->width)
+                                  ? static_cast<int64_t>(widest) + 1
+                                  : int64_t{device->width};
+        rows += end - first;
+        pixels += width * (end - first);
+    }
+    return device_threads_parts(device->threads, rows, pixels);
+}
+
 void fill_trapezoids(Device *device, Trapezoid *traps, int count) {
-    const SpanKernels *kernels = span_kernels_for(device->fill);
-    const int mode = device->mode;
-    if (kernels == nullptr) {
-        for (int i = 0; i < count; i++) fill_reference(device, &traps[i]);
-    } else if (mode & MODE_TEXTURE) {
-        const TexelSource texels = trapezoid_texels(device);
-        for (int i = 0; i < count; i++) trapezoid_fill_texture(device, &traps[i], kernels, &texels);
-    } else if (mode & MODE_COLOR) {
-        for (int i = 0; i < count; i++) trapezoid_fill_color(device, &traps[i], kernels);
-    } else {
-        for (int i = 0; i < count; i++) trapezoid_fill_depth(device, &traps[i]);
+    FillJob job = {device, traps, count, span_kernels_for(device->fill), {}};
+    if (job.kernels && (device->mode & MODE_TEXTURE)) job.texels = trapezoid_texels(device);
+    device_threads_run(device->threads, fill_parts(&job), fill_part, &job);
+    // The sides' cur fields end as the per-row walk leaves them: at the last row filled.
+    for (int i = 0; i < count; i++) {
+        int first, end;
+        trapezoid_rows(device, &traps[i], &first, &end);
+        if (end > first) trapezoid_edges_at(&traps[i], static_cast<float>(end - 1) + 0.5f);
     }
 }
 

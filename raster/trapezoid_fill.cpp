@@ -208,38 +208,34 @@ void batch_fill(RowBatch<N> *b, const SpanKernels *kernels, const TexelSource *t
     b->rows = 0;
 }
 
-// device_fill_trapezoid for one fill kind: rows as trapezoid_edges_at and trapezoid_scanline
-// make them, pixels as device_fill_scanline writes them.
+// device_fill_trapezoid for one fill kind, on the share's rows: rows as trapezoid_edges_at and
+// trapezoid_scanline make them, pixels as device_fill_scanline writes them.
 template <int Kind, int N>
-void fill_trapezoid(Device *device, Trapezoid *trap, const SpanKernels *kernels,
-                    const TexelSource *texels) {
-    const int first = trunc_to_int(trap->top + 0.5f);
-    const int end = trunc_to_int(trap->bottom + 0.5f);
+void fill_trapezoid(Device *device, const Trapezoid *trap, const SpanKernels *kernels,
+                    const TexelSource *texels, RowShare share) {
     Side<N> left, right;
     side_init(&left, &trap->left);
     side_init(&right, &trap->right);
     RowBatch<N> batch{};
-
     const int width = device->width;
-    int j = first < 0 ? 0 : first;
-    const int last = end < device->height ? end : device->height;
-    for (; j < last; j++) {
+
+    auto fill_row = [&](int j) {
         const float y = static_cast<float>(j) + 0.5f;
         float lx, rx;
         Values<N> l, r;
         side_at(&left, y, &lx, &l);
         side_at(&right, y, &rx, &r);
-        if (lx >= rx) continue; // width 0
+        if (lx >= rx) return; // width 0
         int32_t x = trunc_to_int(lx + 0.5f);
         int32_t count = saturate_to_int(int64_t{trunc_to_int(rx + 0.5f)} - x);
-        if (count <= 0) continue;
+        if (count <= 0) return;
         const float inv = 1.0f / (rx - lx);
         Values<N> step;
         step.rhw = (r.rhw - l.rhw) * inv;
         for (int k = 0; k < N; k++) step.attr[k] = (r.attr[k] - l.attr[k]) * inv;
 
         skip_hidden(&x, &count, &l, step);
-        if (count <= 0 || x >= width) continue;
+        if (count <= 0 || x >= width) return;
         if (count > width - x) count = width - x;
         uint32_t *frame = device->frame_rows[j] + x;
         float *depth = device->depth_rows[j] + x;
@@ -251,23 +247,32 @@ void fill_trapezoid(Device *device, Trapezoid *trap, const SpanKernels *kernels,
             batch_add(&batch, frame, depth, count, l, step);
             if (batch.rows == batch_rows) batch_fill<Kind, N>(&batch, kernels, texels);
         }
-    }
+    };
+    int first, end;
+    trapezoid_rows(device, trap, &first, &end);
+    row_share_each(share, first, end, fill_row);
     if constexpr (Kind != SPAN_DEPTH) batch_fill<Kind, N>(&batch, kernels, texels);
-    // The sides' cur fields end as the per-row walk leaves them: at the last row filled.
-    if (j > (first < 0 ? 0 : first)) trapezoid_edges_at(trap, static_cast<float>(j - 1) + 0.5f);
 }
 
 } // namespace
 
-void trapezoid_fill_texture(Device *device, Trapezoid *trap, const SpanKernels *kernels,
-                            const TexelSource *texels) {
-    fill_trapezoid<SPAN_TEXTURE, 2>(device, trap, kernels, texels);
+void trapezoid_rows(const Device *device, const Trapezoid *trap, int *first, int *end) {
+    const int top = trunc_to_int(trap->top + 0.5f);
+    const int bottom = trunc_to_int(trap->bottom + 0.5f);
+    *first = top < 0 ? 0 : top;
+    *end = bottom < device->height ? bottom : device->height;
 }
 
-void trapezoid_fill_color(Device *device, Trapezoid *trap, const SpanKernels *kernels) {
-    fill_trapezoid<SPAN_COLOR, 3>(device, trap, kernels, nullptr);
+void trapezoid_fill_texture(Device *device, const Trapezoid *trap, const SpanKernels *kernels,
+                            const TexelSource *texels, RowShare share) {
+    fill_trapezoid<SPAN_TEXTURE, 2>(device, trap, kernels, texels, share);
 }
 
-void trapezoid_fill_depth(Device *device, Trapezoid *trap) {
-    fill_trapezoid<SPAN_DEPTH, 0>(device, trap, nullptr, nullptr);
+void trapezoid_fill_color(Device *device, const Trapezoid *trap, const SpanKernels *kernels,
+                          RowShare share) {
+    fill_trapezoid<SPAN_COLOR, 3>(device, trap, kernels, nullptr, share);
+}
+
+void trapezoid_fill_depth(Device *device, const Trapezoid *trap, RowShare share) {
+    fill_trapezoid<SPAN_DEPTH, 0>(device, trap, nullptr, nullptr, share);
 }
