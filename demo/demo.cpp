@@ -1,9 +1,33 @@
 #include "demo/demo.h"
 
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+
 #include "demo/scene.h"
 #include "raster/device.h"
 #include "screen/keys.h"
 #include "screen/screen.h"
+
+namespace {
+
+// ORRELIN_THREADS, the device's drawing threads: unset, one; a whole number from 1 to 64 as
+// given; anything else, one line on stderr and one thread.
+int threads_from_environment() {
+    const char *value = std::getenv("ORRELIN_THREADS");
+    if (value == nullptr) return 1;
+    char *end = nullptr;
+    errno = 0;
+    const long n = std::strtol(value, &end, 10);
+    if (*value >= '0' && *value <= '9' && *end == '\0' && errno == 0 && n >= 1 && n <= 64)
+        return static_cast<int>(n);
+    std::fprintf(stderr,
+                 "ORRELIN_THREADS=%s is not a whole number from 1 to 64; drawing on one thread\n",
+                 value);
+    return 1;
+}
+
+} // namespace
 
 int demo_run() {
     const int states[3] = {MODE_WIREFRAME, MODE_TEXTURE, MODE_COLOR};
@@ -16,6 +40,7 @@ int demo_run() {
 
     Device device;
     device_init(&device, 960, 720, screen_pixels);
+    device_set_threads(&device, threads_from_environment());
     scene_place_camera(&device, 3, 0, 0);
     scene_make_checker(&device);
     device.mode = states[0];

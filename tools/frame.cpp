@@ -5,6 +5,7 @@
 void frame_render(Device *device, const FrameSettings *settings) {
     device_init(device, settings->width, settings->height, nullptr);
     if (settings->fill >= 0) device_set_fill(device, settings->fill);
+    device_set_threads(device, settings->threads);
     scene_make_checker(device);
     scene_render_frame(device, settings->mode, settings->angle, settings->distance);
 }

@@ -13,11 +13,12 @@ struct FrameSettings {
     float distance;
     int width;
     int height;
-    int fill = -1; // a FillPath, or -1 for the device's default
+    int fill = -1;   // a FillPath, or -1 for the device's default
+    int threads = 1; // drawing threads, as device_set_threads takes them
 };
 
-// Renders one frame of the demo into a device over its own memory: init, fill path, checker,
-// then scene_render_frame. The caller releases the device.
+// Renders one frame of the demo into a device over its own memory: init, fill path, threads,
+// checker, then scene_render_frame. The caller releases the device.
 void frame_render(Device *device, const FrameSettings *settings);
 
 // Bytes of the framebuffer as packed little-endian 32-bit words, row 0 first: 4 * width * height.

@@ -8,6 +8,7 @@
 #include <cstring>
 #include <new>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "raster/device.h"
@@ -24,10 +25,13 @@ constexpr int exit_usage = 2;
 // copies and the encoder together.
 constexpr int64_t max_pixels = int64_t{1} << 26;
 
+// The most threads a device draws with.
+constexpr int max_threads = 64;
+
 const char usage[] =
     "Usage: orrelin-frame [--mode wireframe|texture|color|N] [--angle A] [--distance D]\n"
-    "                     [--size WxH] [--fill reference|portable|avx2] --out FILE.png\n"
-    "                     [--raw FILE]\n"
+    "                     [--size WxH] [--fill reference|portable|avx2] [--threads N]\n"
+    "                     --out FILE.png [--raw FILE]\n"
     "\n"
     "Renders one frame of the spinning cube without a window and writes it as an 8-bit RGB PNG.\n"
     "\n"
@@ -40,6 +44,8 @@ const char usage[] =
     "  --fill F      how trapezoids are filled: reference (the plain row walk), portable or\n"
     "                avx2; every path draws the same bits (default: ORRELIN_FILL, else the\n"
     "                fastest this processor runs)\n"
+    "  --threads N   threads that draw, from 1 to 64; every count draws the same bits\n"
+    "                (default: one per processor, as a single frame has nothing else to do)\n"
     "  --out FILE    the PNG file to write (required)\n"
     "  --raw FILE    also write the frame as packed 32-bit words 0x00RRGGBB, little-endian,\n"
     "                row 0 (the top) first, 4 * W * H bytes\n"
@@ -158,6 +164,23 @@ bool parse_fill(const char *text, int *fill, std::string *error) {
     return true;
 }
 
+bool parse_threads(const char *text, int *threads, std::string *error) {
+    int64_t v;
+    if (!parse_digits(text, text + std::strlen(text), max_threads, &v) || v < 1) {
+        *error = std::string("bad --threads '") + text + "': expected a whole number from 1 to " +
+                 std::to_string(max_threads);
+        return false;
+    }
+    *threads = static_cast<int>(v);
+    return true;
+}
+
+// One drawing thread per processor the system reports, at most max_threads.
+int default_threads() {
+    const unsigned n = std::thread::hardware_concurrency();
+    return n < 1 ? 1 : (n > max_threads ? max_threads : static_cast<int>(n));
+}
+
 // Returns -1 when the program should go on, otherwise the exit status.
 int parse_options(int argc, char **argv, Options *options) {
     std::string error;
@@ -179,7 +202,7 @@ int parse_options(int argc, char **argv, Options *options) {
         }
         if (name == "--help") return fail(exit_usage, "option --help takes no value");
         if (name != "--mode" && name != "--angle" && name != "--distance" && name != "--size" &&
-            name != "--fill" && name != "--out" && name != "--raw")
+            name != "--fill" && name != "--threads" && name != "--out" && name != "--raw")
             return fail(exit_usage, "unknown option '" + name + "' (try --help)");
         if (!value) {
             if (i + 1 == argc) return fail(exit_usage, "option " + name + " needs a value");
@@ -198,6 +221,8 @@ int parse_options(int argc, char **argv, Options *options) {
             ok = parse_size(value, &frame->width, &frame->height, &error);
         else if (name == "--fill")
             ok = parse_fill(value, &frame->fill, &error);
+        else if (name == "--threads")
+            ok = parse_threads(value, &frame->threads, &error);
         else if (*value == '\0')
             return fail(exit_usage, "option " + name + " needs a file name");
         else if (name == "--out")
@@ -247,6 +272,7 @@ int write_frame(const Device *device, const Options *options) {
 
 int main(int argc, char **argv) {
     Options options;
+    options.frame.threads = default_threads();
     int status = parse_options(argc, argv, &options);
     if (status >= 0) return status;
     if (!memory_available(&options.frame))

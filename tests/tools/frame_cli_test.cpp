@@ -100,7 +100,7 @@ TEST_F(FrameTool, HelpExplainsEveryOptionAndSucceeds) {
     EXPECT_EQ(r.err, "");
     EXPECT_EQ(r.out.rfind("Usage: orrelin-frame", 0), 0u);
     for (const char *option :
-         {"--mode", "--angle", "--distance", "--size", "--fill", "--out", "--raw"})
+         {"--mode", "--angle", "--distance", "--size", "--fill", "--threads", "--out", "--raw"})
         EXPECT_NE(r.out.find(option), std::string::npos) << option;
     EXPECT_EQ(listing(work), std::set<std::string>{"sub"});
 }
@@ -155,6 +155,10 @@ const BadCase bad_cases[] = {
     {"fill unknown", {"--fill", "fast", "--out", "OUT"}, 2},
     {"fill empty", {"--fill=", "--out", "OUT"}, 2},
     {"fill in capitals", {"--fill", "REFERENCE", "--out", "OUT"}, 2},
+    {"threads zero", {"--threads", "0", "--out", "OUT"}, 2},
+    {"threads too many", {"--threads", "65", "--out", "OUT"}, 2},
+    {"threads negative", {"--threads", "-2", "--out", "OUT"}, 2},
+    {"threads word", {"--threads", "all", "--out", "OUT"}, 2},
     {"out folder missing", {"--out", "WORK/missing/frame.png"}, 1},
     {"out is a folder", {"--out", "WORK/sub"}, 1},
     {"out ends in a slash", {"--out", "WORK/frame.png/"}, 1},
@@ -199,6 +203,10 @@ const GoodCase good_cases[] = {
       "97x61"},
      {7, -2.5f, 2.2f, 97, 61}},
     {{"--fill=portable", "--mode", "6", "--size", "320x240"}, {6, 1.0f, 3.5f, 320, 240}},
+    // Every thread count draws what one thread draws (the in-process frame uses one).
+    {{"--threads", "7", "--mode", "7", "--angle", "0.3", "--size", "640x480"},
+     {7, 0.3f, 3.5f, 640, 480}},
+    {{"--threads=64", "--mode", "texture", "--size", "5x300"}, {2, 1.0f, 3.5f, 5, 300}},
 };
 
 // --raw writes the in-process frame byte for byte and the PNG decodes to the same pixels; an
