@@ -4,10 +4,12 @@
 #include <benchmark/benchmark.h>
 
 #include <cstring>
+#include <thread>
 #include <vector>
 
 #include "bench_scene.h"
 #include "demo/scene.h"
+#include "raster/device_threads.h"
 #include "raster/triangle.h"
 
 namespace {
@@ -182,6 +184,113 @@ BENCHMARK(BM_RandomTriangles)
     ->Apply(random_triangle_args)
     ->UseRealTime()
     ->Unit(benchmark::kMillisecond);
+
+// Every thread the processor offers (at most the 64 a device takes), the "all threads" of the
+// threaded benchmarks; the count is in each one's label.
+int all_threads() {
+    const unsigned n = std::thread::hardware_concurrency();
+    return n < 1 ? 1 : (n > 64 ? 64 : static_cast<int>(n));
+}
+
+void set_threads(benchmark::State &state, const Device *device) {
+    state.counters["threads"] = device_thread_count(device);
+}
+
+// A whole frame of the loop at each size of the series, in each mode, on one thread and on all.
+void BM_FrameSize(benchmark::State &state) {
+    const int w = static_cast<int>(state.range(0)), h = static_cast<int>(state.range(1));
+    const int mode = static_cast<int>(state.range(2));
+    BenchTarget t(w, h);
+    device_set_threads(&t.device, static_cast<int>(state.range(3)));
+    for (auto _ : state) {
+        scene_render_frame(&t.device, mode, bench_angle, bench_distance);
+        benchmark::ClobberMemory();
+    }
+    state.SetLabel(mode_name(mode));
+    set_pixels(state, w, h);
+    set_threads(state, &t.device);
+}
+void frame_size_args(benchmark::internal::Benchmark *b) {
+    for (int scale : {1, 3, 6, 12})
+        for (int mode : modes)
+            for (int threads : {1, all_threads()})
+                b->Args({320 * scale, 240 * scale, mode, threads});
+    b->UseRealTime()->Unit(benchmark::kMillisecond);
+}
+BENCHMARK(BM_FrameSize)->Apply(frame_size_args);
+
+// The clear, and its floor: a memset of the same framebuffer and depth bytes split in bands over
+// the same threads, the device's own (so the floor pays the same start and join).
+struct MemsetJob {
+    Device *device;
+};
+void memset_part(void *context, int part, int parts) {
+    Device *d = static_cast<MemsetJob *>(context)->device;
+    const int64_t first = int64_t{d->height} * part / parts;
+    const int64_t end = int64_t{d->height} * (part + 1) / parts;
+    const size_t n = static_cast<size_t>(d->width) * static_cast<size_t>(end - first);
+    if (n == 0) return;
+    std::memset(d->frame_rows[first], 0x5A, n * sizeof(uint32_t));
+    std::memset(d->depth_rows[first], 0, n * sizeof(float));
+}
+void BM_MemsetFloorThreads(benchmark::State &state) {
+    const int w = static_cast<int>(state.range(0)), h = static_cast<int>(state.range(1));
+    BenchTarget t(w, h);
+    device_set_threads(&t.device, static_cast<int>(state.range(2)));
+    const int parts = device_thread_count(&t.device);
+    MemsetJob job = {&t.device};
+    for (auto _ : state) {
+        device_threads_run(t.device.threads, parts, memset_part, &job);
+        benchmark::ClobberMemory();
+    }
+    set_pixels(state, w, h);
+    set_threads(state, &t.device);
+}
+void BM_ClearThreads(benchmark::State &state) {
+    const int w = static_cast<int>(state.range(0)), h = static_cast<int>(state.range(1));
+    BenchTarget t(w, h);
+    device_set_threads(&t.device, static_cast<int>(state.range(2)));
+    for (auto _ : state) {
+        device_clear(&t.device, 1);
+        benchmark::ClobberMemory();
+    }
+    set_pixels(state, w, h);
+    set_threads(state, &t.device);
+}
+void clear_threads_args(benchmark::internal::Benchmark *b) {
+    for (int scale : {1, 3, 6, 12}) b->Args({320 * scale, 240 * scale, all_threads()});
+    b->UseRealTime()->Unit(benchmark::kMillisecond);
+}
+BENCHMARK(BM_MemsetFloorThreads)->Apply(clear_threads_args);
+BENCHMARK(BM_ClearThreads)->Apply(clear_threads_args);
+
+// Where more threads stop paying: the textured frame at 1920 x 1440 and the clear at 3840 x 2880
+// on 1, 2, 4, 8 and all threads.
+void scaling_args(benchmark::internal::Benchmark *b) {
+    for (int threads : {1, 2, 4, 8, all_threads()})
+        if (threads <= all_threads()) b->Arg(threads);
+    b->UseRealTime()->Unit(benchmark::kMillisecond);
+}
+void BM_ScalingTexturedFrame(benchmark::State &state) {
+    BenchTarget t(1920, 1440);
+    device_set_threads(&t.device, static_cast<int>(state.range(0)));
+    for (auto _ : state) {
+        scene_render_frame(&t.device, MODE_TEXTURE, bench_angle, bench_distance);
+        benchmark::ClobberMemory();
+    }
+    set_threads(state, &t.device);
+}
+void BM_ScalingClear(benchmark::State &state) {
+    BenchTarget t(3840, 2880);
+    device_set_threads(&t.device, static_cast<int>(state.range(0)));
+    for (auto _ : state) {
+        device_clear(&t.device, 1);
+        benchmark::ClobberMemory();
+    }
+    set_threads(state, &t.device);
+}
+BENCHMARK(BM_ScalingTexturedFrame)->Apply(scaling_args);
+BENCHMARK(BM_ScalingClear)->Apply(scaling_args);
 
 } // namespace
 

@@ -1,6 +1,7 @@
 #include "raster/device.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cstddef>
 #include <cstdlib>
 #include <cstring>
@@ -115,6 +116,8 @@ namespace {
 struct ClearJob {
     Device *device;
     int mode;
+    int band;                  // rows a thread takes at a time
+    std::atomic<int64_t> next; // the first row no thread has taken yet
 };
 
 // Rows [first, end) of a clear: their colour and their depth.
@@ -137,12 +140,17 @@ void clear_rows(Device *device, int mode, int first, int end) {
                 static_cast<size_t>(width) * static_cast<size_t>(end - first) * sizeof(float));
 }
 
-// One thread's share of a clear: a band of whole rows.
-void clear_part(void *context, int part, int parts) {
-    const ClearJob *job = static_cast<const ClearJob *>(context);
-    const int64_t height = job->device->height;
-    clear_rows(job->device, job->mode, static_cast<int>(height * part / parts),
-               static_cast<int>(height * (part + 1) / parts));
+// One thread's part of a clear: bands of whole rows, taken as the thread comes free, so a thread
+// the system holds back leaves its rows to the others.
+void clear_part(void *context, int, int) {
+    ClearJob *job = static_cast<ClearJob *>(context);
+    const int height = job->device->height;
+    for (;;) {
+        const int64_t first = job->next.fetch_add(job->band, std::memory_order_relaxed);
+        if (first >= height) return;
+        const int64_t end = first + job->band < height ? first + job->band : height;
+        clear_rows(job->device, job->mode, static_cast<int>(first), static_cast<int>(end));
+    }
 }
 
 } // namespace
@@ -154,7 +162,9 @@ void device_clear(Device *device, int mode) {
         clear_rows(device, mode, 0, device->height);
         return;
     }
-    ClearJob job = {device, mode};
+    // About four bands a thread: large enough for the library's fill, small enough to share out.
+    const int band = device->height / (4 * parts);
+    ClearJob job{device, mode, band > 8 ? band : 8, {0}};
     device_threads_run(device->threads, parts, clear_part, &job);
 }
 

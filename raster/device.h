@@ -33,9 +33,9 @@ struct Device {
     float tex_max_u; // tex_width - 1
     float tex_max_v; // tex_height - 1
     int mode;
-    uint32_t background; // colour of a plain clear
-    uint32_t foreground; // colour of wireframe edges
-    int fill;            // FillPath of the trapezoid fill; any other value fills as reference
+    uint32_t background;    // colour of a plain clear
+    uint32_t foreground;    // colour of wireframe edges
+    int fill;               // FillPath of the trapezoid fill; any other value fills as reference
     DeviceThreads *threads; // the workers of device_set_threads, or null
 };
 

@@ -1,6 +1,7 @@
 #include "raster/device_threads.h"
 
 #include <atomic>
+#include <chrono>
 #include <cstdint>
 #include <new>
 #include <thread>
@@ -8,9 +9,10 @@
 
 namespace {
 
-// Spins of a waiting thread before it sleeps: long enough to cover the gap between two draw
-// calls of one frame (tens of microseconds), short against the pause between frames.
-constexpr int spin_limit = 4096;
+// How long a waiting thread spins before it sleeps: longer than the gap between two draw calls
+// of one frame, so a frame's jobs find their workers awake, and short against the pause between
+// frames. Waking a sleeping thread costs tens of microseconds.
+constexpr std::chrono::microseconds spin_time{200};
 
 // Tells the processor that this is a wait loop, so a spinning thread gives way to its sibling.
 inline void relax() {
@@ -23,10 +25,12 @@ inline void relax() {
 
 // Waits until value no longer holds old, spinning first, then sleeping.
 template <typename T> T wait_for_change(const std::atomic<T> &value, T old) {
-    for (int i = 0; i < spin_limit; i++) {
+    const auto until = std::chrono::steady_clock::now() + spin_time;
+    for (int i = 1;; i++) {
         const T now = value.load(std::memory_order_acquire);
         if (now != old) return now;
         relax();
+        if (i % 64 == 0 && std::chrono::steady_clock::now() > until) break;
     }
     for (;;) {
         value.wait(old, std::memory_order_acquire);
@@ -39,34 +43,41 @@ template <typename T> T wait_for_change(const std::atomic<T> &value, T old) {
 
 struct DeviceThreads {
     std::vector<std::thread> workers;
-    DeviceSplit split = {1 << 15, 8};
-    // A new job is published by a new generation; every worker answers each one by counting
-    // pending down, whether it has a part or not.
-    std::atomic<uint32_t> generation{0};
+    DeviceSplit split = {1 << 13, 8};
+    // A job is published as one word: its number, counted up, above the number of its parts, so
+    // a worker reads both at once and only the workers with a part answer. Those count pending
+    // down; run and context are not written again before every one of them has.
+    std::atomic<uint64_t> job{0};
     std::atomic<int> pending{0};
-    bool stopping = false;
     ThreadPart run = nullptr;
     void *context = nullptr;
-    int parts = 0;
 };
 
 namespace {
 
+constexpr uint64_t parts_mask = 0xFF; // parts of a job: at most 255
+constexpr uint64_t stop_parts = 0xFF; // the job that ends every worker
+
 void worker_main(DeviceThreads *t, int part) {
-    uint32_t seen = 0;
+    uint64_t seen = 0;
     for (;;) {
-        seen = wait_for_change(t->generation, seen);
-        if (t->stopping) return;
-        if (part < t->parts) t->run(t->context, part, t->parts);
-        if (t->pending.fetch_sub(1, std::memory_order_acq_rel) == 1) t->pending.notify_one();
+        seen = wait_for_change(t->job, seen);
+        const int parts = static_cast<int>(seen & parts_mask);
+        if (parts == static_cast<int>(stop_parts)) return;
+        if (part < parts) {
+            t->run(t->context, part, parts);
+            if (t->pending.fetch_sub(1, std::memory_order_acq_rel) == 1) t->pending.notify_one();
+        }
     }
 }
 
-// Publishes the job (or the stop) to every worker.
-void publish(DeviceThreads *t) {
-    t->pending.store(static_cast<int>(t->workers.size()), std::memory_order_relaxed);
-    t->generation.fetch_add(1, std::memory_order_release);
-    t->generation.notify_all();
+// Publishes a job of parts parts (or the stop) to the workers.
+void publish(DeviceThreads *t, uint64_t parts) {
+    t->pending.store(parts == stop_parts ? 0 : static_cast<int>(parts) - 1,
+                     std::memory_order_relaxed);
+    const uint64_t number = (t->job.load(std::memory_order_relaxed) | parts_mask) + 1;
+    t->job.store(number | parts, std::memory_order_release);
+    t->job.notify_all();
 }
 
 } // namespace
@@ -90,8 +101,7 @@ DeviceThreads *device_threads_start(int count) {
 
 void device_threads_stop(DeviceThreads *t) {
     if (!t) return;
-    t->stopping = true;
-    publish(t);
+    publish(t, stop_parts);
     for (std::thread &w : t->workers) w.join();
     delete t;
 }
@@ -101,14 +111,14 @@ int device_threads_count(const DeviceThreads *t) {
 }
 
 void device_threads_run(DeviceThreads *t, int parts, ThreadPart run, void *context) {
+    if (parts > device_threads_count(t)) parts = device_threads_count(t);
     if (!t || parts <= 1) {
         run(context, 0, 1);
         return;
     }
     t->run = run;
     t->context = context;
-    t->parts = parts;
-    publish(t);
+    publish(t, static_cast<uint64_t>(parts));
     run(context, 0, parts);
     for (int left = t->pending.load(std::memory_order_acquire); left != 0;)
         left = wait_for_change(t->pending, left);

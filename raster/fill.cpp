@@ -1,3 +1,4 @@
+#include <atomic>
 #include <cmath>
 #include <cstddef>
 #include <cstring>
@@ -76,20 +77,26 @@ void device_fill_scanline(Device *device, Scanline *scanline) {
 
 namespace {
 
-// The share's rows of a trapezoid, each through trapezoid_edges_at, trapezoid_scanline and
-// device_fill_scanline: the fill the batched paths are measured against. It walks a copy, whose
-// cur fields are this thread's own.
-void fill_reference(Device *device, const Trapezoid *trap, RowShare share) {
+// The trapezoid's rows among rows[0] .. rows[1] - 1, each through trapezoid_edges_at,
+// trapezoid_scanline and device_fill_scanline: the fill the batched paths are measured against.
+// It walks a copy, whose cur fields are this thread's own.
+void fill_reference(Device *device, const Trapezoid *trap, const int rows[2]) {
     Trapezoid walk = *trap;
     Scanline scanline;
     int first, end;
     trapezoid_rows(device, trap, &first, &end);
-    row_share_each(share, first, end, [&](int j) {
+    if (first < rows[0]) first = rows[0];
+    if (end > rows[1]) end = rows[1];
+    for (int j = first; j < end; j++) {
         trapezoid_edges_at(&walk, static_cast<float>(j) + 0.5f);
         trapezoid_scanline(&walk, &scanline, j);
         device_fill_scanline(device, &scanline);
-    });
+    }
 }
+
+// Rows a thread takes at a time. Threads take rows as they come free, so a thread the system
+// holds back leaves its share to the others instead of holding up the whole draw.
+constexpr int claim_rows = 8;
 
 // count trapezoids drawn with the same texture, which is looked up once.
 struct FillJob {
@@ -98,40 +105,55 @@ struct FillJob {
     int count;
     const SpanKernels *kernels; // null for the reference walk
     TexelSource texels;
+    int end;                   // past the last row of any of the trapezoids
+    std::atomic<int64_t> next; // the first row no thread has taken yet
 };
 
-// One thread's share of every trapezoid of the job, in the job's order: a row sees the
-// trapezoids in the order they were given, whichever thread draws it.
-void fill_part(void *context, int part, int parts) {
-    const FillJob *job = static_cast<const FillJob *>(context);
-    const RowShare share = {part, parts};
+// Every trapezoid of the job on the rows among rows[0] .. rows[1] - 1, in the job's order, so a
+// row sees the trapezoids in the order they were given, whichever thread draws it.
+void fill_rows(const FillJob *job, const int rows[2]) {
     Device *device = job->device;
     const int mode = device->mode;
     for (int i = 0; i < job->count; i++) {
         const Trapezoid *trap = &job->traps[i];
         if (job->kernels == nullptr)
-            fill_reference(device, trap, share);
+            fill_reference(device, trap, rows);
         else if (mode & MODE_TEXTURE)
-            trapezoid_fill_texture(device, trap, job->kernels, &job->texels, share);
+            trapezoid_fill_texture(device, trap, rows, job->kernels, &job->texels);
         else if (mode & MODE_COLOR)
-            trapezoid_fill_color(device, trap, job->kernels, share);
+            trapezoid_fill_color(device, trap, rows, job->kernels);
         else
-            trapezoid_fill_depth(device, trap, share);
+            trapezoid_fill_depth(device, trap, rows);
     }
 }
 
-// How many threads the job is worth: its rows and a bound on its pixels (each row at most the
-// device's width, or the trapezoid's widest end, whichever is less).
-int fill_parts(const FillJob *job) {
+// One thread's part of the job: claim_rows rows at a time until none are left.
+void fill_part(void *context, int, int) {
+    FillJob *job = static_cast<FillJob *>(context);
+    for (;;) {
+        const int64_t first = job->next.fetch_add(claim_rows, std::memory_order_relaxed);
+        if (first >= job->end) return;
+        const int rows[2] = {static_cast<int>(first), job->end - first > claim_rows
+                                                          ? static_cast<int>(first) + claim_rows
+                                                          : job->end};
+        fill_rows(job, rows);
+    }
+}
+
+// The job's rows (first returned, end stored in the job) and how many threads they are worth: a
+// bound on their pixels counts each row at most the device's width, or the trapezoid's widest
+// end, whichever is less.
+int fill_plan(FillJob *job, int *first_row) {
     Device *device = job->device;
-    if (device->threads == nullptr) return 1;
-    int rows = 0;
+    int first_all = device->height, end_all = 0, rows = 0;
     int64_t pixels = 0;
     for (int i = 0; i < job->count; i++) {
         const Trapezoid *trap = &job->traps[i];
         int first, end;
         trapezoid_rows(device, trap, &first, &end);
         if (end <= first) continue;
+        first_all = first < first_all ? first : first_all;
+        end_all = end > end_all ? end : end_all;
         const float top = std::fabs(trap->right.from.pos.x - trap->left.from.pos.x);
         const float bottom = std::fabs(trap->right.to.pos.x - trap->left.to.pos.x);
         const float widest = top > bottom ? top : bottom;
@@ -141,13 +163,23 @@ int fill_parts(const FillJob *job) {
         rows += end - first;
         pixels += width * (end - first);
     }
+    *first_row = first_all;
+    job->end = end_all;
     return device_threads_parts(device->threads, rows, pixels);
 }
 
 void fill_trapezoids(Device *device, Trapezoid *traps, int count) {
-    FillJob job = {device, traps, count, span_kernels_for(device->fill), {}};
+    FillJob job{device, traps, count, span_kernels_for(device->fill), {}, 0, {0}};
     if (job.kernels && (device->mode & MODE_TEXTURE)) job.texels = trapezoid_texels(device);
-    device_threads_run(device->threads, fill_parts(&job), fill_part, &job);
+    int first = 0;
+    const int parts = device->threads ? fill_plan(&job, &first) : 1;
+    if (parts <= 1) {
+        const int rows[2] = {0, device->height};
+        fill_rows(&job, rows);
+    } else {
+        job.next.store(first, std::memory_order_relaxed);
+        device_threads_run(device->threads, parts, fill_part, &job);
+    }
     // The sides' cur fields end as the per-row walk leaves them: at the last row filled.
     for (int i = 0; i < count; i++) {
         int first, end;

@@ -208,34 +208,38 @@ void batch_fill(RowBatch<N> *b, const SpanKernels *kernels, const TexelSource *t
     b->rows = 0;
 }
 
-// device_fill_trapezoid for one fill kind, on the share's rows: rows as trapezoid_edges_at and
-// trapezoid_scanline make them, pixels as device_fill_scanline writes them.
+// device_fill_trapezoid for one fill kind, on the rows among rows[0] .. rows[1] - 1: rows as
+// trapezoid_edges_at and trapezoid_scanline make them, pixels as device_fill_scanline writes them.
 template <int Kind, int N>
-void fill_trapezoid(Device *device, const Trapezoid *trap, const SpanKernels *kernels,
-                    const TexelSource *texels, RowShare share) {
+void fill_trapezoid(Device *device, const Trapezoid *trap, const int rows[2],
+                    const SpanKernels *kernels, const TexelSource *texels) {
     Side<N> left, right;
     side_init(&left, &trap->left);
     side_init(&right, &trap->right);
     RowBatch<N> batch{};
     const int width = device->width;
 
-    auto fill_row = [&](int j) {
+    int first, end;
+    trapezoid_rows(device, trap, &first, &end);
+    if (first < rows[0]) first = rows[0];
+    if (end > rows[1]) end = rows[1];
+    for (int j = first; j < end; j++) {
         const float y = static_cast<float>(j) + 0.5f;
         float lx, rx;
         Values<N> l, r;
         side_at(&left, y, &lx, &l);
         side_at(&right, y, &rx, &r);
-        if (lx >= rx) return; // width 0
+        if (lx >= rx) continue; // width 0
         int32_t x = trunc_to_int(lx + 0.5f);
         int32_t count = saturate_to_int(int64_t{trunc_to_int(rx + 0.5f)} - x);
-        if (count <= 0) return;
+        if (count <= 0) continue;
         const float inv = 1.0f / (rx - lx);
         Values<N> step;
         step.rhw = (r.rhw - l.rhw) * inv;
         for (int k = 0; k < N; k++) step.attr[k] = (r.attr[k] - l.attr[k]) * inv;
 
         skip_hidden(&x, &count, &l, step);
-        if (count <= 0 || x >= width) return;
+        if (count <= 0 || x >= width) continue;
         if (count > width - x) count = width - x;
         uint32_t *frame = device->frame_rows[j] + x;
         float *depth = device->depth_rows[j] + x;
@@ -247,10 +251,7 @@ void fill_trapezoid(Device *device, const Trapezoid *trap, const SpanKernels *ke
             batch_add(&batch, frame, depth, count, l, step);
             if (batch.rows == batch_rows) batch_fill<Kind, N>(&batch, kernels, texels);
         }
-    };
-    int first, end;
-    trapezoid_rows(device, trap, &first, &end);
-    row_share_each(share, first, end, fill_row);
+    }
     if constexpr (Kind != SPAN_DEPTH) batch_fill<Kind, N>(&batch, kernels, texels);
 }
 
@@ -263,16 +264,16 @@ void trapezoid_rows(const Device *device, const Trapezoid *trap, int *first, int
     *end = bottom < device->height ? bottom : device->height;
 }
 
-void trapezoid_fill_texture(Device *device, const Trapezoid *trap, const SpanKernels *kernels,
-                            const TexelSource *texels, RowShare share) {
-    fill_trapezoid<SPAN_TEXTURE, 2>(device, trap, kernels, texels, share);
+void trapezoid_fill_texture(Device *device, const Trapezoid *trap, const int rows[2],
+                            const SpanKernels *kernels, const TexelSource *texels) {
+    fill_trapezoid<SPAN_TEXTURE, 2>(device, trap, rows, kernels, texels);
 }
 
-void trapezoid_fill_color(Device *device, const Trapezoid *trap, const SpanKernels *kernels,
-                          RowShare share) {
-    fill_trapezoid<SPAN_COLOR, 3>(device, trap, kernels, nullptr, share);
+void trapezoid_fill_color(Device *device, const Trapezoid *trap, const int rows[2],
+                          const SpanKernels *kernels) {
+    fill_trapezoid<SPAN_COLOR, 3>(device, trap, rows, kernels, nullptr);
 }
 
-void trapezoid_fill_depth(Device *device, const Trapezoid *trap, RowShare share) {
-    fill_trapezoid<SPAN_DEPTH, 0>(device, trap, nullptr, nullptr, share);
+void trapezoid_fill_depth(Device *device, const Trapezoid *trap, const int rows[2]) {
+    fill_trapezoid<SPAN_DEPTH, 0>(device, trap, rows, nullptr, nullptr);
 }

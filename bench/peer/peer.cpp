@@ -387,6 +387,23 @@ BENCHMARK(BM_TexturedFrameSize)
     ->UseRealTime()
     ->Unit(benchmark::kMillisecond);
 
+// Each mode at each size of the series, to set beside Orrelin's BM_FrameSize.
+void BM_FrameSize(benchmark::State &state) {
+    const int w = static_cast<int>(state.range(0)), h = static_cast<int>(state.range(1));
+    const int mode = static_cast<int>(state.range(2));
+    gl_frame(mode, w, h);
+    for (auto _ : state) gl_frame(mode, w, h);
+    state.SetLabel(mode_name(mode));
+    state.counters["pixels"] = static_cast<double>(w) * h;
+}
+void frame_size_args(benchmark::internal::Benchmark *b) {
+    for (int scale : {1, 3, 6, 12})
+        for (int mode : {MODE_WIREFRAME, MODE_TEXTURE, MODE_COLOR})
+            b->Args({320 * scale, 240 * scale, mode});
+    b->UseRealTime()->Unit(benchmark::kMillisecond);
+}
+BENCHMARK(BM_FrameSize)->Apply(frame_size_args);
+
 } // namespace
 
 int main(int argc, char **argv) {
