@@ -3,6 +3,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include <atomic>
 #include <cstring>
 #include <thread>
 #include <vector>
@@ -219,28 +220,35 @@ void frame_size_args(benchmark::internal::Benchmark *b) {
 }
 BENCHMARK(BM_FrameSize)->Apply(frame_size_args);
 
-// The clear, and its floor: a memset of the same framebuffer and depth bytes split in bands over
-// the same threads, the device's own (so the floor pays the same start and join).
+// The clear, and its floor: a memset of the same framebuffer and depth bytes, in bands of rows
+// taken by the same threads as the clear's, the device's own (so the floor pays the same start
+// and join).
 struct MemsetJob {
     Device *device;
+    int band;
+    std::atomic<int> next;
 };
-void memset_part(void *context, int part, int parts) {
-    Device *d = static_cast<MemsetJob *>(context)->device;
-    const int64_t first = int64_t{d->height} * part / parts;
-    const int64_t end = int64_t{d->height} * (part + 1) / parts;
-    const size_t n = static_cast<size_t>(d->width) * static_cast<size_t>(end - first);
-    if (n == 0) return;
-    std::memset(d->frame_rows[first], 0x5A, n * sizeof(uint32_t));
-    std::memset(d->depth_rows[first], 0, n * sizeof(float));
+void memset_bands(void *context) {
+    MemsetJob *job = static_cast<MemsetJob *>(context);
+    Device *d = job->device;
+    for (;;) {
+        const int first = job->next.fetch_add(job->band);
+        if (first >= d->height) return;
+        const int end = d->height - first > job->band ? first + job->band : d->height;
+        const size_t n = static_cast<size_t>(d->width) * static_cast<size_t>(end - first);
+        std::memset(d->frame_rows[first], 0x5A, n * sizeof(uint32_t));
+        std::memset(d->depth_rows[first], 0, n * sizeof(float));
+    }
 }
 void BM_MemsetFloorThreads(benchmark::State &state) {
     const int w = static_cast<int>(state.range(0)), h = static_cast<int>(state.range(1));
     BenchTarget t(w, h);
     device_set_threads(&t.device, static_cast<int>(state.range(2)));
-    const int parts = device_thread_count(&t.device);
-    MemsetJob job = {&t.device};
+    const int threads = device_thread_count(&t.device);
+    const int band = h / (4 * threads) > 8 ? h / (4 * threads) : 8;
     for (auto _ : state) {
-        device_threads_run(t.device.threads, parts, memset_part, &job);
+        MemsetJob job{&t.device, band, {0}};
+        device_threads_run(t.device.threads, threads, memset_bands, &job);
         benchmark::ClobberMemory();
     }
     set_pixels(state, w, h);

@@ -142,7 +142,7 @@ void clear_rows(Device *device, int mode, int first, int end) {
 
 // One thread's part of a clear: bands of whole rows, taken as the thread comes free, so a thread
 // the system holds back leaves its rows to the others.
-void clear_part(void *context, int, int) {
+void clear_part(void *context) {
     ClearJob *job = static_cast<ClearJob *>(context);
     const int height = job->device->height;
     for (;;) {

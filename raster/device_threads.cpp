@@ -11,25 +11,16 @@ namespace {
 
 // How long a waiting thread spins before it sleeps: longer than the gap between two draw calls
 // of one frame, so a frame's jobs find their workers awake, and short against the pause between
-// frames. Waking a sleeping thread costs tens of microseconds.
+// frames. Waking a sleeping thread costs tens of microseconds. The spin is plain loads: a pause
+// instruction in a loop makes some hypervisors take the processor away.
 constexpr std::chrono::microseconds spin_time{200};
 
-// Tells the processor that this is a wait loop, so a spinning thread gives way to its sibling.
-inline void relax() {
-#if defined(__GNUC__) && (defined(__x86_64__) || defined(__i386__))
-    __builtin_ia32_pause();
-#elif defined(__GNUC__) && defined(__aarch64__)
-    asm volatile("yield");
-#endif
-}
-
-// Waits until value no longer holds old, spinning first, then sleeping.
+// Waits until value no longer holds old, spinning first, then sleeping; returns the new value.
 template <typename T> T wait_for_change(const std::atomic<T> &value, T old) {
     const auto until = std::chrono::steady_clock::now() + spin_time;
     for (int i = 1;; i++) {
         const T now = value.load(std::memory_order_acquire);
         if (now != old) return now;
-        relax();
         if (i % 64 == 0 && std::chrono::steady_clock::now() > until) break;
     }
     for (;;) {
@@ -39,45 +30,60 @@ template <typename T> T wait_for_change(const std::atomic<T> &value, T old) {
     }
 }
 
+// The job word: the job's number above its thread count (at most 255; stop_threads ends every
+// worker). The door word: the low 32 bits of the number of the job it admits to, a closed flag,
+// and how many workers are inside.
+constexpr uint64_t threads_mask = 0xFF;
+constexpr uint64_t stop_threads = 0xFF;
+constexpr uint64_t door_closed = uint64_t{1} << 31;
+constexpr uint64_t door_inside = door_closed - 1;
+
 } // namespace
 
+// A job is published in the job word; the workers it names wake and go in through the door,
+// unless the caller has closed it behind its own share of the work. The caller then waits only
+// for the workers inside: a worker the system holds back, and that never came in, holds up
+// nothing, as every job takes its work from a counter and is done by whoever runs it.
 struct DeviceThreads {
     std::vector<std::thread> workers;
-    DeviceSplit split = {1 << 13, 8};
-    // A job is published as one word: its number, counted up, above the number of its parts, so
-    // a worker reads both at once and only the workers with a part answer. Those count pending
-    // down; run and context are not written again before every one of them has.
+    DeviceSplit split = {1 << 12, 8};
     std::atomic<uint64_t> job{0};
-    std::atomic<int> pending{0};
-    ThreadPart run = nullptr;
+    std::atomic<uint64_t> door{0};
+    ThreadJob run = nullptr;
     void *context = nullptr;
 };
 
 namespace {
 
-constexpr uint64_t parts_mask = 0xFF; // parts of a job: at most 255
-constexpr uint64_t stop_parts = 0xFF; // the job that ends every worker
-
-void worker_main(DeviceThreads *t, int part) {
+void worker_main(DeviceThreads *t, int index) {
     uint64_t seen = 0;
     for (;;) {
         seen = wait_for_change(t->job, seen);
-        const int parts = static_cast<int>(seen & parts_mask);
-        if (parts == static_cast<int>(stop_parts)) return;
-        if (part < parts) {
-            t->run(t->context, part, parts);
-            if (t->pending.fetch_sub(1, std::memory_order_acq_rel) == 1) t->pending.notify_one();
-        }
+        const uint64_t threads = seen & threads_mask;
+        if (threads == stop_threads) return;
+        if (static_cast<uint64_t>(index) >= threads) continue;
+        const uint64_t number = (seen >> 8) & 0xFFFFFFFFu;
+        uint64_t door = t->door.load(std::memory_order_acquire);
+        bool inside = false;
+        while ((door >> 32) == number && !(door & door_closed) && !inside)
+            inside = t->door.compare_exchange_weak(door, door + 1, std::memory_order_acq_rel,
+                                                   std::memory_order_acquire);
+        if (!inside) continue; // too late: the work is done
+        t->run(t->context);
+        door = t->door.fetch_sub(1, std::memory_order_acq_rel) - 1;
+        if ((door & door_closed) && (door & door_inside) == 0) t->door.notify_one();
     }
 }
 
-// Publishes a job of parts parts (or the stop) to the workers.
-void publish(DeviceThreads *t, uint64_t parts) {
-    t->pending.store(parts == stop_parts ? 0 : static_cast<int>(parts) - 1,
-                     std::memory_order_relaxed);
-    const uint64_t number = (t->job.load(std::memory_order_relaxed) | parts_mask) + 1;
-    t->job.store(number | parts, std::memory_order_release);
+// Publishes job number number for threads threads (or the stop).
+void publish(DeviceThreads *t, uint64_t number, uint64_t threads) {
+    t->door.store((number & 0xFFFFFFFFu) << 32, std::memory_order_relaxed);
+    t->job.store(number << 8 | threads, std::memory_order_release);
     t->job.notify_all();
+}
+
+uint64_t next_number(const DeviceThreads *t) {
+    return (t->job.load(std::memory_order_relaxed) >> 8) + 1;
 }
 
 } // namespace
@@ -88,7 +94,7 @@ DeviceThreads *device_threads_start(int count) {
     if (!t) return nullptr;
     try {
         t->workers.reserve(static_cast<size_t>(count - 1));
-        for (int part = 1; part < count; part++) t->workers.emplace_back(worker_main, t, part);
+        for (int index = 1; index < count; index++) t->workers.emplace_back(worker_main, t, index);
     } catch (...) {
         // The system gave fewer threads than asked for: draw with those that started.
     }
@@ -101,7 +107,7 @@ DeviceThreads *device_threads_start(int count) {
 
 void device_threads_stop(DeviceThreads *t) {
     if (!t) return;
-    publish(t, stop_parts);
+    publish(t, next_number(t), stop_threads);
     for (std::thread &w : t->workers) w.join();
     delete t;
 }
@@ -110,18 +116,19 @@ int device_threads_count(const DeviceThreads *t) {
     return t ? 1 + static_cast<int>(t->workers.size()) : 1;
 }
 
-void device_threads_run(DeviceThreads *t, int parts, ThreadPart run, void *context) {
-    if (parts > device_threads_count(t)) parts = device_threads_count(t);
-    if (!t || parts <= 1) {
-        run(context, 0, 1);
+void device_threads_run(DeviceThreads *t, int threads, ThreadJob run, void *context) {
+    if (threads > device_threads_count(t)) threads = device_threads_count(t);
+    if (!t || threads <= 1) {
+        run(context);
         return;
     }
     t->run = run;
     t->context = context;
-    publish(t, static_cast<uint64_t>(parts));
-    run(context, 0, parts);
-    for (int left = t->pending.load(std::memory_order_acquire); left != 0;)
-        left = wait_for_change(t->pending, left);
+    publish(t, next_number(t), static_cast<uint64_t>(threads));
+    run(context);
+    // Every piece of the work is taken; close the door and wait for the workers inside.
+    uint64_t door = t->door.fetch_or(door_closed, std::memory_order_acq_rel) | door_closed;
+    while ((door & door_inside) != 0) door = wait_for_change(t->door, door);
 }
 
 DeviceSplit *device_threads_split(DeviceThreads *t) {

@@ -8,9 +8,10 @@
 
 struct DeviceThreads;
 
-// One piece of work, split in parts: run(context, part, parts) is called once for every part in
-// 0..parts-1, each on its own thread. Parts must not write the same memory.
-using ThreadPart = void (*)(void *context, int part, int parts);
+// A job: run(context) is called on the caller's thread and on up to threads - 1 workers at the
+// same time. Each call takes pieces of the work from a counter in context until none is left, so
+// the job is done by whoever runs it, however many do; pieces must not write the same memory.
+using ThreadJob = void (*)(void *context);
 
 // Up to count - 1 workers (the caller is the count-th thread), fewer when the system refuses more;
 // null when count <= 1 or no worker can be started.
@@ -22,9 +23,9 @@ void device_threads_stop(DeviceThreads *threads);
 // The drawing threads, the caller's included: 1 + the workers that started.
 int device_threads_count(const DeviceThreads *threads);
 
-// Runs parts (1..device_threads_count) parts of the work, part 0 on the caller's thread, and
-// returns when every part is done, its writes visible to the caller.
-void device_threads_run(DeviceThreads *threads, int parts, ThreadPart run, void *context);
+// Runs the job on the caller's thread and on the first threads - 1 workers (threads from 1 to
+// device_threads_count), and returns when the job is done, its writes visible to the caller.
+void device_threads_run(DeviceThreads *pool, int threads, ThreadJob run, void *context);
 
 // How much work a split must at least bring: below these, a clear or a fill runs on the caller's
 // thread alone. Tests set both to 0 to split everything, however small.
@@ -34,5 +35,5 @@ struct DeviceSplit {
 };
 DeviceSplit *device_threads_split(DeviceThreads *threads);
 
-// How many parts work of rows rows and pixels pixels is split in: 1 without threads.
+// How many threads work of rows rows and pixels pixels is worth: 1 without workers.
 int device_threads_parts(const DeviceThreads *threads, int rows, int64_t pixels);

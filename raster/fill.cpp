@@ -128,7 +128,7 @@ void fill_rows(const FillJob *job, const int rows[2]) {
 }
 
 // One thread's part of the job: claim_rows rows at a time until none are left.
-void fill_part(void *context, int, int) {
+void fill_part(void *context) {
     FillJob *job = static_cast<FillJob *>(context);
     for (;;) {
         const int64_t first = job->next.fetch_add(claim_rows, std::memory_order_relaxed);
@@ -140,9 +140,16 @@ void fill_part(void *context, int, int) {
     }
 }
 
+// Where an edge is at row centre y, for the estimate of a trapezoid's work only.
+float edge_x(const Edge *e, float y) {
+    const float dy = e->to.pos.y - e->from.pos.y;
+    const float t = dy != 0.0f ? (y - e->from.pos.y) / dy : 0.0f;
+    return e->from.pos.x + (e->to.pos.x - e->from.pos.x) * t;
+}
+
 // The job's rows (first returned, end stored in the job) and how many threads they are worth: a
-// bound on their pixels counts each row at most the device's width, or the trapezoid's widest
-// end, whichever is less.
+// bound on their pixels counts each row as wide as the trapezoid's wider end, at most the
+// device's width.
 int fill_plan(FillJob *job, int *first_row) {
     Device *device = job->device;
     int first_all = device->height, end_all = 0, rows = 0;
@@ -154,9 +161,12 @@ int fill_plan(FillJob *job, int *first_row) {
         if (end <= first) continue;
         first_all = first < first_all ? first : first_all;
         end_all = end > end_all ? end : end_all;
-        const float top = std::fabs(trap->right.from.pos.x - trap->left.from.pos.x);
-        const float bottom = std::fabs(trap->right.to.pos.x - trap->left.to.pos.x);
-        const float widest = top > bottom ? top : bottom;
+        const float top = static_cast<float>(first) + 0.5f, bottom = static_cast<float>(end) - 0.5f;
+        const float top_width = std::fabs(edge_x(&trap->right, top) - edge_x(&trap->left, top));
+        const float bottom_width =
+            std::fabs(edge_x(&trap->right, bottom) - edge_x(&trap->left, bottom));
+        const float widest = top_width > bottom_width ? top_width : bottom_width;
+        // NaN and anything wider than the device count as the device's width.
         const int64_t width = widest < static_cast<float>(device->width)
                                   ? static_cast<int64_t>(widest) + 1
                                   : int64_t{device->width};
