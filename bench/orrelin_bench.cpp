@@ -297,6 +297,19 @@ void BM_ScalingClear(benchmark::State &state) {
     }
     set_threads(state, &t.device);
 }
+// The fixed cost of one split draw call: waking the workers for a job with nothing in it and
+// waiting for them. A frame pays it once per clear and per split triangle, which bounds what
+// batching the triangles of a frame by bands could save.
+void nothing(void *) {}
+void BM_ThreadJoin(benchmark::State &state) {
+    BenchTarget t(8, 8);
+    device_set_threads(&t.device, static_cast<int>(state.range(0)));
+    const int threads = device_thread_count(&t.device);
+    for (auto _ : state) device_threads_run(t.device.threads, threads, nothing, nullptr);
+    set_threads(state, &t.device);
+}
+BENCHMARK(BM_ThreadJoin)->Apply(scaling_args)->Unit(benchmark::kMicrosecond);
+
 BENCHMARK(BM_ScalingTexturedFrame)->Apply(scaling_args);
 BENCHMARK(BM_ScalingClear)->Apply(scaling_args);
 

@@ -16,7 +16,8 @@ def medians(name):
     result = {}
     for b in data["benchmarks"]:
         if b.get("aggregate_name") == "median":
-            result[b["run_name"].replace("/real_time", "")] = b["real_time"]  # ms
+            scale = {"ns": 1e-6, "us": 1e-3, "ms": 1.0, "s": 1e3}[b.get("time_unit", "ms")]
+            result[b["run_name"].replace("/real_time", "")] = b["real_time"] * scale  # ms
     return result, data.get("context", {})
 
 orr, ctx = medians("orrelin.json")
@@ -103,6 +104,65 @@ if len(per_px) == len(rows):
         rest = [(o - c) / px for (px, o, *_), c in zip(rows, clears)]
         checks.append("the frame less its clear, cost per pixel relative to 960 × 720: " +
                       ", ".join(f"{r / rest[1]:.2f}" for r in rest))
+# All threads: every mode at every size on one thread and on all, beside llvmpipe on one and on
+# all, the clear against a memset of the same buffers over the same threads, and the scaling.
+def threads_of(prefix):
+    for b in orr_runs:
+        if b["run_name"].startswith(prefix) and "threads" in b:
+            return int(b["threads"])
+    return None
+
+orr_runs = [b for b in json.load(open(os.path.join(out, "orrelin.json")))["benchmarks"]
+            if b.get("aggregate_name") == "median"] if os.path.exists(os.path.join(out, "orrelin.json")) else []
+all_n = max((int(b.get("threads", 1)) for b in orr_runs), default=1)
+threaded = []
+for w, h in sizes:
+    for name, m in modes:
+        one = orr.get(f"BM_FrameSize/{w}/{h}/{m}/1")
+        many = orr.get(f"BM_FrameSize/{w}/{h}/{m}/{all_n}")
+        a, b = lp1.get(f"BM_FrameSize/{w}/{h}/{m}"), lpn.get(f"BM_FrameSize/{w}/{h}/{m}")
+        threaded.append((w, h, name, one, many, a, b))
+lines.append("")
+lines.append(f"All threads: Orrelin on 1 and on {all_n} threads, llvmpipe on 1 and on all, ms per frame.")
+lines.append("")
+lines.append(f"| frame | Orrelin 1 thread | Orrelin {all_n} threads | llvmpipe 1 thread | llvmpipe all threads | "
+             f"Orrelin 1 / llvmpipe 1 | Orrelin {all_n} / llvmpipe all | speed-up |")
+lines.append("|---|---:|---:|---:|---:|---:|---:|---:|")
+for w, h, name, one, many, a, b in threaded:
+    lines.append(f"| {w} × {h} {name} | {ms(one)} | {ms(many)} | {ms(a)} | {ms(b)} | {ratio(one, a)} | "
+                 f"{ratio(many, b)} | {ratio(one, many)} |")
+lines.append("")
+lines.append(f"| clear on {all_n} threads | clear ms | threaded memset floor ms | clear / floor |")
+lines.append("|---|---:|---:|---:|")
+for w, h in sizes:
+    c, f = orr.get(f"BM_ClearThreads/{w}/{h}/{all_n}"), orr.get(f"BM_MemsetFloorThreads/{w}/{h}/{all_n}")
+    lines.append(f"| {w} × {h} | {ms(c)} | {ms(f)} | {ratio(c, f)} |")
+scaling = [(n, orr.get(f"BM_ScalingTexturedFrame/{n}"), orr.get(f"BM_ScalingClear/{n}"),
+            orr.get(f"BM_ThreadJoin/{n}"))
+           for n in (1, 2, 4, 8, all_n) if orr.get(f"BM_ScalingTexturedFrame/{n}") is not None]
+if scaling:
+    lines.append("")
+    lines.append("| threads | textured frame 1920 × 1440, ms | speed-up | clear 3840 × 2880, ms | speed-up | an empty split call, µs |")
+    lines.append("|---:|---:|---:|---:|---:|---:|")
+    for n, f, c, j in scaling:
+        join = "—" if j is None else f"{j * 1000:.2f}"
+        lines.append(f"| {n} | {ms(f)} | {ratio(scaling[0][1], f)} | {ms(c)} | {ratio(scaling[0][2], c)} | {join} |")
+for name in ("texture", "color"):
+    rs = [(w, many / b) for w, h, n, one, many, a, b in threaded
+          if n == name and w >= 960 and many is not None and b is not None]
+    if rs:
+        checks.append(f"{name} frames on {all_n} threads against llvmpipe on all threads, 960 × 720 and up: " +
+                      ", ".join(f"{r:.2f}" for _, r in rs) + f" ({verdict(all(r <= 0.4 for _, r in rs))} for at most 0.4)")
+    rs1 = [(w, one / a) for w, h, n, one, many, a, b in threaded
+           if n == name and w == 960 and one is not None and a is not None]
+    if rs1:
+        checks.append(f"{name} frame on one thread against llvmpipe on one thread at 960 × 720: "
+                      f"{rs1[0][1]:.2f} ({verdict(rs1[0][1] <= 0.25)} for at most 0.25)")
+c, f = orr.get(f"BM_ClearThreads/3840/2880/{all_n}"), orr.get(f"BM_MemsetFloorThreads/3840/2880/{all_n}")
+if c and f:
+    checks.append(f"clear at 3840 × 2880 on {all_n} threads against the threaded memset floor: {c / f:.2f} "
+                  f"({verdict(c <= 1.3 * f)} for at most 1.3)")
+checks.append(f"threads: {all_n} ({ctx.get('num_cpus', '?')} processors reported)")
 frames_txt = os.path.join(out, "llvmpipe-frames.txt")
 if os.path.exists(frames_txt):
     for line in open(frames_txt):
@@ -120,9 +180,11 @@ open(os.path.join(out, "table.md"), "w").write(text + "\n")
 # The chart: ms per frame against pixels for the size series.
 dat = os.path.join(out, "size.dat")
 with open(dat, "w") as f:
-    f.write("# pixels orrelin llvmpipe-1 llvmpipe-all memset\n")
-    for px, o, a, b, fl in rows:
-        f.write(" ".join(str(v if v is not None else "NaN") for v in (px, o, a, b, fl)) + "\n")
+    f.write("# pixels orrelin llvmpipe-1 llvmpipe-all memset orrelin-all memset-all\n")
+    for (px, o, a, b, fl), (w, h) in zip(rows, sizes):
+        om = orr.get(f"BM_FrameSize/{w}/{h}/2/{all_n}")
+        fm = orr.get(f"BM_MemsetFloorThreads/{w}/{h}/{all_n}")
+        f.write(" ".join(str(v if v is not None else "NaN") for v in (px, o, a, b, fl, om, fm)) + "\n")
 script = f"""
 set terminal pngcairo size 900,600 font ',11'
 set output '{os.path.join(out, 'size.png')}'
@@ -139,7 +201,9 @@ plot linear(x) with lines lw 1 dt 3 lc 'gray40' title 'linear in pixels, through
      '{dat}' using 1:2 with linespoints lw 2 pt 7 lc rgb '#7b2cbf' title 'Orrelin (1 thread)', \\
      '' using 1:3 with linespoints lw 2 pt 5 lc rgb '#2a9d8f' title 'llvmpipe, 1 thread', \\
      '' using 1:4 with linespoints lw 2 pt 9 lc rgb '#e76f51' title 'llvmpipe, all threads', \\
-     '' using 1:5 with linespoints lw 1 dt 2 pt 1 lc rgb '#555555' title 'memset floor'
+     '' using 1:5 with linespoints lw 1 dt 2 pt 1 lc rgb '#555555' title 'memset floor', \\
+     '' using 1:6 with linespoints lw 2 pt 7 dt 4 lc rgb '#3a0ca3' title 'Orrelin ({all_n} threads)', \\
+     '' using 1:7 with linespoints lw 1 dt 3 pt 2 lc rgb '#999999' title 'memset floor ({all_n} threads)'
 """
 try:
     subprocess.run(["gnuplot"], input=script, text=True, check=True)
