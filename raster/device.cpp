@@ -9,6 +9,7 @@
 
 #include "raster/check.h"
 #include "raster/device_threads.h"
+#include "raster/row_claims.h"
 #include "raster/pixel.h"
 
 namespace {
@@ -116,8 +117,7 @@ namespace {
 struct ClearJob {
     Device *device;
     int mode;
-    int band;                  // rows a thread takes at a time
-    std::atomic<int64_t> next; // the first row no thread has taken yet
+    RowClaims claims;
 };
 
 // Rows [first, end) of a clear: their colour and their depth.
@@ -140,32 +140,31 @@ void clear_rows(Device *device, int mode, int first, int end) {
                 static_cast<size_t>(width) * static_cast<size_t>(end - first) * sizeof(float));
 }
 
-// One thread's part of a clear: bands of whole rows, taken as the thread comes free, so a thread
-// the system holds back leaves its rows to the others.
+// One thread's part of a clear: blocks of whole rows, from its own band first.
 void clear_part(void *context) {
     ClearJob *job = static_cast<ClearJob *>(context);
-    const int height = job->device->height;
-    for (;;) {
-        const int64_t first = job->next.fetch_add(job->band, std::memory_order_relaxed);
-        if (first >= height) return;
-        const int64_t end = first + job->band < height ? first + job->band : height;
-        clear_rows(job->device, job->mode, static_cast<int>(first), static_cast<int>(end));
-    }
+    const int slot = device_threads_slot();
+    int rows[2];
+    while (row_claims_take(&job->claims, slot, rows))
+        clear_rows(job->device, job->mode, rows[0], rows[1]);
 }
 
 } // namespace
 
 void device_clear(Device *device, int mode) {
     const int64_t pixels = int64_t{device->width} * device->height;
-    const int parts = device_threads_parts(device->threads, device->height, pixels);
+    const int parts = device_threads_parts(device->threads, device->height, pixels / clear_factor);
     if (parts <= 1) {
         clear_rows(device, mode, 0, device->height);
         return;
     }
-    // About four bands a thread: large enough for the library's fill, small enough to share out.
-    const int band = device->height / (4 * parts);
-    ClearJob job{device, mode, band > 8 ? band : 8, {0}};
-    device_threads_run(device->threads, parts, clear_part, &job);
+    // Every thread clears its own band, in about four blocks: large enough for the library's
+    // fill, small enough to share out when a thread is late.
+    const int threads = device_threads_count(device->threads);
+    const int block = device->height / (4 * threads);
+    ClearJob job{device, mode, {}};
+    row_claims_init(&job.claims, threads, device->height, 0, device->height, block > 8 ? block : 8);
+    device_threads_run(device->threads, threads, clear_part, &job);
 }
 
 void device_plot(Device *device, int x, int y, uint32_t color) {

@@ -55,7 +55,10 @@ struct DeviceThreads {
 
 namespace {
 
+thread_local int this_slot = 0;
+
 void worker_main(DeviceThreads *t, int index) {
+    this_slot = index;
     uint64_t seen = 0;
     for (;;) {
         seen = wait_for_change(t->job, seen);
@@ -110,6 +113,10 @@ void device_threads_stop(DeviceThreads *t) {
     publish(t, next_number(t), stop_threads);
     for (std::thread &w : t->workers) w.join();
     delete t;
+}
+
+int device_threads_slot() {
+    return this_slot;
 }
 
 int device_threads_count(const DeviceThreads *t) {

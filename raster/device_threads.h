@@ -20,6 +20,10 @@ DeviceThreads *device_threads_start(int count);
 // Ends and joins the workers and frees threads; null is allowed.
 void device_threads_stop(DeviceThreads *threads);
 
+// Which of the drawing threads this is: worker n (1 ..) inside a job of its device, 0 on any
+// other thread, the caller's.
+int device_threads_slot();
+
 // The drawing threads, the caller's included: 1 + the workers that started.
 int device_threads_count(const DeviceThreads *threads);
 
@@ -27,12 +31,14 @@ int device_threads_count(const DeviceThreads *threads);
 // device_threads_count), and returns when the job is done, its writes visible to the caller.
 void device_threads_run(DeviceThreads *pool, int threads, ThreadJob run, void *context);
 
-// How much work a split must at least bring: below these, a clear or a fill runs on the caller's
-// thread alone. Tests set both to 0 to split everything, however small.
+// How much work a split must at least bring every thread: below these, a clear or a fill runs on
+// the caller's thread alone. A clear's pixel is a plain store, so a clear needs clear_factor
+// times the pixels of a fill. Tests set both to 0 to split everything, however small.
 struct DeviceSplit {
-    int min_pixels; // per part
-    int min_rows;   // per part
+    int min_pixels; // per thread, of a fill
+    int min_rows;   // per thread
 };
+constexpr int clear_factor = 16;
 DeviceSplit *device_threads_split(DeviceThreads *threads);
 
 // How many threads work of rows rows and pixels pixels is worth: 1 without workers.

@@ -6,6 +6,7 @@
 #include "math/convert.h"
 #include "raster/device_threads.h"
 #include "raster/pixel.h"
+#include "raster/row_claims.h"
 #include "raster/span_kernels.h"
 #include "raster/trapezoid_fill.h"
 #include "raster/triangle.h"
@@ -94,8 +95,7 @@ void fill_reference(Device *device, const Trapezoid *trap, const int rows[2]) {
     }
 }
 
-// Rows a thread takes at a time. Threads take rows as they come free, so a thread the system
-// holds back leaves its share to the others instead of holding up the whole draw.
+// Rows a thread takes at a time, from its own band of the device first (see RowClaims).
 constexpr int claim_rows = 8;
 
 // count trapezoids drawn with the same texture, which is looked up once.
@@ -105,8 +105,8 @@ struct FillJob {
     int count;
     const SpanKernels *kernels; // null for the reference walk
     TexelSource texels;
-    int end;                   // past the last row of any of the trapezoids
-    std::atomic<int64_t> next; // the first row no thread has taken yet
+    int end; // past the last row of any of the trapezoids
+    RowClaims claims;
 };
 
 // Every trapezoid of the job on the rows among rows[0] .. rows[1] - 1, in the job's order, so a
@@ -130,14 +130,9 @@ void fill_rows(const FillJob *job, const int rows[2]) {
 // One thread's part of the job: claim_rows rows at a time until none are left.
 void fill_part(void *context) {
     FillJob *job = static_cast<FillJob *>(context);
-    for (;;) {
-        const int64_t first = job->next.fetch_add(claim_rows, std::memory_order_relaxed);
-        if (first >= job->end) return;
-        const int rows[2] = {static_cast<int>(first), job->end - first > claim_rows
-                                                          ? static_cast<int>(first) + claim_rows
-                                                          : job->end};
-        fill_rows(job, rows);
-    }
+    const int slot = device_threads_slot();
+    int rows[2];
+    while (row_claims_take(&job->claims, slot, rows)) fill_rows(job, rows);
 }
 
 // Where an edge is at row centre y, for the estimate of a trapezoid's work only.
@@ -179,7 +174,7 @@ int fill_plan(FillJob *job, int *first_row) {
 }
 
 void fill_trapezoids(Device *device, Trapezoid *traps, int count) {
-    FillJob job{device, traps, count, span_kernels_for(device->fill), {}, 0, {0}};
+    FillJob job{device, traps, count, span_kernels_for(device->fill), {}, 0, {}};
     if (job.kernels && (device->mode & MODE_TEXTURE)) job.texels = trapezoid_texels(device);
     int first = 0;
     const int parts = device->threads ? fill_plan(&job, &first) : 1;
@@ -187,8 +182,10 @@ void fill_trapezoids(Device *device, Trapezoid *traps, int count) {
         const int rows[2] = {0, device->height};
         fill_rows(&job, rows);
     } else {
-        job.next.store(first, std::memory_order_relaxed);
-        device_threads_run(device->threads, parts, fill_part, &job);
+        // Every thread comes, to draw the rows of its own band.
+        const int threads = device_threads_count(device->threads);
+        row_claims_init(&job.claims, threads, device->height, first, job.end, claim_rows);
+        device_threads_run(device->threads, threads, fill_part, &job);
     }
     // The sides' cur fields end as the per-row walk leaves them: at the last row filled.
     for (int i = 0; i < count; i++) {
