@@ -2,7 +2,9 @@
 
 #include <atomic>
 #include <chrono>
+#include <condition_variable>
 #include <cstdint>
+#include <mutex>
 #include <new>
 #include <thread>
 #include <vector>
@@ -15,19 +17,33 @@ namespace {
 // instruction in a loop makes some hypervisors take the processor away.
 constexpr std::chrono::microseconds spin_time{200};
 
+// Where a waiting thread sleeps once its spin is over: a mutex and a condition per kind of word.
+// Every change of a word is followed by a pass through the mutex and a notify, so a thread that
+// found the word unchanged under the mutex is always woken. (Not std::atomic::wait: some
+// standard libraries lose wake-ups on words of 64 bits.)
+struct Sleep {
+    std::mutex mutex;
+    std::condition_variable changed;
+};
+
 // Waits until value no longer holds old, spinning first, then sleeping; returns the new value.
-template <typename T> T wait_for_change(const std::atomic<T> &value, T old) {
+template <typename T> T wait_for_change(const std::atomic<T> &value, T old, Sleep *sleep) {
     const auto until = std::chrono::steady_clock::now() + spin_time;
     for (int i = 1;; i++) {
         const T now = value.load(std::memory_order_acquire);
         if (now != old) return now;
         if (i % 64 == 0 && std::chrono::steady_clock::now() > until) break;
     }
-    for (;;) {
-        value.wait(old, std::memory_order_acquire);
-        const T now = value.load(std::memory_order_acquire);
-        if (now != old) return now;
-    }
+    std::unique_lock<std::mutex> lock(sleep->mutex);
+    T now;
+    sleep->changed.wait(lock, [&] { return (now = value.load(std::memory_order_acquire)) != old; });
+    return now;
+}
+
+// Wakes every thread sleeping on a word that has just changed.
+void notify_change(Sleep *sleep) {
+    { std::lock_guard<std::mutex> pass(sleep->mutex); }
+    sleep->changed.notify_all();
 }
 
 // The job word: the job's number above its thread count (at most 255; stop_threads ends every
@@ -49,6 +65,7 @@ struct DeviceThreads {
     DeviceSplit split = {1 << 12, 8};
     std::atomic<uint64_t> job{0};
     std::atomic<uint64_t> door{0};
+    Sleep job_sleep, door_sleep;
     ThreadJob run = nullptr;
     void *context = nullptr;
 };
@@ -61,7 +78,7 @@ void worker_main(DeviceThreads *t, int index) {
     this_slot = index;
     uint64_t seen = 0;
     for (;;) {
-        seen = wait_for_change(t->job, seen);
+        seen = wait_for_change(t->job, seen, &t->job_sleep);
         const uint64_t threads = seen & threads_mask;
         if (threads == stop_threads) return;
         if (static_cast<uint64_t>(index) >= threads) continue;
@@ -74,7 +91,7 @@ void worker_main(DeviceThreads *t, int index) {
         if (!inside) continue; // too late: the work is done
         t->run(t->context);
         door = t->door.fetch_sub(1, std::memory_order_acq_rel) - 1;
-        if ((door & door_closed) && (door & door_inside) == 0) t->door.notify_one();
+        if ((door & door_closed) && (door & door_inside) == 0) notify_change(&t->door_sleep);
     }
 }
 
@@ -82,7 +99,7 @@ void worker_main(DeviceThreads *t, int index) {
 void publish(DeviceThreads *t, uint64_t number, uint64_t threads) {
     t->door.store((number & 0xFFFFFFFFu) << 32, std::memory_order_relaxed);
     t->job.store(number << 8 | threads, std::memory_order_release);
-    t->job.notify_all();
+    notify_change(&t->job_sleep);
 }
 
 uint64_t next_number(const DeviceThreads *t) {
@@ -135,7 +152,7 @@ void device_threads_run(DeviceThreads *t, int threads, ThreadJob run, void *cont
     run(context);
     // Every piece of the work is taken; close the door and wait for the workers inside.
     uint64_t door = t->door.fetch_or(door_closed, std::memory_order_acq_rel) | door_closed;
-    while ((door & door_inside) != 0) door = wait_for_change(t->door, door);
+    while ((door & door_inside) != 0) door = wait_for_change(t->door, door, &t->door_sleep);
 }
 
 DeviceSplit *device_threads_split(DeviceThreads *t) {
