@@ -117,6 +117,15 @@ struct GuardedTexture {
     }
 };
 
+// Two devices of the same size hold the same bits in every pixel and depth value.
+inline void expect_same_bits(const Device *a, const Device *b) {
+    const size_t row_bytes = static_cast<size_t>(a->width) * 4;
+    for (int y = 0; y < a->height; y++) {
+        FUZZ_EXPECT(std::memcmp(a->frame_rows[y], b->frame_rows[y], row_bytes) == 0);
+        FUZZ_EXPECT(std::memcmp(a->depth_rows[y], b->depth_rows[y], row_bytes) == 0);
+    }
+}
+
 // The 64-byte default texture follows the depth area in the device block; it stays zero, so a
 // write past the depth buffer shows up there.
 inline void check_default_texture(const Device *device) {

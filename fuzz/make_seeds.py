@@ -70,6 +70,23 @@ def trapezoid_seeds():
     raw = bytes([0x80 | 6]) + f32(-5, 70) + v(-100, -5) + v(-90, 70) + v(30, -5) + v(200, 70)
     raw += bytes([0x80 | 4]) + f32(NAN, INF) + v(NAN, 0) + v(0, 0) + v(INF, -INF) + v(1, DENORMAL)
     write("trapezoid", "raw_trapezoids", struct.pack("<BB", 63, 15) + raw)
+    # The second byte also chooses the threaded device's thread count, 2 + (bits 4-6 mod 7), and
+    # with bit 7 adds 48 rows.
+    def size(w, h, threads):
+        tall = 0x80 if h > 16 else 0
+        return struct.pack("<BB", w - 1, (h - 1 - (48 if tall else 0)) | (threads - 2) << 4 | tall)
+    tall = bytes([7]) + v(-2.5, -1.2) + v(60.3, 7.7) + v(12.1, 17.9)
+    tall += bytes([0x80 | 0x08 | 4]) + f32(2.5, 13.5) + v(-4, 2.5) + v(9, 13.5) + v(30, 2.5) + v(70, 13.5)
+    tall += bytes([0x80]) + f32(-1, 17) + v(5, -1) + v(5, 17) + v(40, -1) + v(41, 17)
+    write("trapezoid", "threads_8_all_rows", size(64, 16, 8) + tall)
+    odd = bytes([6]) + v(0.5, 0.2) + v(13.7, 2.6) + v(4.2, 4.9) + bytes([0x08 | 5]) + v(11, 0) + v(2, 5) + v(12, 5)
+    write("trapezoid", "threads_3_five_rows", size(13, 5, 3) + odd)
+    row = bytes([4]) + v(-1, -0.25) + v(9, 0.75) + v(3, 0.9) + bytes([2]) + v(0, 0.5) + v(8, 0.5) + v(4, 1.0)
+    write("trapezoid", "threads_7_one_row", size(9, 1, 7) + row)
+    tall = bytes([7]) + v(-3.5, -2.2) + v(50.3, 30.7) + v(9.1, 66.9) + bytes([0x08 | 4]) + v(60, 1) + v(2, 40) + v(33, 63.5)
+    tall += bytes([0x80 | 2]) + f32(-1, 65) + v(3, -1) + v(1, 65) + v(50, -1) + v(63, 65)
+    write("trapezoid", "threads_2_tall", size(64, 64, 2) + tall)
+    write("trapezoid", "threads_5_tall", size(31, 57, 5) + tall)
 
 
 def sample_seeds():

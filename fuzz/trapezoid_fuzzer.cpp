@@ -1,7 +1,11 @@
 // triangle_to_trapezoids and device_fill_trapezoid on arbitrary screen-space vertices and on
 // arbitrary trapezoids, on a small device over guarded caller memory. Input layout
 // (little-endian, zeros past the end):
-//   u8 width - 1 (mod 64), u8 height - 1 (mod 16),
+//   u8 width - 1 (mod 64),
+//   u8 height: bits 0-3 height - 1 (mod 16), 48 rows more with bit 7 set (so that each thread's
+//     band of rows spans several blocks of 8), and bits 4-6 the thread count of the third device
+//     below: 2 + (bits 4-6 mod 7), so 2 to 8 (0, as in inputs that predate them, gives 16 rows
+//     at most and 2 threads),
 //   then up to 4 records of: u8 kind and mode (bit 7 set: a raw trapezoid; bit 3 set: the
 //     portable fill path instead of the default one; bits 0-2: mode),
 //     a triangle: three vertices of ten floats, split and filled;
@@ -15,9 +19,10 @@
 // folded into -128..128 on a grid of 1/4 (bounding how far a side can be extrapolated).
 // NaN and infinities pass unchanged, and so does everything else.
 //
-// Every fill also runs on a second device, over guarded memory too, on the reference fill path;
-// both devices must end with the same bits in every pixel and depth value, and the trapezoids with
-// the same bits in their sides.
+// Every fill also runs on a second device, over guarded memory too, on the reference fill path,
+// and on a third on the first one's path that draws on 2 to 8 threads and splits every clear and
+// fill among them however small; all three devices must end with the same bits in every pixel
+// and depth value, and the trapezoids with the same bits in their sides.
 
 #include <cmath>
 #include <cstddef>
@@ -27,6 +32,7 @@
 
 #include "fuzz/fuzz_common.h"
 #include "raster/triangle.h"
+#include "tests/support/threads.h"
 
 namespace {
 
@@ -41,18 +47,39 @@ void fold_vertex(Vertex *v, float x_limit, float y_limit, float y_grid) {
     if (y_limit > 0.0f) v->pos.y = fold(v->pos.y, y_limit, y_grid);
 }
 
-// Fills trap on device and a copy of it on twin, then compares the two.
-void fill_both(Device *device, Device *twin, Trapezoid *trap) {
-    Trapezoid copy = *trap;
-    device_fill_trapezoid(device, trap);
-    device_fill_trapezoid(twin, &copy);
-    FUZZ_EXPECT(std::memcmp(trap, &copy, sizeof copy) == 0);
-    const size_t row_bytes = static_cast<size_t>(device->width) * 4;
-    for (int y = 0; y < device->height; y++) {
-        FUZZ_EXPECT(std::memcmp(device->frame_rows[y], twin->frame_rows[y], row_bytes) == 0);
-        FUZZ_EXPECT(std::memcmp(device->depth_rows[y], twin->depth_rows[y], row_bytes) == 0);
+// Fills trap on each device, a copy of it on every one after the first, then compares them all.
+void fill_all(Device *const (&devices)[3], Trapezoid *trap) {
+    Trapezoid copies[2] = {*trap, *trap};
+    device_fill_trapezoid(devices[0], trap);
+    for (int k = 0; k < 2; k++) {
+        device_fill_trapezoid(devices[k + 1], &copies[k]);
+        FUZZ_EXPECT(std::memcmp(trap, &copies[k], sizeof *trap) == 0);
+        fuzz::expect_same_bits(devices[0], devices[k + 1]);
     }
 }
+
+// Starting threads costs far more than drawing on a device this small, so the threads of each
+// count are started once, for a device of their own that lives as long as the process, and lent
+// to the threaded device of every input with that count; they are taken back before that device
+// is released.
+class LentThreads {
+  public:
+    LentThreads(Device *device, int count) : device_(device) {
+        static Device owners[9];
+        Device &owner = owners[count];
+        if (owner.frame_rows == nullptr) {
+            device_init(&owner, 0, 0, nullptr);
+            test_support::split_everything(&owner, count);
+        }
+        device_->threads = owner.threads;
+    }
+    ~LentThreads() { device_->threads = nullptr; }
+    LentThreads(const LentThreads &) = delete;
+    LentThreads &operator=(const LentThreads &) = delete;
+
+  private:
+    Device *device_;
+};
 
 bool finite(const Vertex *v) {
     return std::isfinite(v->pos.x) && std::isfinite(v->pos.y);
@@ -63,24 +90,31 @@ bool finite(const Vertex *v) {
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
     fuzz::Reader in{data, size};
     const int width = 1 + in.u8() % 64;
-    const int height = 1 + in.u8() % 16;
+    const int height_and_threads = in.u8();
+    const int height = 1 + height_and_threads % 16 + (height_and_threads & 0x80 ? 48 : 0);
+    const int threads = 2 + (height_and_threads >> 4 & 7) % 7;
 
     test_support::GuardedFrame frame(width, height, {.blank = 0});
     test_support::GuardedFrame reference(width, height, {.fill = FILL_REFERENCE, .blank = 0});
+    test_support::GuardedFrame split(width, height, {.blank = 0});
+    const LentThreads lent(&split.device, threads);
+    FUZZ_EXPECT(device_thread_count(&split.device) == threads);
     fuzz::GuardedTexture texture;
     texture.init(3, 5, 4 * 3 + 8);
 
-    Device &device = frame.device, &twin = reference.device;
+    Device &device = frame.device, &twin = reference.device, &threaded = split.device;
+    Device *const devices[3] = {&device, &twin, &threaded};
     const int fast = device.fill;
-    for (Device *d : {&device, &twin}) {
+    for (Device *d : devices) {
         device_set_texture(d, texture.bits(), texture.pitch, texture.width, texture.height);
         device_clear(d, 1);
     }
+    fuzz::expect_same_bits(&device, &threaded);
 
     for (int i = 0; i < 4 && !in.empty(); i++) {
         const int kind = in.u8();
-        device.mode = twin.mode = kind & 7;
-        device.fill = kind & 0x08 ? FILL_PORTABLE : fast;
+        device.mode = twin.mode = threaded.mode = kind & 7;
+        device.fill = threaded.fill = kind & 0x08 ? FILL_PORTABLE : fast;
         if (kind & 0x80) {
             Trapezoid trap = {};
             trap.top = in.f32();
@@ -90,7 +124,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
                 in.vertex(end);
                 fold_vertex(end, 1024.0f, 128.0f, 0.25f);
             }
-            fill_both(&device, &twin, &trap);
+            fill_all(devices, &trap);
         } else {
             Vertex v[3];
             for (Vertex &vertex : v) {
@@ -103,11 +137,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
             if (finite(&v[0]) && finite(&v[1]) && finite(&v[2])) {
                 for (int k = 0; k < n; k++) FUZZ_EXPECT(traps[k].top < traps[k].bottom);
             }
-            for (int k = 0; k < n; k++) fill_both(&device, &twin, &traps[k]);
+            for (int k = 0; k < n; k++) fill_all(devices, &traps[k]);
         }
         fuzz::check_frame(frame);
         fuzz::check_frame(reference);
+        fuzz::check_frame(split);
         fuzz::check_default_texture(&device);
+        fuzz::check_default_texture(&threaded);
     }
     texture.check();
     return 0;

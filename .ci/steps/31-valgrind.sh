@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
-# The headless frame loop (200 frames through every draw mode) and the hardening tests under
+# The headless frame loop (200 frames through every draw mode, on one drawing thread and on four)
+# and the hardening tests (drawing threads started and ended in every order among them) under
 # valgrind memcheck, on the release build: any memory error or leak fails the step, except the
-# device block the frame loop keeps until the process ends.
+# device block and drawing threads the frame loop keeps until the process ends.
 set -euo pipefail
 cd "$(dirname "$0")/../.."
 
@@ -12,5 +13,7 @@ memcheck=(valgrind -q --tool=memcheck --error-exitcode=1 --leak-check=full --tra
 
 echo "== valgrind: frame loop, 200 frames"
 "${memcheck[@]}" "$build/tests/hardening/orrelin_frame_loop_driver" 200
+echo "== valgrind: frame loop, 200 frames on four threads"
+ORRELIN_THREADS=4 "${memcheck[@]}" "$build/tests/hardening/orrelin_frame_loop_driver" 200
 echo "== valgrind: hardening tests"
 "${memcheck[@]}" "$build/tests/hardening/orrelin_hardening_tests" --gtest_brief=1

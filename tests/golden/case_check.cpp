@@ -58,8 +58,15 @@ bool golden_case_check(const GoldenCase *c, const CaseRun *run, uint64_t recorde
     if (actual.hash.value == recorded) return true;
 
     const std::string path_name = fill_path_name(run->path) ? fill_path_name(run->path) : "?";
-    std::string text = std::string(c->name) + " on the " + path_name + " path: hash " +
-                       golden_hash_hex(actual.hash.value) + ", recorded " +
+    // On several threads the message and the pictures' names say how many.
+    std::string picture_name = std::string(c->name) + "-" + path_name, threads;
+    if (run->threads > 1) {
+        threads = " on " + std::to_string(run->threads) + " threads" +
+                  (run->default_split ? "" : ", every clear and fill split");
+        picture_name += "-" + std::to_string(run->threads) + "threads";
+    }
+    std::string text = std::string(c->name) + " on the " + path_name + " path" + threads +
+                       ": hash " + golden_hash_hex(actual.hash.value) + ", recorded " +
                        golden_hash_hex(recorded) + " (" + golden_case_settings(c) + ")\n";
 
     const CaseRun reference = {FILL_REFERENCE};
@@ -73,7 +80,8 @@ bool golden_case_check(const GoldenCase *c, const CaseRun *run, uint64_t recorde
     if (expected_known) {
         capture_step(c, &reference, step, &expected);
         std::string difference = golden_capture_difference(&frame, &expected);
-        text += "first difference from the reference path at " + describe_step(&actual, step) +
+        text += std::string("first difference from the reference path") +
+                (run->threads > 1 ? " on one thread" : "") + " at " + describe_step(&actual, step) +
                 (difference.empty() ? "" : ": " + difference) + "\n";
     } else {
         std::string why;
@@ -89,7 +97,7 @@ bool golden_case_check(const GoldenCase *c, const CaseRun *run, uint64_t recorde
                 "last picture (" +
                 describe_step(&actual, step) + ")\n";
     }
-    text += golden_write_failure_pictures(folder, std::string(c->name) + "-" + path_name, &frame,
+    text += golden_write_failure_pictures(folder, picture_name, &frame,
                                           expected_known ? &expected : nullptr);
     *message = text;
     return false;

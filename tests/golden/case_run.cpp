@@ -8,6 +8,7 @@
 #include "raster/triangle.h"
 #include "tests/support/float_bits.h"
 #include "tests/support/test_random.h"
+#include "tests/support/threads.h"
 #include "tools/frame.h"
 
 using test_support::GuardedFrame;
@@ -48,6 +49,23 @@ void sink_frame(CaseSink *sink, const Device *device) {
 void apply_fault(const CaseRun *run, const CaseSink *sink, Device *device) {
     if (run->fault) run->fault(device, sink->pictures);
 }
+
+// The drawing threads the run asks for, on a device the case has just made.
+void set_threads(const CaseRun *run, Device *device) {
+    if (run->threads <= 1) return;
+    if (run->default_split)
+        device_set_threads(device, run->threads);
+    else
+        test_support::split_everything(device, run->threads);
+}
+
+// A guarded target for the case, on the run's path and threads.
+struct CaseTarget : GuardedFrame {
+    CaseTarget(const GoldenCase *c, const CaseRun *run)
+        : GuardedFrame(c->width, c->height, case_frame_options(run->path)) {
+        set_threads(run, &device);
+    }
+};
 
 void take_picture(const CaseRun *run, CaseSink *sink, GuardedFrame *target) {
     apply_fault(run, sink, &target->device);
@@ -99,14 +117,24 @@ void run_frame(const GoldenCase *c, const CaseRun *run, CaseSink *sink) {
                               c->height,
                               run->path};
     Device device;
-    frame_render(&device, &settings);
+    if (run->threads > 1 && !run->default_split) {
+        // frame_render's steps, with every clear and fill split among the threads.
+        device_init(&device, settings.width, settings.height, nullptr);
+        if (settings.fill >= 0) device_set_fill(&device, settings.fill);
+        test_support::split_everything(&device, run->threads);
+        scene_make_checker(&device);
+        scene_render_frame(&device, settings.mode, settings.angle, settings.distance);
+    } else {
+        settings.threads = run->threads;
+        frame_render(&device, &settings);
+    }
     apply_fault(run, sink, &device);
     sink_frame(sink, &device);
     device_release(&device);
 }
 
 void run_sweep(const GoldenCase *c, const CaseRun *run, CaseSink *sink) {
-    GuardedFrame t(c->width, c->height, case_frame_options(run->path));
+    CaseTarget t(c, run);
     scene_make_checker(&t.device);
     t.device.mode = c->mode;
     for (int i = 0; i < c->frames; i++) {
@@ -116,7 +144,7 @@ void run_sweep(const GoldenCase *c, const CaseRun *run, CaseSink *sink) {
 }
 
 void run_clear(const GoldenCase *c, const CaseRun *run, CaseSink *sink) {
-    GuardedFrame t(c->width, c->height, case_frame_options(run->path));
+    CaseTarget t(c, run);
     t.device.background = c->background;
     device_clear(&t.device, c->mode);
     take_picture(run, sink, &t);
@@ -124,7 +152,7 @@ void run_clear(const GoldenCase *c, const CaseRun *run, CaseSink *sink) {
 
 void run_random_triangles(const GoldenCase *c, const CaseRun *run, CaseSink *sink) {
     Rng rng(c->seed);
-    GuardedFrame t(c->width, c->height, case_frame_options(run->path));
+    CaseTarget t(c, run);
     RandomTexture texture(&rng);
     texture.bind(&t.device);
     t.device.mode = c->mode;
@@ -160,7 +188,7 @@ void run_random_triangles(const GoldenCase *c, const CaseRun *run, CaseSink *sin
 
 void run_trapezoids(const GoldenCase *c, const CaseRun *run, CaseSink *sink) {
     Rng rng(c->seed);
-    GuardedFrame t(c->width, c->height, case_frame_options(run->path));
+    CaseTarget t(c, run);
     RandomTexture texture(&rng);
     texture.bind(&t.device);
     t.device.mode = c->mode;
@@ -180,7 +208,7 @@ void run_trapezoids(const GoldenCase *c, const CaseRun *run, CaseSink *sink) {
 
 void run_scanlines(const GoldenCase *c, const CaseRun *run, CaseSink *sink) {
     Rng rng(c->seed);
-    GuardedFrame t(c->width, c->height, case_frame_options(run->path));
+    CaseTarget t(c, run);
     RandomTexture texture(&rng);
     texture.bind(&t.device);
     t.device.mode = c->mode;

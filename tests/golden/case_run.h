@@ -32,10 +32,16 @@ struct CaseSink {
 };
 
 // How a case is run: the fill path of every device, and, for the tests of the failure report
-// only, a fault applied to the device before its picture number picture is taken.
+// only, a fault applied to the device before its picture number picture is taken. With threads
+// above 1 every device of the case draws on that many threads and splits every clear and fill
+// among them however small (test_support::split_everything); default_split leaves the device's
+// own thresholds instead, as a program that calls device_set_threads gets them. Every thread
+// count must draw the bits recorded from one.
 struct CaseRun {
     int path;
     void (*fault)(Device *device, int picture) = nullptr;
+    int threads = 1;
+    bool default_split = false;
 };
 
 // Runs the case, handing every step to sink.

@@ -15,6 +15,7 @@
 #include <cstdlib>
 #include <initializer_list>
 #include <new>
+#include <vector>
 
 #include "demo/demo.h"
 #include "demo/scene.h"
@@ -24,6 +25,7 @@
 #include "screen/screen_headless.h"
 #include "tests/support/fill_paths.h"
 #include "tests/support/guarded_frame.h"
+#include "tests/support/threads.h"
 
 #if defined(__has_feature)
 #if __has_feature(address_sanitizer) || __has_feature(memory_sanitizer) ||                         \
@@ -308,6 +310,41 @@ TEST(Allocation, TriangleDrawingAllocatesNothingInAnyModeOnEveryPath) {
         EXPECT_EQ(releases.load(), 0);
         EXPECT_TRUE(frame.guards_intact());
     }
+}
+
+// A device on four threads: once device_set_threads has started the workers, 1,000 demo frames
+// in every mode, near enough for faces to drop out and from afar, allocate nothing on any
+// thread, on every path, whether the device splits its work by its own thresholds or splits
+// every clear and fill however small.
+TEST(Allocation, ThousandFramesOnAThreadedDeviceAllocateNothing) {
+    SKIP_UNLESS_COUNTING();
+    constexpr int width = 960, height = 720, threads = 4;
+    std::vector<uint32_t> pixels(width * height);
+    for (int path : test_support::available_fill_paths())
+        for (bool split_everything : {false, true}) {
+            SCOPED_TRACE(::testing::Message() << fill_path_name(path) << " path"
+                                              << (split_everything ? ", everything split" : ""));
+            Device device;
+            device_init(&device, width, height, pixels.data());
+            device_set_fill(&device, path);
+            if (split_everything)
+                test_support::split_everything(&device, threads);
+            else
+                device_set_threads(&device, threads);
+            ASSERT_EQ(device_thread_count(&device), threads);
+            scene_make_checker(&device);
+
+            arm();
+            for (int frame = 0; frame < 1000; frame++) {
+                const float distances[] = {3.5f, 2.2f, 40.0f};
+                scene_render_frame(&device, frame % 8, 0.013f * static_cast<float>(frame),
+                                   distances[frame % 3]);
+            }
+            disarm();
+            EXPECT_EQ(allocations.load(), 0);
+            EXPECT_EQ(releases.load(), 0);
+            device_release(&device);
+        }
 }
 
 } // namespace

@@ -269,7 +269,7 @@ TEST_F(FrameTool, EachFileIsCompleteOrAbsent) {
 
 // A frame that fits the size limit but not the memory at hand gets a message, not an abort.
 TEST_F(FrameTool, ReportsMissingMemory) {
-#if defined(__SANITIZE_ADDRESS__)
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
     GTEST_SKIP() << "the address sanitizer needs more address space than the limit leaves";
 #endif
     ToolRun r = run({"--size", "8192x8192", "--out", "OUT"}, "ulimit -v 262144 && exec ");

@@ -1,0 +1,157 @@
+// The drawing threads' fork and join (raster/device_threads.h): a job runs on the caller's thread
+// and on at most the named workers, each once and on a thread of its own; every worker named
+// comes in while the caller is still at work; the job's writes are seen by the caller when run
+// returns; jobs that follow one another closely lose no piece of work and do none twice; and how
+// many threads a piece of work is worth.
+
+#include "raster/device_threads.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <set>
+#include <string>
+#include <thread>
+
+namespace {
+
+constexpr int max_runners = 64;
+
+// A job of pieces pieces, taken from a counter by whoever runs it. Each piece and each runner
+// writes its own slot, in plain memory.
+struct PieceJob {
+    int pieces = 0;
+    std::atomic<int> next_piece{0};
+    int done[256] = {};
+    // Who ran the job, in the order they came in.
+    std::atomic<int> runners{0};
+    std::thread::id runner[max_runners];
+    // When set, every call waits until this many runners have come in before it takes a piece.
+    int wait_for = 0;
+};
+
+void run_pieces(void *context) {
+    PieceJob *job = static_cast<PieceJob *>(context);
+    const int me = job->runners.fetch_add(1, std::memory_order_relaxed);
+    if (me < max_runners) job->runner[me] = std::this_thread::get_id();
+    while (job->runners.load(std::memory_order_relaxed) < job->wait_for) std::this_thread::yield();
+    for (int k; (k = job->next_piece.fetch_add(1, std::memory_order_relaxed)) < job->pieces;)
+        job->done[k]++;
+}
+
+// The runners of a finished job: how many, each on a thread of its own, the caller among them.
+void expect_runners(const PieceJob &job, int at_most, const char *what) {
+    const int n = job.runners.load();
+    EXPECT_GE(n, 1) << what;
+    EXPECT_LE(n, at_most) << what;
+    std::set<std::thread::id> threads(job.runner, job.runner + (n < max_runners ? n : max_runners));
+    EXPECT_EQ(static_cast<int>(threads.size()), n) << what << ": a thread ran the job twice";
+    EXPECT_EQ(threads.count(std::this_thread::get_id()), 1u) << what << ": not on the caller";
+}
+
+void expect_every_piece_once(const PieceJob &job, const char *what) {
+    for (int k = 0; k < job.pieces; k++) ASSERT_EQ(job.done[k], 1) << what << ": piece " << k;
+}
+
+TEST(DeviceThreadsStart, NoWorkersForOneThreadOrFewer) {
+    for (int count : {-1, 0, 1}) EXPECT_EQ(device_threads_start(count), nullptr) << count;
+    EXPECT_EQ(device_threads_count(nullptr), 1);
+    device_threads_stop(nullptr);
+}
+
+TEST(DeviceThreadsRun, WithoutWorkersTheCallerRunsTheWholeJob) {
+    for (int threads : {1, 2, 9}) {
+        PieceJob job;
+        job.pieces = 40;
+        device_threads_run(nullptr, threads, run_pieces, &job);
+        EXPECT_EQ(job.runners.load(), 1);
+        EXPECT_EQ(job.runner[0], std::this_thread::get_id());
+        expect_every_piece_once(job, "no workers");
+    }
+}
+
+TEST(DeviceThreadsRun, AtMostTheNamedThreadsEachOnce) {
+    for (int count : {2, 3, 8, 37}) {
+        DeviceThreads *pool = device_threads_start(count);
+        ASSERT_NE(pool, nullptr);
+        ASSERT_EQ(device_threads_count(pool), count);
+        // More threads than the pool has are as many as it has.
+        for (int threads : {1, 2, count - 1, count, count + 1, 64}) {
+            PieceJob job;
+            job.pieces = 256;
+            device_threads_run(pool, threads, run_pieces, &job);
+            const std::string what =
+                std::to_string(count) + " threads, job for " + std::to_string(threads);
+            expect_runners(job, threads < count ? threads : count, what.c_str());
+            expect_every_piece_once(job, what.c_str());
+        }
+        device_threads_stop(pool);
+    }
+}
+
+// The caller's call waits for the others, so the job ends only once every named worker has come
+// in: a worker that is never woken, or is shut out while the caller still works, hangs it.
+TEST(DeviceThreadsRun, EveryNamedWorkerComesInWhileTheCallerWorks) {
+    for (int count : {2, 3, 8, 37}) {
+        DeviceThreads *pool = device_threads_start(count);
+        ASSERT_NE(pool, nullptr);
+        for (int threads : {2, count}) {
+            PieceJob job;
+            job.pieces = 100;
+            job.wait_for = threads;
+            device_threads_run(pool, threads, run_pieces, &job);
+            EXPECT_EQ(job.runners.load(), threads) << count << " threads";
+            expect_runners(job, threads, "every worker in");
+            expect_every_piece_once(job, "every worker in");
+        }
+        device_threads_stop(pool);
+    }
+}
+
+TEST(DeviceThreadsRun, BackToBackJobsLoseNoPieceAndRepeatNone) {
+    constexpr int count = 5, jobs = 20000;
+    DeviceThreads *pool = device_threads_start(count);
+    ASSERT_NE(pool, nullptr);
+    for (int i = 0; i < jobs; i++) {
+        // Each job for a different number of threads and of pieces, so a worker left out of one
+        // job is named in the next.
+        PieceJob job;
+        job.pieces = 1 + i % 23;
+        device_threads_run(pool, 1 + i % count, run_pieces, &job);
+        expect_every_piece_once(job, ("job " + std::to_string(i)).c_str());
+        if (HasFatalFailure()) break;
+    }
+    device_threads_stop(pool);
+}
+
+TEST(DeviceThreadsParts, TheSplitThresholdsBoundTheThreads) {
+    DeviceThreads *pool = device_threads_start(8);
+    ASSERT_NE(pool, nullptr);
+    DeviceSplit *split = device_threads_split(pool);
+    const struct {
+        int min_pixels, min_rows, rows;
+        int64_t pixels;
+        int parts;
+    } cases[] = {
+        {0, 0, 1, 1, 8},                      // nothing holds the split back: every thread
+        {0, 8, 7, 1 << 20, 1},                // fewer rows than one thread takes
+        {0, 8, 24, 1 << 20, 3},               // three threads' worth of rows
+        {0, 8, 1000, 1 << 20, 8},             // never more than the pool has
+        {100, 0, 1000, 99, 1},                // fewer pixels than one thread takes
+        {100, 0, 1000, 250, 2},               // two threads' worth of pixels
+        {100, 8, 24, 1000, 3},                // the tighter bound wins: rows
+        {100, 8, 1000, 500, 5},               // pixels
+        {1, 1, 1 << 30, int64_t{1} << 40, 8}, // no overflow
+    };
+    for (const auto &c : cases) {
+        split->min_pixels = c.min_pixels;
+        split->min_rows = c.min_rows;
+        EXPECT_EQ(device_threads_parts(pool, c.rows, c.pixels), c.parts)
+            << "at least " << c.min_pixels << " pixels, " << c.min_rows << " rows; work of "
+            << c.rows << " rows, " << c.pixels << " pixels";
+    }
+    EXPECT_EQ(device_threads_parts(nullptr, 1000, 1 << 20), 1);
+    device_threads_stop(pool);
+}
+
+} // namespace
