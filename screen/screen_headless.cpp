@@ -8,8 +8,10 @@
 #include <thread>
 #include <vector>
 
+#include "screen/keys.h"
 #include "screen/screen.h"
 #include "screen/screen_size.h"
+#include "screen/system_keys.h"
 
 namespace {
 
@@ -32,14 +34,20 @@ void *present_user = nullptr;
 int pump_count = 0;
 int present_count = 0;
 int sleep_count = 0;
+// Whether the keyboard holds Alt, from the queued Alt messages: what a window system knows of the
+// keyboard, which screen_keys, where Alt never goes down, does not say.
+bool alt_held = false;
 
 void handle(const Message &message) {
+    const int key = message.vk & 0x1FF;
     switch (message.kind) {
     case MessageKind::key_down:
-        screen_keys[message.vk & 0x1FF] = 1;
+        if (!screen_system_key(key, alt_held)) screen_keys[key] = 1;
+        if (key == KEY_ALT) alt_held = true;
         break;
     case MessageKind::key_up:
-        screen_keys[message.vk & 0x1FF] = 0;
+        screen_keys[key] = 0;
+        if (key == KEY_ALT) alt_held = false;
         break;
     case MessageKind::close:
         screen_exit = 1;
@@ -58,6 +66,7 @@ void screen_headless_reset() {
     pump_count = 0;
     present_count = 0;
     sleep_count = 0;
+    alt_held = false;
 }
 
 void screen_headless_queue_key(int pump_index, int vk, int down) {

@@ -11,11 +11,14 @@
 // A message queued for pump p is handled by the first pump whose number is p or more; messages for
 // the same pump are handled in the order they were queued.
 
-// Forgets every queued message, the counters, the present callback, the planned open failure and
-// the close bound. screen_keys and screen_exit are left to the next open.
+// Forgets every queued message, the counters, the present callback, the planned open failure, the
+// close bound and a held Alt. screen_keys and screen_exit are left to the next open.
 void screen_headless_reset();
 
-// Queues a key-down (down != 0) or key-up message for the key with Windows virtual-key code vk.
+// Queues a key-down (down != 0) or key-up message for the key with Windows virtual-key code vk, as
+// the keyboard sends it. As on every backend, the presses Windows calls system keys (a press while
+// Alt is held, that is after a key-down of KEY_ALT and before its key-up, Alt itself, and F10;
+// screen/system_keys.h) leave screen_keys unchanged, and a key-up always clears its key.
 void screen_headless_queue_key(int pump_index, int vk, int down);
 
 // Queues a close request, the message the window's close box sends.

@@ -154,6 +154,12 @@ LRESULT CALLBACK screen_window_proc(HWND window, UINT message, WPARAM wparam, LP
     case WM_KEYUP:
         screen_keys[wparam & 0x1FF] = 0;
         return 0;
+    case WM_SYSKEYUP:
+        // A key let go while Alt is held: cleared all the same, so that no key stays down, and
+        // passed on, as Alt's and F10's own releases open the menu. (A WM_SYSKEYDOWN, a key
+        // pressed with Alt, or Alt or F10 itself, is not entered at all.)
+        screen_keys[wparam & 0x1FF] = 0;
+        return DefWindowProcW(window, message, wparam, lparam);
     default:
         return DefWindowProcW(window, message, wparam, lparam);
     }

@@ -25,6 +25,7 @@ extern HDC screen_dc;             // memory context compatible with the window; 
 extern HBITMAP screen_bitmap;     // the top-down 32-bit DIB section whose bits are screen_pixels
 extern HGDIOBJ screen_old_bitmap; // what screen_dc held before the bitmap; put back on close
 
-// The window procedure of the class "SCREEN3.1415926": WM_CLOSE sets screen_exit, WM_KEYDOWN and
-// WM_KEYUP set and clear screen_keys[wparam & 0x1FF]; every other message goes to DefWindowProcW.
+// The window procedure of the class "SCREEN3.1415926": WM_CLOSE sets screen_exit, WM_KEYDOWN sets
+// and WM_KEYUP clears screen_keys[wparam & 0x1FF]; WM_SYSKEYUP clears it too and, like every
+// other message (WM_SYSKEYDOWN among them), goes on to DefWindowProcW.
 LRESULT CALLBACK screen_window_proc(HWND window, UINT message, WPARAM wparam, LPARAM lparam);

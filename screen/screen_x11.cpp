@@ -16,10 +16,12 @@
 #include <chrono>
 #include <cstdlib>
 #include <cstring>
+#include <initializer_list>
 #include <string>
 #include <thread>
 
 #include "screen/screen_size.h"
+#include "screen/system_keys.h"
 #include "screen/title_text.h"
 #include "screen/x11_keys.h"
 
@@ -33,9 +35,15 @@ XShmSegmentInfo segment = {};
 bool shm_attached = false;        // the image lives in the segment, attached by the server
 int shm_completion_type = 0;      // event type of the server's "done with the segment" notice
 uint32_t *plain_pixels = nullptr; // the image's memory when it is not shared
+// On a visual of depth 32 the top byte of a pixel is alpha, where the program draws 0 (which a
+// compositing manager shows as transparent): the program then draws here, and each present copies
+// the words into the image with the top byte set to 0xFF, opaque.
+uint32_t *drawn_pixels = nullptr;
+constexpr uint32_t opaque = 0xFF000000u;
 Atom wm_protocols = None;
 Atom wm_delete_window = None;
 unsigned int num_lock_mask = 0;
+unsigned int alt_mask = 0; // the modifier bits the Alt keys set in a key event's state
 XErrorHandler previous_error_handler = nullptr;
 int x_error = 0; // error code of the last X error since it was cleared
 
@@ -57,19 +65,29 @@ int key_code(XKeyEvent *event) {
     return screen_x11_virtual_key(keysym);
 }
 
-unsigned int find_num_lock_mask() {
+// The modifier bits that the keys carrying the given keysyms set, from the server's modifier map.
+unsigned int modifier_mask(std::initializer_list<KeySym> keysyms) {
     unsigned int mask = 0;
-    KeyCode num_lock = XKeysymToKeycode(display, XK_Num_Lock);
     XModifierKeymap *map = XGetModifierMapping(display);
-    if (map && num_lock) {
+    if (!map) return 0;
+    for (KeySym keysym : keysyms) {
+        KeyCode code = XKeysymToKeycode(display, keysym);
+        if (!code) continue;
         for (int m = 0; m < 8; ++m) {
             for (int k = 0; k < map->max_keypermod; ++k) {
-                if (map->modifiermap[m * map->max_keypermod + k] == num_lock) mask |= 1u << m;
+                if (map->modifiermap[m * map->max_keypermod + k] == code) mask |= 1u << m;
             }
         }
     }
-    if (map) XFreeModifiermap(map);
+    XFreeModifiermap(map);
     return mask;
+}
+
+void find_modifier_masks() {
+    num_lock_mask = modifier_mask({XK_Num_Lock});
+    alt_mask = modifier_mask({XK_Alt_L, XK_Alt_R});
+    // A keyboard map without Alt keys: Mod1 is Alt by convention.
+    if (alt_mask == 0) alt_mask = Mod1Mask;
 }
 
 // A release that the server sent as half of an auto-repeat (without detectable auto-repeat, a held
@@ -280,10 +298,10 @@ int screen_open(int width, int height, const wchar_t *title) {
     int depth = DefaultDepth(display, screen);
     Bool detectable = False;
     XkbSetDetectableAutoRepeat(display, True, &detectable);
-    num_lock_mask = find_num_lock_mask();
+    find_modifier_masks();
 
     XSetWindowAttributes attributes = {};
-    attributes.background_pixel = BlackPixel(display, screen);
+    attributes.background_pixel = depth == 32 ? opaque : BlackPixel(display, screen);
     attributes.border_pixel = 0;
     attributes.event_mask =
         KeyPressMask | KeyReleaseMask | StructureNotifyMask | PropertyChangeMask;
@@ -305,8 +323,13 @@ int screen_open(int width, int height, const wchar_t *title) {
         !create_plain_image(visual, depth, width, height)) {
         return -3;
     }
+    if (depth == 32) {
+        drawn_pixels = static_cast<uint32_t *>(
+            std::calloc(static_cast<size_t>(width) * height, sizeof(uint32_t)));
+        if (!drawn_pixels) return -3;
+    }
     gc = XCreateGC(display, window, 0, nullptr);
-    screen_pixels = reinterpret_cast<uint32_t *>(image->data);
+    screen_pixels = drawn_pixels ? drawn_pixels : reinterpret_cast<uint32_t *>(image->data);
     screen_width = width;
     screen_height = height;
     screen_pitch = width * 4;
@@ -353,6 +376,7 @@ int screen_close() {
         XDestroyImage(image);
     }
     std::free(plain_pixels);
+    std::free(drawn_pixels);
     XCloseDisplay(display);
     XSetErrorHandler(previous_error_handler);
     display = nullptr;
@@ -362,6 +386,7 @@ int screen_close() {
     segment = {};
     shm_attached = false;
     plain_pixels = nullptr;
+    drawn_pixels = nullptr;
     return 0;
 }
 
@@ -371,10 +396,15 @@ void screen_pump() {
         XEvent event;
         XNextEvent(display, &event);
         switch (event.type) {
-        case KeyPress:
-            if (int vk = key_code(&event.xkey)) screen_keys[vk & 0x1FF] = 1;
+        case KeyPress: {
+            // What Windows sends as a system key leaves the table alone here too.
+            const bool alt_held = (event.xkey.state & alt_mask) != 0;
+            const int vk = key_code(&event.xkey);
+            if (vk && !screen_system_key(vk, alt_held)) screen_keys[vk & 0x1FF] = 1;
             break;
+        }
         case KeyRelease:
+            // Every release clears its key, Alt held or not, so that no key stays down.
             if (is_repeat_release(&event.xkey)) break;
             if (int vk = key_code(&event.xkey)) screen_keys[vk & 0x1FF] = 0;
             break;
@@ -386,7 +416,8 @@ void screen_pump() {
             break;
         case MappingNotify:
             XRefreshKeyboardMapping(&event.xmapping);
-            if (event.xmapping.request == MappingModifier) num_lock_mask = find_num_lock_mask();
+            // The modifiers, or the keys that carry Num Lock and Alt, may have moved.
+            if (event.xmapping.request != MappingPointer) find_modifier_masks();
             break;
         default:
             break;
@@ -396,6 +427,11 @@ void screen_pump() {
 
 void screen_present() {
     if (display && window && image) {
+        if (drawn_pixels) {
+            auto *shown = reinterpret_cast<uint32_t *>(image->data);
+            const size_t words = static_cast<size_t>(screen_width) * screen_height;
+            for (size_t i = 0; i < words; ++i) shown[i] = drawn_pixels[i] | opaque;
+        }
         if (shm_attached) {
             XShmPutImage(display, window, gc, image, 0, 0, 0, 0,
                          static_cast<unsigned>(screen_width), static_cast<unsigned>(screen_height),

@@ -8,9 +8,42 @@
 #include <random>
 #include <system_error>
 
+#ifdef _WIN32
+#include <io.h>
+#else
+#include <fcntl.h>
+#include <unistd.h>
+#endif
+
 namespace {
 
 namespace fs = std::filesystem;
+
+// The one platform split of this file: handing written bytes to the disk itself, not only to the
+// system's cache, so that what a rename publishes survives a power cut.
+#ifdef _WIN32
+bool flush_to_disk(std::FILE *file) {
+    return _commit(_fileno(file)) == 0;
+}
+
+// Windows has no handle to a folder's entries to flush; the rename is its own record there.
+void flush_folder(const fs::path &) {}
+#else
+bool flush_to_disk(std::FILE *file) {
+    return fsync(fileno(file)) == 0;
+}
+
+// The folder's entry for the renamed file, flushed as careful programs do. Best effort: by now
+// the new file is complete on disk, so whether the folder still names the old file or the new
+// one after a power cut, it names a whole file. A folder that cannot be opened or flushed (some
+// file systems refuse) is no reason to report failure.
+void flush_folder(const fs::path &folder) {
+    const int fd = open(folder.empty() ? "." : folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0) return;
+    fsync(fd);
+    close(fd);
+}
+#endif
 
 constexpr int create_attempts = 64;
 
@@ -59,7 +92,9 @@ bool file_write_whole(const char *path, const void *data, size_t size, std::stri
     if (!file) return false;
 
     errno = 0;
-    bool written = std::fwrite(data, 1, size, file) == size && std::fflush(file) == 0;
+    // On disk before the rename: a power cut then leaves the old file or the whole new one.
+    bool written =
+        std::fwrite(data, 1, size, file) == size && std::fflush(file) == 0 && flush_to_disk(file);
     int write_errno = errno;
     bool closed = std::fclose(file) == 0;
     if (!written || !closed) {
@@ -79,5 +114,6 @@ bool file_write_whole(const char *path, const void *data, size_t size, std::stri
         fs::remove(temp, ignored);
         return false;
     }
+    flush_folder(target.parent_path());
     return true;
 }

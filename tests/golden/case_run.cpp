@@ -41,7 +41,13 @@ void sink_frame(CaseSink *sink, const Device *device) {
     }
     std::vector<unsigned char> raw(frame_raw_size(device));
     frame_pack_raw(device, raw.data());
-    golden_hash_add(&sink->hash, raw.data(), raw.size());
+    // The file's words are little-endian; hashed as values, as every other buffer is.
+    std::vector<uint32_t> words(raw.size() / 4);
+    for (size_t k = 0; k < words.size(); k++) {
+        const unsigned char *b = &raw[4 * k];
+        words[k] = b[0] | b[1] << 8 | b[2] << 16 | uint32_t{b[3]} << 24;
+    }
+    golden_hash_add(&sink->hash, words.data(), words.size() * 4);
     sink->pictures++;
     sink_step(sink, true);
 }

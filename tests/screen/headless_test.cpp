@@ -56,6 +56,56 @@ TEST_F(HeadlessScreen, MessagesArriveByTheirPumpInOrderWithCodesMasked) {
     EXPECT_EQ(screen_headless_presents(), 1);
 }
 
+// The presses Windows sends as system keys leave the table alone, as on the Win32 window; a
+// release always clears its key.
+TEST_F(HeadlessScreen, SystemKeyPressesLeaveTheTableAndReleasesAlwaysClear) {
+    struct Message {
+        int vk, down;
+    };
+    const struct {
+        const char *what;
+        std::vector<Message> messages; // each for a pump of its own, in order
+        int key;
+        int expected;
+    } cases[] = {
+        {"Space", {{KEY_SPACE, 1}}, KEY_SPACE, 1},
+        {"Alt itself", {{KEY_ALT, 1}}, KEY_ALT, 0},
+        {"Space with Alt held", {{KEY_ALT, 1}, {KEY_SPACE, 1}}, KEY_SPACE, 0},
+        {"Space with Alt held, Alt's code above 511",
+         {{0x200 + KEY_ALT, 1}, {KEY_SPACE, 1}},
+         KEY_SPACE,
+         0},
+        {"Space once Alt is let go", {{KEY_ALT, 1}, {KEY_ALT, 0}, {KEY_SPACE, 1}}, KEY_SPACE, 1},
+        {"F10", {{KEY_F1 + 9, 1}}, KEY_F1 + 9, 0},
+        {"F9 and F11 are ordinary keys", {{KEY_F1 + 8, 1}, {KEY_F1 + 10, 1}}, KEY_F1 + 10, 1},
+        {"Shift and Control are ordinary keys",
+         {{KEY_SHIFT, 1}, {KEY_CONTROL, 1}, {KEY_SPACE, 1}},
+         KEY_SPACE,
+         1},
+        {"a release with Alt held", {{KEY_SPACE, 1}, {KEY_ALT, 1}, {KEY_SPACE, 0}}, KEY_SPACE, 0},
+        {"Escape held through Alt", {{KEY_ESCAPE, 1}, {KEY_ALT, 1}, {KEY_ALT, 0}}, KEY_ESCAPE, 1},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        screen_headless_reset();
+        ASSERT_EQ(screen_open(2, 2, L"t"), 0); // pump 0
+        int pump = 1;
+        for (const Message &m : c.messages) screen_headless_queue_key(pump++, m.vk, m.down);
+        while (screen_headless_pumps() < pump) screen_pump();
+        EXPECT_EQ(screen_keys[c.key], c.expected);
+        EXPECT_EQ(screen_keys[KEY_ALT], 0);
+    }
+    // The keyboard still holds Alt after an open; only a reset forgets it.
+    screen_headless_reset();
+    ASSERT_EQ(screen_open(2, 2, L"t"), 0);
+    screen_headless_queue_key(1, KEY_ALT, 1);
+    screen_pump();
+    ASSERT_EQ(screen_open(2, 2, L"t"), 0);
+    screen_headless_queue_key(screen_headless_pumps(), KEY_SPACE, 1);
+    screen_pump();
+    EXPECT_EQ(screen_keys[KEY_SPACE], 0);
+}
+
 TEST_F(HeadlessScreen, FailedOpenLeavesTheEarlierPixelMemoryDescription) {
     ASSERT_EQ(screen_open(2, 2, L"t"), 0);
     screen_exit = 1;

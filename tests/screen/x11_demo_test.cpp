@@ -61,6 +61,10 @@ class DemoOnX : public ::testing::Test {
     void start(const std::string &screen, const std::vector<std::string> &server_args = {},
                bool with_wm = false) {
         ASSERT_TRUE(server_.start(screen, server_args)) << "Xvfb did not start";
+        start_demo(with_wm);
+    }
+
+    void start_demo(bool with_wm) {
         display_ = XOpenDisplay(server_.name().c_str());
         ASSERT_NE(display_, nullptr);
         if (with_wm) start_window_manager();
@@ -264,6 +268,56 @@ TEST_F(DemoOnX, ArrowsStepTheAngleAndTheDistanceOncePerFrame) {
         }
         ASSERT_TRUE(found) << "the window shows no whole number of steps";
     }
+    key(XK_Escape, true);
+    expect_exit(0, "Escape");
+}
+
+// Alt+Space is a system key, as on Windows: it does not change the mode, and neither does F10.
+// The next plain Space then gives the textured frame, the first mode after the wireframe.
+TEST_F(DemoOnX, AltSpaceAndF10LeaveTheMode) {
+    start("1280x1024x24");
+    auto wireframe = reference_.render(MODE_WIREFRAME, 1.0f, 3.5f);
+    expect_frame(wireframe, "wireframe at the start");
+    key(XK_Alt_L, true);
+    key(XK_space, true);
+    std::this_thread::sleep_for(100ms);
+    key(XK_space, false);
+    key(XK_Alt_L, false);
+    key(XK_F10, true);
+    std::this_thread::sleep_for(100ms);
+    key(XK_F10, false);
+    // Several frames' time for a mode change to show, if one came.
+    size_t changed = 0;
+    for (auto until = Clock::now() + 500ms; Clock::now() < until && changed == 0;) {
+        changed = differing_pixels(display_, window_, wireframe);
+        std::this_thread::sleep_for(20ms);
+    }
+    EXPECT_EQ(changed, 0u) << "Alt+Space or F10 changed the mode";
+    auto texture = reference_.render(MODE_TEXTURE, 1.0f, 3.5f);
+    tap_space(texture, "textured after a plain Space");
+    expect_frame(texture, "still textured once Space is up");
+    key(XK_Escape, true);
+    expect_exit(0, "Escape");
+}
+
+// Where the default visual has depth 32, whose top byte is alpha, the window is opaque: the
+// core's frame in every pixel, with that byte at 0xFF.
+TEST_F(DemoOnX, OpaqueFramesOnADepth32Screen) {
+    if (std::string(ORRELIN_XTIGERVNC).empty()) GTEST_SKIP() << "Xtigervnc is not installed";
+    ASSERT_TRUE(server_.start_depth_32("1280x1024")) << "Xtigervnc did not start";
+    start_demo(false);
+    ASSERT_EQ(DefaultDepth(display_, DefaultScreen(display_)), 32);
+    expect_frame(reference_.render(MODE_WIREFRAME, 1.0f, 3.5f), "wireframe at the start");
+    XImage *image = XGetImage(display_, window_, 0, 0, FrameReference::width,
+                              FrameReference::height, AllPlanes, ZPixmap);
+    ASSERT_NE(image, nullptr);
+    size_t see_through = 0;
+    for (int y = 0; y < image->height; ++y)
+        for (int x = 0; x < image->width; ++x)
+            see_through += (XGetPixel(image, x, y) >> 24) != 0xFF;
+    XDestroyImage(image);
+    EXPECT_EQ(see_through, 0u) << "pixels whose top byte is not 0xFF";
+    tap_space(reference_.render(MODE_TEXTURE, 1.0f, 3.5f), "textured after one Space");
     key(XK_Escape, true);
     expect_exit(0, "Escape");
 }

@@ -3,9 +3,11 @@
 
 #include <gtest/gtest.h>
 
+#include <X11/Xutil.h>
 #include <X11/keysym.h>
 #include <stdlib.h>
 
+#include <algorithm>
 #include <climits>
 #include <filesystem>
 #include <numeric>
@@ -33,6 +35,18 @@ class X11Screen : public ::testing::Test {
 
     void start(const std::string &screen = "1280x1024x24") {
         ASSERT_TRUE(server_.start(screen)) << "Xvfb did not start";
+        connect();
+    }
+
+    // A screen whose default visual has depth 32; false when no such server is installed.
+    bool start_depth_32() {
+        if (std::string(ORRELIN_XTIGERVNC).empty()) return false;
+        EXPECT_TRUE(server_.start_depth_32("1280x1024")) << "Xtigervnc did not start";
+        connect();
+        return client_ != nullptr;
+    }
+
+    void connect() {
         setenv("DISPLAY", server_.name().c_str(), 1);
         client_ = XOpenDisplay(server_.name().c_str());
         ASSERT_NE(client_, nullptr);
@@ -168,6 +182,36 @@ TEST_F(X11Screen, HeldKeyStaysDownThroughAutoRepeat) {
     EXPECT_TRUE(pump_until([] { return screen_keys[KEY_SPACE] == 0; }));
 }
 
+// The presses Windows sends as system keys leave the table alone here too: a press with Alt held,
+// Alt itself and F10. A release always clears its key, Alt or not. Events arrive in order, so a
+// key's release seen by the screen shows that the presses before it were handled.
+TEST_F(X11Screen, AltAndF10PressesLeaveTheKeysAndReleasesAlwaysClear) {
+    start();
+    ASSERT_EQ(screen_open(width, height, L"system keys"), 0);
+    key(XK_a, true);
+    ASSERT_TRUE(pump_until([] { return screen_keys[KEY_A] == 1; }));
+    key(XK_Alt_L, true);
+    key(XK_space, true);
+    key(XK_F10, true);
+    key(XK_a, false); // with Alt held: cleared all the same
+    ASSERT_TRUE(pump_until([] { return screen_keys[KEY_A] == 0; }));
+    EXPECT_EQ(keys_down(), 0) << "Alt, Alt+Space or F10 went down";
+    key(XK_space, false);
+    key(XK_Alt_L, false);
+
+    // F10 without Alt, too; Space once Alt is up is Space again.
+    key(XK_space, true);
+    ASSERT_TRUE(pump_until([] { return screen_keys[KEY_SPACE] == 1; }));
+    key(XK_F10, false);
+    key(XK_F10, true);
+    key(XK_Alt_L, true);
+    key(XK_space, false); // let go while Alt is held
+    ASSERT_TRUE(pump_until([] { return screen_keys[KEY_SPACE] == 0; }));
+    EXPECT_EQ(keys_down(), 0) << "F10 or Alt went down";
+    key(XK_Alt_L, false);
+    key(XK_F10, false);
+}
+
 TEST_F(X11Screen, CloseRequestOnlySetsTheFlag) {
     start();
     ASSERT_EQ(screen_open(width, height, L"close"), 0);
@@ -255,6 +299,38 @@ TEST_F(X11Screen, TitleIsNamedInUtf8AndInLatin1) {
     // Latin-1 has the u-umlaut but neither the euro sign nor the face.
     EXPECT_EQ(x_text_property(client_, window, "WM_NAME", "STRING"), "Orrelin \xfc??");
     EXPECT_EQ(x_text_property(client_, window, "WM_ICON_NAME", "STRING"), "Orrelin \xfc??");
+}
+
+// Where the default visual has depth 32 its top byte is alpha, which the program leaves 0: the
+// window shows every word with that byte at 0xFF, opaque, and the pixel memory keeps the words
+// as drawn.
+TEST_F(X11Screen, Depth32VisualShowsOpaquePixels) {
+    if (!start_depth_32()) GTEST_SKIP() << "Xtigervnc is not installed";
+    ASSERT_EQ(DefaultDepth(client_, DefaultScreen(client_)), 32);
+    ASSERT_EQ(screen_open(width, height, L"depth 32"), 0);
+    Window window = 0;
+    ASSERT_TRUE(pump_until([&] { return (window = viewable_window()) != 0; }));
+    std::vector<uint32_t> drawn(static_cast<size_t>(width) * height);
+    for (size_t i = 0; i < drawn.size(); ++i)
+        drawn[i] = static_cast<uint32_t>(i * 2654435761u) & 0xFFFFFFu;
+    drawn[0] = 0;
+    drawn[1] = 0xFFFFFF;
+    std::copy(drawn.begin(), drawn.end(), screen_pixels);
+    screen_present();
+
+    XImage *image = XGetImage(client_, window, 0, 0, width, height, AllPlanes, ZPixmap);
+    ASSERT_NE(image, nullptr);
+    size_t wrong = 0, first = drawn.size();
+    for (int y = 0; y < height; ++y) {
+        for (int x = 0; x < width; ++x) {
+            const size_t i = static_cast<size_t>(y) * width + x;
+            if (XGetPixel(image, x, y) == (drawn[i] | 0xFF000000ul)) continue;
+            if (wrong++ == 0) first = i;
+        }
+    }
+    XDestroyImage(image);
+    EXPECT_EQ(wrong, 0u) << "first at pixel " << first;
+    EXPECT_TRUE(std::equal(drawn.begin(), drawn.end(), screen_pixels));
 }
 
 TEST_F(X11Screen, RefusesAVisualThatWouldChangeTheColours) {

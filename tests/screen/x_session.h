@@ -106,16 +106,32 @@ inline std::vector<std::string> environment(const std::vector<std::string> &extr
     return env;
 }
 
-// An Xvfb on a display it picks itself, so tests can run side by side.
+// An X server on a display it picks itself, so tests can run side by side: an Xvfb, or the
+// TigerVNC server for a screen whose default visual has depth 32, which Xvfb does not offer.
 class XServer {
   public:
     bool start(const std::string &screen, const std::vector<std::string> &extra = {}) {
+        std::vector<std::string> argv = {ORRELIN_XVFB, "-screen", "0", screen};
+        argv.insert(argv.end(), extra.begin(), extra.end());
+        return start_server(argv);
+    }
+
+    // A width x height screen of depth 32 with no VNC port (Xtigervnc, when installed).
+    bool start_depth_32(const std::string &size) {
+        return start_server({ORRELIN_XTIGERVNC, "-geometry", size, "-depth", "32", "-SecurityTypes",
+                             "None", "-rfbport", "-1"});
+    }
+
+    const std::string &name() const { return name_; }
+
+  private:
+    // Starts the server, which writes its display number to a pipe once it takes connections.
+    bool start_server(std::vector<std::string> argv) {
         int fds[2];
         if (pipe2(fds, O_CLOEXEC) != 0) return false;
-        std::vector<std::string> argv = {ORRELIN_XVFB, "-displayfd", std::to_string(fds[1]),
-                                         "-screen",    "0",          screen,
-                                         "-nolisten",  "tcp",        "-noreset"};
-        argv.insert(argv.end(), extra.begin(), extra.end());
+        const std::vector<std::string> common = {"-displayfd", std::to_string(fds[1]), "-nolisten",
+                                                 "tcp", "-noreset"};
+        argv.insert(argv.begin() + 1, common.begin(), common.end());
         bool started = process_.start(argv, environment({}), fds[1], true);
         close(fds[1]);
         std::string number;
@@ -135,9 +151,6 @@ class XServer {
         return true;
     }
 
-    const std::string &name() const { return name_; }
-
-  private:
     Process process_;
     std::string name_;
 };

@@ -222,6 +222,13 @@ TEST_F(ScreenWin32, KeyMessagesFollowTheLowNineBitsOfTheCode) {
          KEY_RIGHT,
          0},
         {"system key", {WM_SYSKEYDOWN}, {KEY_A + 10}, KEY_A + 10, 0},
+        {"F10, a system key", {WM_SYSKEYDOWN}, {KEY_F1 + 9}, KEY_F1 + 9, 0},
+        // Space down, then Alt down, then Space up: its release comes as a system key.
+        {"up as a system key",
+         {WM_KEYDOWN, WM_SYSKEYDOWN, WM_SYSKEYUP},
+         {KEY_SPACE, KEY_ALT, KEY_SPACE},
+         KEY_SPACE,
+         0},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.what);
