@@ -105,7 +105,6 @@ struct FillJob {
     int count;
     const SpanKernels *kernels; // null for the reference walk
     TexelSource texels;
-    int end; // past the last row of any of the trapezoids
     RowClaims claims;
 };
 
@@ -142,10 +141,10 @@ float edge_x(const Edge *e, float y) {
     return e->from.pos.x + (e->to.pos.x - e->from.pos.x) * t;
 }
 
-// The job's rows (first returned, end stored in the job) and how many threads they are worth: a
-// bound on their pixels counts each row as wide as the trapezoid's wider end, at most the
-// device's width.
-int fill_plan(FillJob *job, int *first_row) {
+// The rows of all the job's trapezoids, rows_out[0] .. rows_out[1] - 1, and how many threads they
+// are worth: a bound on their pixels counts each row as wide as the trapezoid's wider end, at most
+// the device's width.
+int fill_plan(const FillJob *job, int rows_out[2]) {
     Device *device = job->device;
     int first_all = device->height, end_all = 0, rows = 0;
     int64_t pixels = 0;
@@ -168,23 +167,23 @@ int fill_plan(FillJob *job, int *first_row) {
         rows += end - first;
         pixels += width * (end - first);
     }
-    *first_row = first_all;
-    job->end = end_all;
+    rows_out[0] = first_all;
+    rows_out[1] = end_all;
     return device_threads_parts(device->threads, rows, pixels);
 }
 
 void fill_trapezoids(Device *device, Trapezoid *traps, int count) {
-    FillJob job{device, traps, count, span_kernels_for(device->fill), {}, 0, {}};
+    FillJob job{device, traps, count, span_kernels_for(device->fill), {}, {}};
     if (job.kernels && (device->mode & MODE_TEXTURE)) job.texels = trapezoid_texels(device);
-    int first = 0;
-    const int parts = device->threads ? fill_plan(&job, &first) : 1;
+    int span[2] = {0, 0};
+    const int parts = device->threads ? fill_plan(&job, span) : 1;
     if (parts <= 1) {
         const int rows[2] = {0, device->height};
         fill_rows(&job, rows);
     } else {
         // Every thread comes, to draw the rows of its own band.
         const int threads = device_threads_count(device->threads);
-        row_claims_init(&job.claims, threads, device->height, first, job.end, claim_rows);
+        row_claims_init(&job.claims, threads, device->height, span[0], span[1], claim_rows);
         device_threads_run(device->threads, threads, fill_part, &job);
     }
     // The sides' cur fields end as the per-row walk leaves them: at the last row filled.
