@@ -11,6 +11,11 @@ macro(orrelin_gtest_from_source method package_name)
     if(NOT TARGET GTest::gtest)
       set(INSTALL_GTEST OFF CACHE BOOL "" FORCE)
       set(BUILD_GMOCK OFF CACHE BOOL "" FORCE)
+      if(EMSCRIPTEN)
+        # WebAssembly without threads: -pthread on GoogleTest would make the whole program a
+        # threaded one, which the browser build is not.
+        set(gtest_disable_pthreads ON CACHE BOOL "" FORCE)
+      endif()
       add_subdirectory(${ORRELIN_GTEST_SOURCE_DIR} ${CMAKE_BINARY_DIR}/googletest EXCLUDE_FROM_ALL)
       # Its code is not ours: its warnings do not fail our build.
       set_target_properties(gtest gtest_main PROPERTIES COMPILE_WARNING_AS_ERROR OFF)

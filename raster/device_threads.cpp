@@ -110,6 +110,11 @@ uint64_t next_number(const DeviceThreads *t) {
 
 DeviceThreads *device_threads_start(int count) {
     if (count <= 1) return nullptr;
+#if defined(__EMSCRIPTEN__) && !defined(__EMSCRIPTEN_PTHREADS__)
+    // WebAssembly built without threads: no thread can start, and with exceptions off the
+    // refusal would abort rather than throw. The caller's thread draws alone.
+    return nullptr;
+#endif
     DeviceThreads *t = new (std::nothrow) DeviceThreads;
     if (!t) return nullptr;
     try {

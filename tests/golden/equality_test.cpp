@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <cstring>
 #include <limits>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -97,12 +98,18 @@ struct SweepSize {
 
 const SweepSize sweep_sizes[] = {{960, 720, 48}, {320, 240, 150}, {61, 47, 400}, {7, 300, 48}};
 
+// Whether two spans hold the same words (std::ranges::equal, which emscripten's older libc++
+// lacks).
+bool same_words(std::span<const uint32_t> a, std::span<const uint32_t> b) {
+    return std::equal(a.begin(), a.end(), b.begin(), b.end());
+}
+
 // Empty when the two guarded frames hold the same pixel, guard and depth bits; otherwise what
 // differs and the pictures written for it.
 std::string compare_targets(const std::string &name, int path, const GuardedFrame *frame,
                             const GuardedFrame *expected) {
     const size_t n = frame->pixel_count();
-    if (std::ranges::equal(frame->memory(), expected->memory()) &&
+    if (same_words(frame->memory(), expected->memory()) &&
         (n == 0 || std::memcmp(frame->device.depth_rows[0], expected->device.depth_rows[0],
                                n * sizeof(float)) == 0))
         return "";
@@ -181,7 +188,7 @@ TEST(SameClear, NoPixelsNoWrites) {
                 GuardedFrame t(s.width, s.height, case_frame_options(path)),
                     untouched(s.width, s.height, case_frame_options(path));
                 device_clear(&t.device, mode);
-                EXPECT_TRUE(std::ranges::equal(t.memory(), untouched.memory()))
+                EXPECT_TRUE(same_words(t.memory(), untouched.memory()))
                     << s.width << "x" << s.height << " device, clear mode " << mode << ", "
                     << fill_path_name(path) << " path";
             }

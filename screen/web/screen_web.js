@@ -1,0 +1,105 @@
+// The page's half of the web screen (screen/screen_web.cpp): the canvas that stands for the
+// window, and a queue of the page's events. Listeners only queue; screen_pump takes the events in
+// the order they came, so nothing changes the key table between the screen's calls.
+Module['orrelinScreen'] = (function () {
+  'use strict';
+  const KEY_DOWN = 1, KEY_UP = 2, CLOSE = 3, BLUR = 4;
+  // The keys the demo reads. The browser's own action for them (scrolling the page, pressing
+  // the focused button) is held back while the screen is open.
+  const keptKeys = new Set(['Escape', 'Space', 'ArrowLeft', 'ArrowUp', 'ArrowRight', 'ArrowDown']);
+
+  const queue = []; // kind, code, alt: three entries per event, oldest first
+  let head = 0;
+  let canvas = null;
+  let context = null;
+  let image = null; // the canvas's view of the pixels, made again when the memory moves
+  let listening = false;
+  let presents = 0;
+
+  function queueKey(kind, event) {
+    if (keptKeys.has(event.code)) event.preventDefault();
+    queue.push(kind, event.code, event.altKey ? 1 : 0);
+  }
+  const onKeyDown = (event) => queueKey(KEY_DOWN, event);
+  const onKeyUp = (event) => queueKey(KEY_UP, event);
+  const onBlur = () => queue.push(BLUR, '', 0);
+  const onClose = () => queue.push(CLOSE, '', 0);
+
+  function listen(on) {
+    if (on === listening) return;
+    const change = on ? 'addEventListener' : 'removeEventListener';
+    window[change]('keydown', onKeyDown);
+    window[change]('keyup', onKeyUp);
+    window[change]('blur', onBlur);
+    if (Module['closeControl']) Module['closeControl'][change]('click', onClose);
+    listening = on;
+  }
+
+  return {
+    open(width, height, title) {
+      if (typeof document === 'undefined') return -1;
+      canvas = Module['canvas'] || null;
+      if (!canvas) {
+        canvas = document.createElement('canvas');
+        document.body.appendChild(canvas);
+      }
+      // One canvas pixel to one CSS pixel; where the display has more, the browser's scaling
+      // repeats pixels rather than blending them.
+      canvas.width = width;
+      canvas.height = height;
+      canvas.style.width = width + 'px';
+      canvas.style.height = height + 'px';
+      canvas.style.imageRendering = 'pixelated';
+      context = canvas.getContext('2d', {alpha: false});
+      if (!context) return -2;
+      document.title = title;
+      image = null;
+      queue.length = 0;
+      head = 0;
+      listen(true);
+      return 0;
+    },
+
+    close() {
+      listen(false);
+      queue.length = 0;
+      head = 0;
+      image = null;
+    },
+
+    show(pointer, width, height) {
+      const bytes = width * height * 4;
+      if (!image || image.data.buffer !== HEAPU8.buffer || image.data.byteOffset !== pointer ||
+          image.width !== width || image.height !== height) {
+        image = new ImageData(new Uint8ClampedArray(HEAPU8.buffer, pointer, bytes), width, height);
+      }
+      context.putImageData(image, 0, 0);
+      presents++;
+    },
+
+    next(codePointer, size, altPointer) {
+      if (head === queue.length) {
+        queue.length = 0;
+        head = 0;
+        return 0;
+      }
+      const kind = queue[head];
+      stringToUTF8(queue[head + 1], codePointer, size);
+      HEAP32[altPointer >> 2] = queue[head + 2];
+      head += 3;
+      return kind;
+    },
+
+    // Frames shown since the page loaded: what a test reads to know a frame has passed.
+    get presents() { return presents; },
+  };
+})();
+
+// When the program ends, the page stops listening; the canvas keeps the last frame.
+(function () {
+  const pageOnExit = Module['onExit'];
+  Module['onExit'] = function (status) {
+    Module['orrelinScreen'].close();
+    if (pageOnExit) pageOnExit(status);
+  };
+})();
