@@ -2,29 +2,38 @@
 # Other processors and another compiler draw the same bits. The core, the scene, orrelin-frame
 # and the exactness tests (the golden cases, and the bit patterns of math and pipeline) are
 # cross-built for aarch64, s390x (big-endian) and i686 with Debian's cross compilers and run under
-# qemu-user, and built again for this machine with clang. Each build must pass those tests, whose
-# golden hashes were recorded on x86-64, and write --raw frames byte-identical to this machine's
-# GCC build on every fill path it runs. Any bit that differs fails the step.
+# qemu-user, built for WebAssembly with emscripten and run under node, and built again for this
+# machine with clang. Each build must pass those tests, whose golden hashes were recorded on
+# x86-64, and write --raw frames byte-identical to this machine's GCC build on every fill path it
+# runs. Any bit that differs fails the step.
 #
 # Only what runs is built, for a CI machine of two cores. The raster and scene unit tests stay
 # with the main suite: they compare one build's fill paths and kernels with each other, and the
 # golden cases already hold every path of every build to the recorded bits. Under qemu the golden
 # comparisons of one build's frames with each other (on several drawing threads, and the sweeps
-# that must draw alike) are left out for the same reason; they take longer than the rest.
+# that must draw alike) are left out for the same reason; they take longer than the rest. The
+# WebAssembly build has no threads, so it leaves them out too.
 set -euo pipefail
 cd "$(dirname "$0")/../.."
 
-bash scripts/install-deps.sh build hardening platforms
+bash scripts/install-deps.sh build hardening platforms web
+# emscripten's tools need Debian's acorn module, which a node other than Debian's finds only here.
+export NODE_PATH=${NODE_PATH:-/usr/share/nodejs}
 
 jobs=$(nproc)
-presets=(cross-aarch64 cross-s390x cross-i686 ci-clang)
-# How each build's programs are started here. The i686 programs run on qemu's fullest processor
-# model, which has AVX2, so its AVX2 kernels are checked too.
+presets=(cross-aarch64 cross-s390x cross-i686 web ci-clang)
+# How each build is configured and its programs started here. The i686 programs run on qemu's
+# fullest processor model, which has AVX2, so its AVX2 kernels are checked too.
+declare -A configure=([cross-aarch64]="" [cross-s390x]="" [cross-i686]="" [web]="emcmake"
+                      [ci-clang]="")
 declare -A runner=([cross-aarch64]="qemu-aarch64" [cross-s390x]="qemu-s390x"
-                   [cross-i686]="qemu-i386 -cpu max" [ci-clang]="")
-declare -A under_qemu=([cross-aarch64]=1 [cross-s390x]=1 [cross-i686]=1 [ci-clang]=0)
+                   [cross-i686]="qemu-i386 -cpu max" [web]="node" [ci-clang]="")
+# What the build's program files end with: node runs the WebAssembly build's scripts.
+declare -A suffix=([web]=.js)
+# Builds that leave out the golden comparisons of their own frames with each other.
+declare -A trimmed=([cross-aarch64]=1 [cross-s390x]=1 [cross-i686]=1 [web]=1 [ci-clang]=0)
 # Golden shards per build: the emulated runs are the slow ones.
-declare -A golden_shards=([cross-aarch64]=2 [cross-s390x]=3 [cross-i686]=2 [ci-clang]=1)
+declare -A golden_shards=([cross-aarch64]=2 [cross-s390x]=3 [cross-i686]=2 [web]=1 [ci-clang]=1)
 
 # Each build in build/<preset> (ORRELIN_PLATFORMS_PREFIX replaces "build/"), and only what runs.
 prefix=${ORRELIN_PLATFORMS_PREFIX:-build/}
@@ -67,7 +76,8 @@ done
 started=$SECONDS
 for preset in "${presets[@]}"; do
   echo "== build $preset"
-  cmake --preset "$preset" -B "$prefix$preset" > "$work/$preset-configure.log" ||
+  # shellcheck disable=SC2086
+  ${configure[$preset]} cmake --preset "$preset" -B "$prefix$preset" > "$work/$preset-configure.log" ||
     { cat "$work/$preset-configure.log"; exit 1; }
   cmake --build "$prefix$preset" -j "$jobs" --target "${targets[@]}"
 done
@@ -91,18 +101,18 @@ run_tests() {
   local filter=- temporary=$work/tmp/$preset-$program-$shard
   mkdir -p "$temporary"
   temporary=$(cd "$temporary" && pwd)
-  if [ "${under_qemu[$preset]}" = 1 ]; then
+  if [ "${trimmed[$preset]}" = 1 ]; then
     filter=-golden/GoldenThreadsTest.*:golden/SameSweepTest.*
   fi
   # shellcheck disable=SC2086
   TMPDIR=$temporary GTEST_TOTAL_SHARDS=$shards GTEST_SHARD_INDEX=$shard \
-    ${runner[$preset]} "$prefix$preset/tests/$program" --gtest_brief=1 --gtest_filter="$filter"
+    ${runner[$preset]} "$prefix$preset/tests/$program${suffix[$preset]:-}" --gtest_brief=1 --gtest_filter="$filter"
 }
 
 # Renders every view on every fill path the build runs and compares the raw bytes.
 compare_frames() {
   local preset=$1 out=$work/$preset
-  local frame="$prefix$preset/tools/orrelin-frame"
+  local frame="$prefix$preset/tools/orrelin-frame${suffix[$preset]:-}"
   local checked=()
   mkdir -p "$out"
   for fill in reference portable avx2; do
