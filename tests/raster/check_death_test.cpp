@@ -9,6 +9,9 @@
 
 namespace {
 
+// Where GoogleTest has no death tests (WebAssembly, which cannot fork), there is nothing to run.
+#if GTEST_HAS_DEATH_TEST
+
 TEST(DeviceDeathTest, TextureLargerThan1024Stops) {
     GTEST_FLAG_SET(death_test_style, "threadsafe");
     static uint32_t texels[1025];
@@ -38,5 +41,7 @@ TEST(DeviceDeathTest, UnallocatableDeviceStops) {
     else
         unsetenv("ASAN_OPTIONS");
 }
+
+#endif
 
 } // namespace

@@ -295,7 +295,8 @@ void expect_fills_as_reference(int fill) {
                 }
             }
             ASSERT_TRUE(fast.guards_intact());
-            ASSERT_TRUE(std::ranges::equal(fast.memory(), plain.memory()));
+            ASSERT_TRUE(std::equal(fast.memory().begin(), fast.memory().end(), plain.memory().begin(),
+                                   plain.memory().end()));
             ASSERT_EQ(fast.depth_bits(), plain.depth_bits());
         }
 }

@@ -338,7 +338,9 @@ TEST(TrapezoidTexels, FlatOnlyWhereEveryRowFollowsThePitch) {
         int32_t pitch; // expected texels per row, or 0 for the row table
         int moved_row; // a row put 4 bytes off its place, or -1
     };
-    const intptr_t at = intptr_t{1} << 40;
+    // Far from any real memory; a 32-bit address space has less room (and no case whose index
+    // passes int32, which is left out there below).
+    const intptr_t at = intptr_t{1} << (sizeof(intptr_t) >= 8 ? 40 : 28);
     const Case cases[] = {
         {"dense", at, 1024, 256, 256, 256, -1},
         {"padded", at, 1040, 256, 256, 260, -1},
@@ -351,6 +353,7 @@ TEST(TrapezoidTexels, FlatOnlyWhereEveryRowFollowsThePitch) {
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.what);
+        if (sizeof(intptr_t) < 8 && int64_t{c.height} * c.gap > INT32_MAX) continue;
         static uint32_t *rows[1024];
         for (int y = 0; y < c.height; y++)
             rows[y] =
