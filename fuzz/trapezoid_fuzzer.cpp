@@ -31,6 +31,7 @@
 #include <initializer_list>
 
 #include "fuzz/fuzz_common.h"
+#include "raster/fill.h"
 #include "raster/triangle.h"
 #include "tests/support/threads.h"
 

@@ -1,12 +1,13 @@
 #include "raster/trapezoid_fill.h"
 
 #include <cstdint>
-#include <cstring>
 
 #include "math/convert.h"
 #include "raster/pixel.h"
 #include "raster/span_kernels.h"
+#include "raster/span_skip.h"
 #include "raster/span_sums.h"
+#include "raster/trapezoid_rows.h"
 
 namespace {
 
@@ -67,32 +68,10 @@ template <int N> void side_at(const Side<N> *s, float y, float *x, Values<N> *v)
     for (int k = 0; k < N; k++) v->attr[k] = s->d.attr[k] * t + s->from.attr[k];
 }
 
-bool same_bits(float a, float b) {
-    uint32_t ia, ib;
-    std::memcpy(&ia, &a, 4);
-    std::memcpy(&ib, &b, 4);
-    return ia == ib;
-}
-
-// Steps the span's values across the columns left of the device; once a step moves no bit, no
-// later one does, so the rest are skipped at once.
-template <int N> void skip_hidden(int *x, int *count, Values<N> *v, const Values<N> &step) {
-    while (*count > 0 && *x < 0) {
-        bool moved = !same_bits(v->rhw, v->rhw + step.rhw);
-        v->rhw += step.rhw;
-        for (int k = 0; k < N; k++) {
-            float next = v->attr[k] + step.attr[k];
-            moved = moved || !same_bits(next, v->attr[k]);
-            v->attr[k] = next;
-        }
-        (*x)++;
-        (*count)--;
-        if (!moved) {
-            int n = *count < -*x ? *count : -*x;
-            *x += n;
-            *count -= n;
-        }
-    }
+// One step of a span's values, as vertex_add takes it: each field plus its increment.
+template <int N> void values_add(Values<N> *v, const Values<N> *step) {
+    v->rhw += step->rhw;
+    for (int k = 0; k < N; k++) v->attr[k] += step->attr[k];
 }
 
 } // namespace
@@ -238,7 +217,7 @@ void fill_trapezoid(Device *device, const Trapezoid *trap, const int rows[2],
         step.rhw = (r.rhw - l.rhw) * inv;
         for (int k = 0; k < N; k++) step.attr[k] = (r.attr[k] - l.attr[k]) * inv;
 
-        skip_hidden(&x, &count, &l, step);
+        span_skip_hidden(&l, &step, &x, &count, values_add<N>);
         if (count <= 0 || x >= width) continue;
         if (count > width - x) count = width - x;
         uint32_t *frame = device->frame_rows[j] + x;
@@ -256,13 +235,6 @@ void fill_trapezoid(Device *device, const Trapezoid *trap, const int rows[2],
 }
 
 } // namespace
-
-void trapezoid_rows(const Device *device, const Trapezoid *trap, int *first, int *end) {
-    const int top = trunc_to_int(trap->top + 0.5f);
-    const int bottom = trunc_to_int(trap->bottom + 0.5f);
-    *first = top < 0 ? 0 : top;
-    *end = bottom < device->height ? bottom : device->height;
-}
 
 void trapezoid_fill_texture(Device *device, const Trapezoid *trap, const int rows[2],
                             const SpanKernels *kernels, const TexelSource *texels) {

@@ -15,9 +15,6 @@
 // table, so a caller drawing several trapezoids with one texture asks once.
 TexelSource trapezoid_texels(const Device *device);
 
-// The rows a trapezoid covers on the device: first (at least 0) to end (at most the height).
-void trapezoid_rows(const Device *device, const Trapezoid *trap, int *first, int *end);
-
 // Each fills the trapezoid's rows among rows[0] .. rows[1] - 1 and does not write the sides' cur
 // fields. A row's pixels depend on nothing but the row, so the rows of a trapezoid may be filled
 // in any grouping, by any thread.

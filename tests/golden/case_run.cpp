@@ -5,6 +5,7 @@
 
 #include "demo/scene.h"
 #include "math/mat4.h"
+#include "raster/fill.h"
 #include "raster/triangle.h"
 #include "tests/support/float_bits.h"
 #include "tests/support/test_random.h"

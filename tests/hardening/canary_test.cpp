@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "raster/device.h"
+#include "raster/fill.h"
 #include "raster/triangle.h"
 #include "tests/support/fill_paths.h"
 #include "tests/support/guarded_frame.h"

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include "raster/fill.h"
 #include "raster/triangle.h"
 #include "tests/support/guarded_frame.h"
 

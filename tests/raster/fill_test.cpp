@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include "raster/fill.h"
 #include "raster/triangle.h"
 #include "tests/support/guarded_frame.h"
 #include "tests/support/test_random.h"

@@ -16,6 +16,7 @@
 
 #include "demo/scene.h"
 #include "math/mat4.h"
+#include "raster/fill.h"
 #include "raster/triangle.h"
 #include "tests/support/fill_paths.h"
 #include "tests/support/float_bits.h"

@@ -1,0 +1,74 @@
+#include "raster/triangle.h"
+
+#include <cmath>
+
+#include "math/convert.h"
+#include "raster/fill_plan.h"
+#include "raster/trapezoid.h"
+#include "raster/triangle_draw.h"
+
+namespace {
+
+// A NaN corner fails every comparison of the clip test and an infinite one can pass it; either
+// would reach the setup as garbage, so such a corner counts as outside.
+bool corner_outside(const Vec4 *c) {
+    return transform_clip_code(c) != 0 || !std::isfinite(c->x) || !std::isfinite(c->y) ||
+           !std::isfinite(c->z) || !std::isfinite(c->w);
+}
+
+// A corner so near w = 0 that 1 / w overflows gets an infinite or NaN screen position even though
+// it passes the clip test; its edges would run across the whole int range, so it is dropped too.
+bool screen_finite(const Vec4 *p) {
+    return std::isfinite(p->x) && std::isfinite(p->y);
+}
+
+void to_screen_vertex(Vertex *out, const Vertex *in, const Vec4 *screen, const Vec4 *clip) {
+    *out = *in;
+    out->pos = *screen;
+    out->pos.w = clip->w;
+    vertex_prepare(out);
+}
+
+} // namespace
+
+void triangle_draw_clipped(Device *device, const Vertex *v1, const Vertex *v2, const Vertex *v3,
+                           const Vec4 *c1, const Vec4 *c2, const Vec4 *c3) {
+    const int mode = device->mode;
+    const Transform *ts = &device->transform;
+    if (corner_outside(c1) || corner_outside(c2) || corner_outside(c3)) return;
+
+    Vec4 p1, p2, p3;
+    transform_to_screen(ts, &p1, c1);
+    transform_to_screen(ts, &p2, c2);
+    transform_to_screen(ts, &p3, c3);
+    if (!screen_finite(&p1) || !screen_finite(&p2) || !screen_finite(&p3)) return;
+
+    if (mode & (MODE_TEXTURE | MODE_COLOR)) {
+        Vertex t1, t2, t3;
+        to_screen_vertex(&t1, v1, &p1, c1);
+        to_screen_vertex(&t2, v2, &p2, c2);
+        to_screen_vertex(&t3, v3, &p3, c3);
+        Trapezoid traps[2];
+        int n = triangle_to_trapezoids(traps, &t1, &t2, &t3);
+        if (n > 0) fill_plan_trapezoids(device, traps, n);
+    }
+
+    if (mode & MODE_WIREFRAME) {
+        // End points are truncated toward zero, without the half-pixel offset of the fill.
+        int x1 = trunc_to_int(p1.x), y1 = trunc_to_int(p1.y);
+        int x2 = trunc_to_int(p2.x), y2 = trunc_to_int(p2.y);
+        int x3 = trunc_to_int(p3.x), y3 = trunc_to_int(p3.y);
+        device_line(device, x1, y1, x2, y2, device->foreground);
+        device_line(device, x1, y1, x3, y3, device->foreground);
+        device_line(device, x3, y3, x2, y2, device->foreground);
+    }
+}
+
+void device_draw_triangle(Device *device, const Vertex *v1, const Vertex *v2, const Vertex *v3) {
+    const Transform *ts = &device->transform;
+    Vec4 c1, c2, c3;
+    transform_apply(ts, &c1, &v1->pos);
+    transform_apply(ts, &c2, &v2->pos);
+    transform_apply(ts, &c3, &v3->pos);
+    triangle_draw_clipped(device, v1, v2, v3, &c1, &c2, &c3);
+}
