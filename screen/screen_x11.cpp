@@ -388,7 +388,8 @@ int screen_close() {
 }
 
 void screen_pump() {
-    if (!display) return;
+    // Without a window (closed, or an open that failed before it made one) nothing is the screen's.
+    if (!display || !window) return;
     while (XPending(display) > 0) {
         XEvent event;
         XNextEvent(display, &event);
