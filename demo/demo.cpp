@@ -4,8 +4,8 @@
 #include <cstdio>
 #include <cstdlib>
 
-#include "demo/scene.h"
 #include "raster/device.h"
+#include "scene/scene.h"
 #include "screen/keys.h"
 #include "screen/screen.h"
 

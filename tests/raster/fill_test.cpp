@@ -9,13 +9,13 @@
 #include <gtest/gtest.h>
 
 #include "raster/triangle.h"
+#include "support/seeded_random.h"
 #include "tests/support/guarded_frame.h"
-#include "tests/support/test_random.h"
 
 namespace {
 
 using test_support::GuardedFrame;
-using test_support::Rng;
+using support::Rng;
 
 Scanline span(int x, int y, int width, Vertex start, Vertex step = {}) {
     Scanline s;
