@@ -11,8 +11,8 @@
 #include "tests/support/threads.h"
 #include "tools/frame.h"
 
-using test_support::GuardedFrame;
 using support::Rng;
+using test_support::GuardedFrame;
 
 namespace {
 

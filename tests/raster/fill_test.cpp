@@ -14,8 +14,8 @@
 
 namespace {
 
-using test_support::GuardedFrame;
 using support::Rng;
+using test_support::GuardedFrame;
 
 Scanline span(int x, int y, int width, Vertex start, Vertex step = {}) {
     Scanline s;

@@ -22,9 +22,9 @@
 
 namespace {
 
+using support::Rng;
 using test_support::bits_of;
 using test_support::float_from_bits;
-using support::Rng;
 
 // Every kernel set this build and processor can run, named.
 std::vector<std::pair<const char *, const SpanKernels *>> kernel_sets() {

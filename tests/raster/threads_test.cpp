@@ -25,8 +25,8 @@
 
 namespace {
 
-using test_support::GuardedFrame;
 using support::Rng;
+using test_support::GuardedFrame;
 
 // --- How many threads ---
 

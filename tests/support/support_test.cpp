@@ -12,9 +12,9 @@
 
 namespace {
 
+using support::Rng;
 using test_support::GuardedFrame;
 using test_support::Prefill;
-using support::Rng;
 
 // Recorded frame hashes depend on this exact sequence and on uniform's formula.
 TEST(Rng, SplitMix64Sequence) {
