@@ -1,8 +1,8 @@
 #include "bench_scene.h"
 
-#include "demo/scene.h"
 #include "math/mat4.h"
-#include "tests/support/test_random.h"
+#include "scene/scene.h"
+#include "support/seeded_random.h"
 
 BenchTarget::BenchTarget(int width, int height) : device{} {
     device_init(&device, width, height, nullptr);
@@ -17,8 +17,9 @@ BenchTarget::~BenchTarget() {
 
 namespace {
 
-// The tests' splitmix64, so every run and every platform draws the same triangles.
-using test_support::Rng;
+// The seeded splitmix64 the tests use too, so every run and every platform draws the same
+// triangles.
+using support::Rng;
 
 // A view-space corner that lands on the screen at normalised position (nx, ny) in -1..1, at
 // depth z: under the 90-degree projection x / (z * aspect) and y / z are the screen's -1..1.

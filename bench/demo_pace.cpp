@@ -7,6 +7,7 @@
 #include <cstdlib>
 
 #include "demo/demo.h"
+#include "scene/scene_mode.h"
 #include "screen/keys.h"
 #include "screen/screen_headless.h"
 
@@ -36,15 +37,16 @@ double run(int presses, int frames) {
 int main(int argc, char **argv) {
     int frames = argc > 1 ? std::atoi(argv[1]) : 2000;
     if (frames < 1) frames = 1;
-    const char *names[3] = {"wireframe", "texture", "color"};
     std::printf("{\n");
-    for (int m = 0; m < 3; m++) {
+    // m presses of Space bring the loop to scene_modes[m].
+    for (int m = 0; m < scene_mode_count; m++) {
         double seconds = run(m, frames);
         int total = screen_headless_presents();
         double fps = total / seconds;
         std::printf(
             "  \"%s\": {\"frames\": %d, \"seconds\": %.4f, \"fps\": %.1f, \"sleeps\": %d}%s\n",
-            names[m], total, seconds, fps, screen_headless_sleeps(), m < 2 ? "," : "");
+            scene_mode_name(scene_modes[m]), total, seconds, fps, screen_headless_sleeps(),
+            m + 1 < scene_mode_count ? "," : "");
     }
     std::printf("}\n");
     return 0;

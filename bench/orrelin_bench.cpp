@@ -9,24 +9,12 @@
 #include <vector>
 
 #include "bench_scene.h"
-#include "demo/scene.h"
 #include "raster/device_threads.h"
 #include "raster/triangle.h"
+#include "scene/scene.h"
+#include "scene/scene_mode.h"
 
 namespace {
-
-const int modes[] = {MODE_WIREFRAME, MODE_TEXTURE, MODE_COLOR};
-
-const char *mode_name(int mode) {
-    switch (mode) {
-    case MODE_WIREFRAME:
-        return "wireframe";
-    case MODE_TEXTURE:
-        return "texture";
-    default:
-        return "color";
-    }
-}
 
 void set_pixels(benchmark::State &state, int width, int height) {
     state.counters["pixels"] = static_cast<double>(width) * height;
@@ -94,7 +82,7 @@ void BM_SceneDrawCube(benchmark::State &state) {
         scene_draw_cube(&t.device, bench_angle);
         benchmark::ClobberMemory();
     }
-    state.SetLabel(mode_name(mode));
+    state.SetLabel(scene_mode_name(mode));
 }
 BENCHMARK(BM_SceneDrawCube)
     ->Arg(MODE_WIREFRAME)
@@ -111,7 +99,7 @@ void run_frames(benchmark::State &state, int mode, int path = -1) {
         scene_render_frame(&t.device, mode, bench_angle, bench_distance);
         benchmark::ClobberMemory();
     }
-    state.SetLabel(mode_name(mode));
+    state.SetLabel(scene_mode_name(mode));
     set_pixels(state, bench_width, bench_height);
 }
 
@@ -174,12 +162,12 @@ void BM_RandomTriangles(benchmark::State &state) {
             device_draw_triangle(&t.device, &tris[i], &tris[i + 1], &tris[i + 2]);
         benchmark::ClobberMemory();
     }
-    state.SetLabel(std::string(bench_set_name(set)) + "/" + mode_name(mode));
+    state.SetLabel(std::string(bench_set_name(set)) + "/" + scene_mode_name(mode));
     state.counters["triangles"] = static_cast<double>(tris.size() / 3);
 }
 void random_triangle_args(benchmark::internal::Benchmark *b) {
     for (int set : {SET_SMALL, SET_LARGE, SET_THIN})
-        for (int mode : modes) b->Args({set, mode});
+        for (int mode : scene_modes) b->Args({set, mode});
 }
 BENCHMARK(BM_RandomTriangles)
     ->Apply(random_triangle_args)
@@ -207,13 +195,13 @@ void BM_FrameSize(benchmark::State &state) {
         scene_render_frame(&t.device, mode, bench_angle, bench_distance);
         benchmark::ClobberMemory();
     }
-    state.SetLabel(mode_name(mode));
+    state.SetLabel(scene_mode_name(mode));
     set_pixels(state, w, h);
     set_threads(state, &t.device);
 }
 void frame_size_args(benchmark::internal::Benchmark *b) {
     for (int scale : {1, 3, 6, 12})
-        for (int mode : modes)
+        for (int mode : scene_modes)
             for (int threads : {1, all_threads()})
                 b->Args({320 * scale, 240 * scale, mode, threads});
     b->UseRealTime()->Unit(benchmark::kMillisecond);

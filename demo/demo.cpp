@@ -4,26 +4,27 @@
 #include <cstdio>
 #include <cstdlib>
 
-#include "demo/scene.h"
 #include "raster/device.h"
+#include "scene/scene.h"
 #include "screen/keys.h"
 #include "screen/screen.h"
 
 namespace {
 
-// ORRELIN_THREADS, the device's drawing threads: unset, one; a whole number from 1 to 64 as
-// given; anything else, one line on stderr and one thread.
+// ORRELIN_THREADS, the device's drawing threads: unset, one; a whole number from 1 to
+// DEVICE_MAX_THREADS as given; anything else, one line on stderr and one thread.
 int threads_from_environment() {
     const char *value = std::getenv("ORRELIN_THREADS");
     if (value == nullptr) return 1;
     char *end = nullptr;
     errno = 0;
     const long n = std::strtol(value, &end, 10);
-    if (*value >= '0' && *value <= '9' && *end == '\0' && errno == 0 && n >= 1 && n <= 64)
+    if (*value >= '0' && *value <= '9' && *end == '\0' && errno == 0 && n >= 1 &&
+        n <= DEVICE_MAX_THREADS)
         return static_cast<int>(n);
     std::fprintf(stderr,
-                 "ORRELIN_THREADS=%s is not a whole number from 1 to 64; drawing on one thread\n",
-                 value);
+                 "ORRELIN_THREADS=%s is not a whole number from 1 to %d; drawing on one thread\n",
+                 value, DEVICE_MAX_THREADS);
     return 1;
 }
 

@@ -1,6 +1,6 @@
 #include "tools/frame.h"
 
-#include "demo/scene.h"
+#include "scene/scene.h"
 
 void frame_render(Device *device, const FrameSettings *settings) {
     device_init(device, settings->width, settings->height, nullptr);

@@ -1,4 +1,4 @@
-// orrelin-frame: renders one frame of the spinning cube headless and writes it as PNG, and
+// orrelin-frame: renders one frame of the demo's cube headless and writes it as PNG, and
 // optionally as raw packed pixels.
 
 #include <cerrno>
@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "raster/device.h"
+#include "scene/scene_mode.h"
 #include "tools/file_output.h"
 #include "tools/frame.h"
 #include "tools/png_write.h"
@@ -25,15 +26,12 @@ constexpr int exit_usage = 2;
 // copies and the encoder together.
 constexpr int64_t max_pixels = int64_t{1} << 26;
 
-// The most threads a device draws with.
-constexpr int max_threads = 64;
-
 const char usage[] =
     "Usage: orrelin-frame [--mode wireframe|texture|color|N] [--angle A] [--distance D]\n"
     "                     [--size WxH] [--fill reference|portable|avx2] [--threads N]\n"
     "                     --out FILE.png [--raw FILE]\n"
     "\n"
-    "Renders one frame of the spinning cube without a window and writes it as an 8-bit RGB PNG.\n"
+    "Renders one frame of the demo's cube without a window and writes it as an 8-bit RGB PNG.\n"
     "\n"
     "  --mode M      wireframe (default), texture, color, or a raw mode value N from 0 to 7:\n"
     "                the sum of 1 (edges as lines), 2 (checker texture) and 4 (vertex colour);\n"
@@ -46,13 +44,14 @@ const char usage[] =
     "                fastest this processor runs)\n"
     "  --threads N   threads that draw, from 1 to 64; every count draws the same bits\n"
     "                (default: one per processor, as a single frame has nothing else to do)\n"
-    "  --out FILE    the PNG file to write (required)\n"
+    "  --out FILE    the PNG file to write (required); its name ends in .png, in any case\n"
     "  --raw FILE    also write the frame as packed 32-bit words 0x00RRGGBB, little-endian,\n"
     "                row 0 (the top) first, 4 * W * H bytes\n"
     "  -h, --help    show this text and exit\n"
     "\n"
     "A and D are single-precision floats as strtof reads them (\"nan\" and \"inf\" included);\n"
-    "the whole argument must be a number. Options may also be written --name=value.\n"
+    "the whole argument must be a number. Options may also be written --name=value, and each\n"
+    "may be given once.\n"
     "Each file is written to a temporary beside it and renamed, so it is complete or absent.\n"
     "Exit status: 0 on success, 1 if a file cannot be written, 2 for bad arguments.\n";
 
@@ -84,12 +83,9 @@ bool parse_digits(const char *text, const char *end, int64_t limit, int64_t *val
 }
 
 bool parse_mode(const char *text, int *mode, std::string *error) {
-    if (std::strcmp(text, "wireframe") == 0)
-        *mode = MODE_WIREFRAME;
-    else if (std::strcmp(text, "texture") == 0)
-        *mode = MODE_TEXTURE;
-    else if (std::strcmp(text, "color") == 0)
-        *mode = MODE_COLOR;
+    const int named = scene_mode_parse(text);
+    if (named >= 0)
+        *mode = named;
     else {
         int64_t v;
         if (!parse_digits(text, text + std::strlen(text), 7, &v)) {
@@ -166,24 +162,39 @@ bool parse_fill(const char *text, int *fill, std::string *error) {
 
 bool parse_threads(const char *text, int *threads, std::string *error) {
     int64_t v;
-    if (!parse_digits(text, text + std::strlen(text), max_threads, &v) || v < 1) {
+    if (!parse_digits(text, text + std::strlen(text), DEVICE_MAX_THREADS, &v) || v < 1) {
         *error = std::string("bad --threads '") + text + "': expected a whole number from 1 to " +
-                 std::to_string(max_threads);
+                 std::to_string(DEVICE_MAX_THREADS);
         return false;
     }
     *threads = static_cast<int>(v);
     return true;
 }
 
-// One drawing thread per processor the system reports, at most max_threads.
+// One drawing thread per processor the system reports, at most DEVICE_MAX_THREADS.
 int default_threads() {
     const unsigned n = std::thread::hardware_concurrency();
-    return n < 1 ? 1 : (n > max_threads ? max_threads : static_cast<int>(n));
+    return n < 1 ? 1 : (n > DEVICE_MAX_THREADS ? DEVICE_MAX_THREADS : static_cast<int>(n));
+}
+
+// The file is written as PNG whatever it is called, so a name that promises another format is
+// refused rather than filled with PNG bytes.
+bool names_a_png(const char *path) {
+    const size_t n = std::strlen(path);
+    if (n < 4) return false;
+    const char *suffix = path + n - 4;
+    for (int k = 0; k < 4; k++) {
+        char c = suffix[k];
+        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+        if (c != ".png"[k]) return false;
+    }
+    return true;
 }
 
 // Returns -1 when the program should go on, otherwise the exit status.
 int parse_options(int argc, char **argv, Options *options) {
     std::string error;
+    std::vector<std::string> given; // the options seen so far, each allowed once
     for (int i = 1; i < argc; i++) {
         std::string arg = argv[i];
         if (arg == "--help" || arg == "-h") {
@@ -204,6 +215,9 @@ int parse_options(int argc, char **argv, Options *options) {
         if (name != "--mode" && name != "--angle" && name != "--distance" && name != "--size" &&
             name != "--fill" && name != "--threads" && name != "--out" && name != "--raw")
             return fail(exit_usage, "unknown option '" + name + "' (try --help)");
+        for (const std::string &seen : given)
+            if (seen == name) return fail(exit_usage, "option " + name + " is given twice");
+        given.push_back(name);
         if (!value) {
             if (i + 1 == argc) return fail(exit_usage, "option " + name + " needs a value");
             value = argv[++i];
@@ -225,9 +239,12 @@ int parse_options(int argc, char **argv, Options *options) {
             ok = parse_threads(value, &frame->threads, &error);
         else if (*value == '\0')
             return fail(exit_usage, "option " + name + " needs a file name");
-        else if (name == "--out")
+        else if (name == "--out") {
+            if (!names_a_png(value))
+                return fail(exit_usage, std::string("--out '") + value +
+                                            "' does not end in .png: the frame is written as PNG");
             options->out = value;
-        else
+        } else
             options->raw = value;
         if (!ok) return fail(exit_usage, error);
     }

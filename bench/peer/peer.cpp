@@ -22,8 +22,9 @@
 #include <vector>
 
 #include "bench_scene.h"
-#include "demo/scene.h"
 #include "math/mat4.h"
+#include "scene/scene.h"
+#include "scene/scene_mode.h"
 
 #define STB_IMAGE_WRITE_IMPLEMENTATION
 #define STB_IMAGE_WRITE_STATIC
@@ -314,16 +315,12 @@ void gl_frame(int mode, int width, int height) {
     glFinish();
 }
 
-const char *mode_name(int mode) {
-    return mode == MODE_WIREFRAME ? "wireframe" : (mode == MODE_TEXTURE ? "texture" : "color");
-}
-
 // Writes each mode's frame and says how much of it agrees with Orrelin's frame of the same state:
 // a pixel agrees when no channel differs by more than 2 (rounding of colours and edges differs).
 // Returns the smallest share, in percent, over the three modes.
 double check_frames(const std::string &dir) {
     double worst = 100.0;
-    for (int mode : {MODE_WIREFRAME, MODE_TEXTURE, MODE_COLOR}) {
+    for (int mode : scene_modes) {
         gl_frame(mode, bench_width, bench_height);
         std::vector<unsigned char> rgba(static_cast<size_t>(bench_width) * bench_height * 4);
         glReadPixels(0, 0, bench_width, bench_height, GL_RGBA, GL_UNSIGNED_BYTE, rgba.data());
@@ -347,12 +344,12 @@ double check_frames(const std::string &dir) {
         }
         double share =
             100.0 * static_cast<double>(agree) / (static_cast<double>(bench_width) * bench_height);
-        std::string path = dir + "/peer-" + mode_name(mode) + ".png";
+        std::string path = dir + "/peer-" + scene_mode_name(mode) + ".png";
         if (!stbi_write_png(path.c_str(), bench_width, bench_height, 3, rgb.data(),
                             bench_width * 3))
             fail("cannot write a PNG");
         std::fprintf(stderr, "orrelin-peer: %s frame %s, %.2f%% of pixels as Orrelin draws them\n",
-                     mode_name(mode), path.c_str(), share);
+                     scene_mode_name(mode), path.c_str(), share);
         if (share < worst) worst = share;
     }
     return worst;
@@ -362,7 +359,7 @@ void BM_Frame(benchmark::State &state) {
     const int mode = static_cast<int>(state.range(0));
     gl_frame(mode, bench_width, bench_height); // warm: shaders compiled, target allocated
     for (auto _ : state) gl_frame(mode, bench_width, bench_height);
-    state.SetLabel(mode_name(mode));
+    state.SetLabel(scene_mode_name(mode));
 }
 BENCHMARK(BM_Frame)
     ->Arg(MODE_WIREFRAME)
@@ -393,13 +390,12 @@ void BM_FrameSize(benchmark::State &state) {
     const int mode = static_cast<int>(state.range(2));
     gl_frame(mode, w, h);
     for (auto _ : state) gl_frame(mode, w, h);
-    state.SetLabel(mode_name(mode));
+    state.SetLabel(scene_mode_name(mode));
     state.counters["pixels"] = static_cast<double>(w) * h;
 }
 void frame_size_args(benchmark::internal::Benchmark *b) {
     for (int scale : {1, 3, 6, 12})
-        for (int mode : {MODE_WIREFRAME, MODE_TEXTURE, MODE_COLOR})
-            b->Args({320 * scale, 240 * scale, mode});
+        for (int mode : scene_modes) b->Args({320 * scale, 240 * scale, mode});
     b->UseRealTime()->Unit(benchmark::kMillisecond);
 }
 BENCHMARK(BM_FrameSize)->Apply(frame_size_args);

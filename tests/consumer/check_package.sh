@@ -18,6 +18,8 @@ cmake --install "$build" --prefix "$prefix" >/dev/null
 
 top=$(cd "$prefix/include" && find . -mindepth 1 -maxdepth 1 | sort | tr '\n' ' ')
 [ "$top" = "./orrelin " ] || fail "the include folder holds more than orrelin/: $top"
+[ -f "$prefix/include/orrelin/scene/scene.h" ] && [ ! -e "$prefix/include/orrelin/demo" ] ||
+  fail "the scene's headers are not installed under orrelin/scene/ alone"
 for internal in span_kernels.h span_sums.h trapezoid_fill.h check.h pixel.h convert.h; do
   found=$(find "$prefix" -name "$internal")
   [ -z "$found" ] || fail "an internal header is installed: $found"

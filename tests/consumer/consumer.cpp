@@ -6,8 +6,9 @@
 #include <cstdio>
 #include <vector>
 
-#include <orrelin/demo/scene.h>
 #include <orrelin/raster/device.h>
+#include <orrelin/scene/scene.h>
+#include <orrelin/scene/scene_mode.h>
 
 // The library's own folders are not on this program's include path, so they cannot shadow its
 // headers of the same names.
@@ -29,7 +30,7 @@ int main(int argc, char **argv) {
         return 2;
     }
     scene_make_checker(&device);
-    scene_render_frame(&device, MODE_TEXTURE, 1.0f, 3.5f);
+    scene_render_frame(&device, scene_mode_parse("texture"), 1.0f, 3.5f);
     device_release(&device);
 
     std::FILE *out = std::fopen(argv[1], "wb");

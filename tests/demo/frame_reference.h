@@ -5,8 +5,8 @@
 #include <cstdint>
 #include <vector>
 
-#include "demo/scene.h"
 #include "raster/device.h"
+#include "scene/scene.h"
 #include "tests/support/guarded_frame.h"
 
 // One frame of the demo rendered straight with the core, over guarded memory: the clear, the

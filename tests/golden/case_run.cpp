@@ -3,17 +3,17 @@
 #include <cstdlib>
 #include <limits>
 
-#include "demo/scene.h"
 #include "math/mat4.h"
 #include "raster/fill.h"
 #include "raster/triangle.h"
+#include "scene/scene.h"
+#include "support/seeded_random.h"
 #include "tests/support/float_bits.h"
-#include "tests/support/test_random.h"
 #include "tests/support/threads.h"
 #include "tools/frame.h"
 
+using support::Rng;
 using test_support::GuardedFrame;
-using test_support::Rng;
 
 namespace {
 

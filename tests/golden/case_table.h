@@ -35,7 +35,7 @@ struct GoldenCase {
     const char *distance; // frames: likewise
     int frames;           // sweeps: how many frames
     uint32_t background;  // clears
-    uint64_t seed;        // random triangles, trapezoids and spans: the test_support::Rng seed
+    uint64_t seed;        // random triangles, trapezoids and spans: the support::Rng seed
 };
 
 extern const GoldenCase golden_cases[];

@@ -13,7 +13,7 @@
 #include <string>
 #include <vector>
 
-#include "demo/scene.h"
+#include "scene/scene.h"
 #include "tests/golden/case_check.h"
 #include "tests/golden/case_run.h"
 #include "tests/golden/failure_pictures.h"

@@ -18,9 +18,9 @@
 #include <vector>
 
 #include "demo/demo.h"
-#include "demo/scene.h"
 #include "raster/device.h"
 #include "raster/triangle.h"
+#include "scene/scene.h"
 #include "screen/screen.h"
 #include "screen/screen_headless.h"
 #include "tests/support/fill_paths.h"

@@ -20,8 +20,8 @@
 #define ORRELIN_CAN_LIMIT_THREADS 1
 #endif
 
-#include "demo/scene.h"
 #include "raster/device.h"
+#include "scene/scene.h"
 #include "tests/support/threads.h"
 
 namespace {

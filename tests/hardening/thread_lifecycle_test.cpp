@@ -16,8 +16,8 @@
 #include <thread>
 #include <vector>
 
-#include "demo/scene.h"
 #include "raster/device.h"
+#include "scene/scene.h"
 #include "tests/support/guarded_frame.h"
 #include "tests/support/threads.h"
 

@@ -10,13 +10,13 @@
 
 #include "raster/fill.h"
 #include "raster/triangle.h"
+#include "support/seeded_random.h"
 #include "tests/support/guarded_frame.h"
-#include "tests/support/test_random.h"
 
 namespace {
 
+using support::Rng;
 using test_support::GuardedFrame;
-using test_support::Rng;
 
 Scanline span(int x, int y, int width, Vertex start, Vertex step = {}) {
     Scanline s;

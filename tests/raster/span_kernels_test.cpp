@@ -17,14 +17,14 @@
 #include "raster/pixel.h"
 #include "raster/span_kernels.h"
 #include "raster/device.h"
+#include "support/seeded_random.h"
 #include "tests/support/float_bits.h"
-#include "tests/support/test_random.h"
 
 namespace {
 
+using support::Rng;
 using test_support::bits_of;
 using test_support::float_from_bits;
-using test_support::Rng;
 
 // Every kernel set this build and processor can run, named.
 std::vector<std::pair<const char *, const SpanKernels *>> kernel_sets() {

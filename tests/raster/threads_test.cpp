@@ -14,20 +14,20 @@
 #include <thread>
 #include <vector>
 
-#include "demo/scene.h"
 #include "math/mat4.h"
 #include "raster/fill.h"
 #include "raster/triangle.h"
+#include "scene/scene.h"
+#include "support/seeded_random.h"
 #include "tests/support/fill_paths.h"
 #include "tests/support/float_bits.h"
 #include "tests/support/guarded_frame.h"
-#include "tests/support/test_random.h"
 #include "tests/support/threads.h"
 
 namespace {
 
+using support::Rng;
 using test_support::GuardedFrame;
-using test_support::Rng;
 
 // --- How many threads ---
 

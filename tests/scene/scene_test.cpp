@@ -1,4 +1,4 @@
-#include "demo/scene.h"
+#include "scene/scene.h"
 
 #include <algorithm>
 #include <cmath>

@@ -6,15 +6,15 @@
 #include <cmath>
 #include <limits>
 
+#include "support/seeded_random.h"
 #include "tests/support/float_bits.h"
 #include "tests/support/guarded_frame.h"
-#include "tests/support/test_random.h"
 
 namespace {
 
+using support::Rng;
 using test_support::GuardedFrame;
 using test_support::Prefill;
-using test_support::Rng;
 
 // Recorded frame hashes depend on this exact sequence and on uniform's formula.
 TEST(Rng, SplitMix64Sequence) {

@@ -8,19 +8,16 @@
 #include <vector>
 
 #include "png_decode.h"
+#include "scene/scene_mode.h"
 #include "tools/frame.h"
 
 namespace {
 
 TEST(DocsPictures, ShowTheCurrentFrames) {
-    const struct {
-        const char *name;
-        int mode;
-    } pictures[] = {
-        {"wireframe", MODE_WIREFRAME}, {"texture", MODE_TEXTURE}, {"color", MODE_COLOR}};
-    for (const auto &picture : pictures) {
-        SCOPED_TRACE(picture.name);
-        std::string path = std::string(ORRELIN_SOURCE_DIR "/docs/") + picture.name + ".png";
+    for (int mode : scene_modes) {
+        const std::string name = scene_mode_name(mode);
+        SCOPED_TRACE(name);
+        std::string path = std::string(ORRELIN_SOURCE_DIR "/docs/") + name + ".png";
         std::ifstream in(path, std::ios::binary);
         std::vector<unsigned char> png((std::istreambuf_iterator<char>(in)),
                                        std::istreambuf_iterator<char>());
@@ -28,7 +25,7 @@ TEST(DocsPictures, ShowTheCurrentFrames) {
         int width = 0, height = 0;
         ASSERT_TRUE(png_decode_rgb(png, &decoded, &width, &height)) << "cannot read " << path;
 
-        FrameSettings settings = {picture.mode, 1.0f, 3.5f, 960, 720};
+        FrameSettings settings = {mode, 1.0f, 3.5f, 960, 720};
         Device device;
         frame_render(&device, &settings);
         std::vector<unsigned char> rgb(frame_rgb_size(&device));
@@ -38,8 +35,8 @@ TEST(DocsPictures, ShowTheCurrentFrames) {
         EXPECT_EQ(width, settings.width);
         EXPECT_EQ(height, settings.height);
         EXPECT_TRUE(decoded == rgb)
-            << path << " is out of date; remake it with\n    orrelin-frame --mode " << picture.name
-            << " --out docs/" << picture.name << ".png";
+            << path << " is out of date; remake it with\n    orrelin-frame --mode " << name
+            << " --out docs/" << name << ".png";
     }
 }
 

@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "png_decode.h"
+#include "scene/scene_mode.h"
 #include "tools/frame.h"
 
 namespace {
@@ -53,14 +54,14 @@ std::set<std::string> listing(const fs::path &dir) {
     return names;
 }
 
-// Each test gets a fresh folder: work/ receives the tool's files (holding one subfolder, sub/),
-// log/ its captured stdout and stderr.
+// Each test gets a fresh folder: work/ receives the tool's files (holding one subfolder,
+// folder.png/, named as --out wants a file), log/ its captured stdout and stderr.
 class FrameTool : public testing::Test {
   protected:
     void SetUp() override {
         std::random_device random;
         root = fs::temp_directory_path() / ("orrelin-frame-test-" + std::to_string(random()));
-        fs::create_directories(root / "work" / "sub");
+        fs::create_directories(root / "work" / "folder.png");
         fs::create_directories(root / "log");
         work = root / "work";
     }
@@ -102,13 +103,16 @@ TEST_F(FrameTool, HelpExplainsEveryOptionAndSucceeds) {
     for (const char *option :
          {"--mode", "--angle", "--distance", "--size", "--fill", "--threads", "--out", "--raw"})
         EXPECT_NE(r.out.find(option), std::string::npos) << option;
-    EXPECT_EQ(listing(work), std::set<std::string>{"sub"});
+    for (int mode : scene_modes)
+        EXPECT_NE(r.out.find(scene_mode_name(mode)), std::string::npos) << scene_mode_name(mode);
+    EXPECT_EQ(listing(work), std::set<std::string>{"folder.png"});
 }
 
 struct BadCase {
     const char *what;
     std::vector<std::string> args;
     int status;
+    const char *says = nullptr; // a part of the message, where the reason is easy to mistake
 };
 
 const BadCase bad_cases[] = {
@@ -159,10 +163,30 @@ const BadCase bad_cases[] = {
     {"threads too many", {"--threads", "65", "--out", "OUT"}, 2},
     {"threads negative", {"--threads", "-2", "--out", "OUT"}, 2},
     {"threads word", {"--threads", "all", "--out", "OUT"}, 2},
+    // The PNG's name says PNG, in any case; the raw file's may be anything.
+    {"out jpeg", {"--out", "WORK/frame.jpg"}, 2, "does not end in .png"},
+    {"out without a suffix", {"--out", "WORK/frame"}, 2, "does not end in .png"},
+    {"out png inside the name", {"--out", "WORK/frame.png.tmp"}, 2, "does not end in .png"},
+    {"out suffix without the dot", {"--out", "WORK/framepng"}, 2, "does not end in .png"},
+    {"out suffix cut short", {"--out", "WORK/frame.pn"}, 2, "does not end in .png"},
+    {"out too short for the suffix", {"--out", "png"}, 2, "does not end in .png"},
+    {"out ends in a slash", {"--out", "WORK/frame.png/"}, 2, "does not end in .png"},
+    {"out standard output", {"--out", "-"}, 2, "does not end in .png"},
+    // Each option once: a second value is refused, not quietly taken, in either spelling.
+    {"mode twice", {"--mode", "texture", "--mode", "color", "--out", "OUT"}, 2, "given twice"},
+    {"same mode twice", {"--mode", "texture", "--mode=texture", "--out", "OUT"}, 2, "given twice"},
+    {"angle twice", {"--angle=1", "--angle=2", "--out", "OUT"}, 2, "given twice"},
+    {"distance twice", {"--distance", "3", "--out", "OUT", "--distance", "4"}, 2, "given twice"},
+    {"size twice", {"--size", "2x2", "--size", "3x3", "--out", "OUT"}, 2, "given twice"},
+    {"fill twice", {"--fill", "reference", "--fill", "portable", "--out", "OUT"}, 2, "given twice"},
+    {"threads twice", {"--threads", "1", "--threads", "2", "--out", "OUT"}, 2, "given twice"},
+    {"out twice", {"--out", "OUT", "--out", "WORK/other.png"}, 2, "given twice"},
+    {"out twice, the same file", {"--out", "OUT", "--out", "OUT"}, 2, "given twice"},
+    {"raw twice", {"--out", "OUT", "--raw", "WORK/a.raw", "--raw", "WORK/b.raw"}, 2, "given twice"},
     {"out folder missing", {"--out", "WORK/missing/frame.png"}, 1},
-    {"out is a folder", {"--out", "WORK/sub"}, 1},
-    {"out ends in a slash", {"--out", "WORK/frame.png/"}, 1},
-    {"raw is a folder", {"--out", "OUT", "--raw", "WORK/sub"}, 1},
+    {"out is a folder", {"--out", "WORK/folder.png"}, 1},
+    {"raw is a folder", {"--out", "OUT", "--raw", "WORK/folder.png"}, 1},
+    {"raw ends in a slash", {"--out", "OUT", "--raw", "WORK/frame.raw/"}, 1},
 };
 
 // Every bad input: its exit status, one line on stderr, and nothing written or left behind.
@@ -175,8 +199,11 @@ TEST_F(FrameTool, RefusesBadInputWithOneLine) {
         ToolRun r = run(args);
         EXPECT_EQ(r.status, c.status);
         expect_one_error_line(r);
-        EXPECT_EQ(listing(work), std::set<std::string>{"sub"});
-        EXPECT_TRUE(fs::is_empty(work / "sub"));
+        if (c.says) {
+            EXPECT_NE(r.err.find(c.says), std::string::npos) << r.err;
+        }
+        EXPECT_EQ(listing(work), std::set<std::string>{"folder.png"});
+        EXPECT_TRUE(fs::is_empty(work / "folder.png"));
     }
     // The temporary of a failed rename sits beside the target: nothing is left in the system's
     // temporary folder either (the root of this test's files holds only its own two folders).
@@ -194,7 +221,7 @@ const GoodCase good_cases[] = {
      {2, -2.5f, 2.2f, 97, 61}},
     {{"--mode=color", "--angle", "0x1p-1", "--distance", "1e1", "--size", "320X240"},
      {4, 0.5f, 10.0f, 320, 240}},
-    {{"--mode", "texture", "--mode", "07", "--size", "2x3"}, {7, 1.0f, 3.5f, 2, 3}},
+    {{"--mode", "07", "--size", "2x3"}, {7, 1.0f, 3.5f, 2, 3}},
     {{"--mode", "0", "--size=1x1"}, {0, 1.0f, 3.5f, 1, 1}},
     {{"--mode", "6", "--angle", "nan", "--distance", "-inf", "--size", "64x48"},
      {6, std::numeric_limits<float>::quiet_NaN(), -std::numeric_limits<float>::infinity(), 64, 48}},
@@ -225,7 +252,7 @@ TEST_F(FrameTool, WritesTheInProcessFrame) {
         ASSERT_EQ(r.status, 0) << r.err;
         EXPECT_EQ(r.err, "");
         EXPECT_EQ(r.out, "");
-        EXPECT_EQ(listing(work), (std::set<std::string>{"frame.png", "frame.raw", "sub"}));
+        EXPECT_EQ(listing(work), (std::set<std::string>{"frame.png", "frame.raw", "folder.png"}));
 
         FrameSettings settings = c.expected;
         Device device;
@@ -255,15 +282,31 @@ TEST_F(FrameTool, WritesTheInProcessFrame) {
     umask(old_mask);
 }
 
+// The PNG's suffix in any case is a PNG's name; the raw file may be called anything, even what
+// would be refused as a PNG's name.
+TEST_F(FrameTool, TakesThePngSuffixInAnyCase) {
+    for (const char *name : {"FRAME.PNG", "frame.Png", "frame.pNG", "frame.jpg.png"}) {
+        SCOPED_TRACE(name);
+        ToolRun r = run({"--size", "4x3", "--out", (work / name).string(), "--raw",
+                         (work / "frame.jpg").string()});
+        EXPECT_EQ(r.status, 0) << r.err;
+        EXPECT_EQ(r.err, "");
+        EXPECT_EQ(listing(work), (std::set<std::string>{name, "folder.png", "frame.jpg"}));
+        EXPECT_EQ(fs::file_size(work / "frame.jpg"), 4u * 4 * 3);
+        fs::remove(work / name);
+        fs::remove(work / "frame.jpg");
+    }
+}
+
 // The raw file is written first; when the PNG then fails, the raw file is complete and the PNG
 // target and its temporary are absent.
 TEST_F(FrameTool, EachFileIsCompleteOrAbsent) {
     ToolRun r = run({"--size", "40x30", "--raw", (work / "frame.raw").string(), "--out",
-                     (work / "sub").string()});
+                     (work / "folder.png").string()});
     EXPECT_EQ(r.status, 1);
     expect_one_error_line(r);
-    EXPECT_EQ(listing(work), (std::set<std::string>{"frame.raw", "sub"}));
-    EXPECT_TRUE(fs::is_empty(work / "sub"));
+    EXPECT_EQ(listing(work), (std::set<std::string>{"frame.raw", "folder.png"}));
+    EXPECT_TRUE(fs::is_empty(work / "folder.png"));
     EXPECT_EQ(fs::file_size(work / "frame.raw"), 4u * 40 * 30);
 }
 
@@ -276,7 +319,7 @@ TEST_F(FrameTool, ReportsMissingMemory) {
     EXPECT_EQ(r.status, 1);
     expect_one_error_line(r);
     EXPECT_NE(r.err.find("memory"), std::string::npos) << r.err;
-    EXPECT_EQ(listing(work), std::set<std::string>{"sub"});
+    EXPECT_EQ(listing(work), std::set<std::string>{"folder.png"});
 }
 
 } // namespace

@@ -1,12 +1,13 @@
 #pragma once
 
-// The tests' seeded random numbers: splitmix64, the same sequence on every platform and standard
-// library (the standard distributions are not). Recorded results (frame hashes, fuzz seeds)
-// depend on this exact sequence and on the formulas below; do not change them.
+// Seeded random numbers for the tests and the benchmarks: splitmix64, the same sequence on every
+// platform and standard library (the standard distributions are not). Recorded results (frame
+// hashes, fuzz seeds, the benchmarks' triangle sets) depend on this exact sequence and on the
+// formulas below; do not change them.
 
 #include <cstdint>
 
-namespace test_support {
+namespace support {
 
 class Rng {
   public:
@@ -33,4 +34,4 @@ class Rng {
     uint64_t state_;
 };
 
-} // namespace test_support
+} // namespace support
