@@ -188,11 +188,11 @@ BENCHMARK(BM_RandomTriangles)
     ->UseRealTime()
     ->Unit(benchmark::kMillisecond);
 
-// Every thread the processor offers (at most the 64 a device takes), the "all threads" of the
-// threaded benchmarks; the count is in each one's label.
+// Every thread the processor offers (at most the DEVICE_MAX_THREADS a device takes), the "all
+// threads" of the threaded benchmarks; the count is in each one's label.
 int all_threads() {
     const unsigned n = std::thread::hardware_concurrency();
-    return n < 1 ? 1 : (n > 64 ? 64 : static_cast<int>(n));
+    return n < 1 ? 1 : (n > DEVICE_MAX_THREADS ? DEVICE_MAX_THREADS : static_cast<int>(n));
 }
 
 void set_threads(benchmark::State &state, const Device *device) {

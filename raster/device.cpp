@@ -16,7 +16,6 @@
 namespace {
 
 constexpr int texture_rows = 1024;
-constexpr int max_threads = 64;
 constexpr size_t default_texture_bytes = 64;
 constexpr size_t default_texture_pitch = 16;
 
@@ -43,6 +42,21 @@ void fill_row(uint32_t *row, int width, uint32_t color) {
     } else {
         std::fill_n(row, width, color);
     }
+}
+
+// Records tex_base and tex_pitch for texels whose row y starts at base + y * pitch_bytes.
+void record_texel_layout(Device *device, const char *base, int64_t pitch_bytes, int w, int h) {
+    device->tex_base = nullptr;
+    device->tex_pitch = 0;
+    if (reinterpret_cast<uintptr_t>(base) % alignof(uint32_t) != 0) return;
+    // A single row needs no pitch.
+    const int64_t pitch = h > 1 ? pitch_bytes : 0;
+    if (pitch % 4 != 0) return;
+    const int64_t texels = pitch / 4;
+    const int64_t furthest = (texels < 0 ? -texels : texels) * (h - 1) + (w - 1);
+    if (furthest > INT32_MAX) return;
+    device->tex_base = reinterpret_cast<const uint32_t *>(base);
+    device->tex_pitch = static_cast<int>(texels);
 }
 
 // Every row of a frame pitch_bytes apart lies within reach of a pointer from fb: the furthest byte
@@ -90,6 +104,7 @@ void init_device(Device *device, int width, int height, uint32_t *fb, int64_t pi
     device->tex_height = 2;
     device->tex_max_u = 1.0f;
     device->tex_max_v = 1.0f;
+    record_texel_layout(device, default_texture, default_texture_pitch, 2, 2);
 
     device->width = width;
     device->height = height;
@@ -124,7 +139,7 @@ void device_init_pitch(Device *device, int width, int height, uint32_t *fb, int 
 
 void device_set_threads(Device *device, int count) {
     device_threads_stop(device->threads);
-    device->threads = device_threads_start(count < max_threads ? count : max_threads);
+    device->threads = device_threads_start(count < DEVICE_MAX_THREADS ? count : DEVICE_MAX_THREADS);
 }
 
 int device_thread_count(const Device *device) {
@@ -224,13 +239,12 @@ void device_set_texture(Device *device, const void *bits, int pitch, int w, int 
     device->tex_height = h;
     device->tex_max_u = static_cast<float>(w - 1);
     device->tex_max_v = static_cast<float>(h - 1);
+    record_texel_layout(device, base, pitch, w, h);
 }
 
 uint32_t device_sample(const Device *device, float u, float v) {
-    // The last column and row are below 1024, so they convert to float exactly.
-    const float col_hi = static_cast<float>(device->tex_width - 1);
-    const float row_hi = static_cast<float>(device->tex_height - 1);
-    const int32_t x = pixel_texel_index(u * device->tex_max_u + 0.5f, col_hi);
-    const int32_t y = pixel_texel_index(v * device->tex_max_v + 0.5f, row_hi);
+    // The last column and row both scale the coordinate and bound the index.
+    const int32_t x = pixel_texel_index(u * device->tex_max_u + 0.5f, device->tex_max_u);
+    const int32_t y = pixel_texel_index(v * device->tex_max_v + 0.5f, device->tex_max_v);
     return device->texel_rows[y][x];
 }

@@ -8,6 +8,9 @@
 
 struct DeviceThreads;
 
+// The most threads that draw for one device, the caller's included.
+constexpr int DEVICE_MAX_THREADS = 64;
+
 // Draw-mode flags; they may be combined.
 enum : int {
     MODE_WIREFRAME = 1, // triangle edges as lines in foreground
@@ -35,6 +38,12 @@ struct Device {
     int tex_height;
     float tex_max_u; // tex_width - 1
     float tex_max_v; // tex_height - 1
+    // The bound texels as one array, recorded when the texture is bound: texel (x, y) is
+    // tex_base[y * tex_pitch + x]. Null when the rows are not a whole number of texels apart at a
+    // texel's alignment, or the furthest index passes int32; the fills then use texel_rows. Code
+    // that edits texel_rows by hand sets it to null.
+    const uint32_t *tex_base;
+    int tex_pitch; // in texels; negative for rows that run bottom-up in memory
     int mode;
     uint32_t background;    // colour of a plain clear
     uint32_t foreground;    // colour of wireframe edges
@@ -67,7 +76,8 @@ bool device_set_fill(Device *device, int path);
 // trapezoids split their rows between them, each row drawn by one thread with the same
 // arithmetic, so every thread count draws the same bits. count <= 1 (the default) draws on the
 // caller's thread alone. The workers are made here and ended by a later call or device_release;
-// between draw calls they sleep. Where the system gives fewer threads, fewer draw; at most 64.
+// between draw calls they sleep. Where the system gives fewer threads, fewer draw; at most
+// DEVICE_MAX_THREADS.
 // Small work (a trapezoid of a few rows, a tiny device) is drawn on the caller's thread alone.
 void device_set_threads(Device *device, int count);
 

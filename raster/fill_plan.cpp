@@ -13,6 +13,12 @@
 
 namespace {
 
+// The bound texture as the kernels read it, as device_set_texture recorded it.
+TexelSource bound_texels(const Device *device) {
+    return {device->tex_base, device->tex_pitch, device->texel_rows, device->tex_max_u,
+            device->tex_max_v};
+}
+
 // Rows a thread takes at a time, from its own band of the device first (see RowClaims).
 constexpr int claim_rows = 8;
 
@@ -94,7 +100,7 @@ int fill_plan(const FillJob *job, int rows_out[2]) {
 
 void fill_plan_trapezoids(Device *device, Trapezoid *traps, int count) {
     FillJob job{device, traps, count, span_kernels_for(device->fill), {}, {}};
-    if (job.kernels && (device->mode & MODE_TEXTURE)) job.texels = trapezoid_texels(device);
+    if (job.kernels && (device->mode & MODE_TEXTURE)) job.texels = bound_texels(device);
     int span[2] = {0, 0};
     const int parts = device->threads ? fill_plan(&job, span) : 1;
     if (parts <= 1) {

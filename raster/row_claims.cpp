@@ -3,7 +3,6 @@
 void row_claims_init(RowClaims *c, int bands, int height, int first, int end, int block) {
     c->bands = bands;
     c->block = block;
-    c->end = end;
     for (int s = 0; s < bands; s++) {
         int64_t from = int64_t{height} * s / bands, to = int64_t{height} * (s + 1) / bands;
         from = from > first ? from : first;

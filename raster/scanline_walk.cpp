@@ -13,7 +13,8 @@ void device_fill_scanline(Device *device, Scanline *scanline) {
     int x = scanline->x;
     int count = scanline->width;
 
-    span_skip_hidden(&scanline->start, &scanline->step, &x, &count, vertex_add);
+    span_skip_hidden(&scanline->start, &scanline->step, &x, &count,
+                     [](Vertex *v, const Vertex *d) { vertex_add(v, d); });
     Vertex *p = &scanline->start;
     for (; count > 0 && x < width; x++, count--) {
         const float z = p->rhw;

@@ -12,7 +12,7 @@ namespace {
 void texture_row(const TexelSource *t, uint32_t *__restrict frame, float *__restrict depth, int n,
                  const float *__restrict zs, const float *__restrict us,
                  const float *__restrict vs) {
-    const float max_u = t->max_u, max_v = t->max_v, col_hi = t->col_hi, row_hi = t->row_hi;
+    const float max_u = t->max_u, max_v = t->max_v;
     int32_t xs[span_chunk], ys[span_chunk];
     uint8_t hits[span_chunk];
     for (int i = 0; i < n; i++) {
@@ -21,8 +21,8 @@ void texture_row(const TexelSource *t, uint32_t *__restrict frame, float *__rest
         const bool hit = pixel_passes(z, old);
         depth[i] = hit ? z : old;
         hits[i] = hit;
-        xs[i] = pixel_texel_index((us[i] * inv) * max_u + 0.5f, col_hi);
-        ys[i] = pixel_texel_index((vs[i] * inv) * max_v + 0.5f, row_hi);
+        xs[i] = pixel_texel_index((us[i] * inv) * max_u + 0.5f, max_u);
+        ys[i] = pixel_texel_index((vs[i] * inv) * max_v + 0.5f, max_v);
     }
     if (t->base) {
         const uint32_t *base = t->base;
@@ -51,13 +51,13 @@ void color_row(uint32_t *__restrict frame, float *__restrict depth, int n,
 
 void texture_portable(const TexelSource *t, const SpanChunk *c, SpanValues z, SpanValues u,
                       SpanValues v) {
-    for (int j = 0; j < c->rows; j++)
-        if (c->n[j] > 0) texture_row(t, c->frame[j], c->depth[j], c->n[j], z[j], u[j], v[j]);
+    span_chunk_rows(
+        c, [&](int j) { texture_row(t, c->frame[j], c->depth[j], c->n[j], z[j], u[j], v[j]); });
 }
 
 void color_portable(const SpanChunk *c, SpanValues z, SpanValues r, SpanValues g, SpanValues b) {
-    for (int j = 0; j < c->rows; j++)
-        if (c->n[j] > 0) color_row(c->frame[j], c->depth[j], c->n[j], z[j], r[j], g[j], b[j]);
+    span_chunk_rows(
+        c, [&](int j) { color_row(c->frame[j], c->depth[j], c->n[j], z[j], r[j], g[j], b[j]); });
 }
 
 } // namespace

@@ -11,13 +11,13 @@
 // the same bits; they differ only in how many pixels one instruction handles.
 
 // Where texels come from: with base set, texel (x, y) is base[y * pitch + x] and every index fits
-// an int32; without it, rows[y][x].
+// an int32; without it, rows[y][x]. max_u and max_v, the last column and row as floats, both
+// scale the coordinates and bound the indices, as device_sample does.
 struct TexelSource {
     const uint32_t *base;
     int32_t pitch; // in texels
     uint32_t *const *rows;
-    float max_u, max_v;   // tex_width - 1, tex_height - 1, as device_sample scales
-    float col_hi, row_hi; // the last column and row, as floats
+    float max_u, max_v; // tex_width - 1, tex_height - 1
 };
 
 // One chunk of up to span_rows rows of a batch: row j has n[j] pixels (0 to span_chunk) from
@@ -37,6 +37,12 @@ using TextureSpanKernel = void (*)(const TexelSource *texels, const SpanChunk *c
                                    SpanValues u, SpanValues v);
 using ColorSpanKernel = void (*)(const SpanChunk *chunk, SpanValues z, SpanValues r, SpanValues g,
                                  SpanValues b);
+
+// The loop of every set's chunk kernels: row(j) for each row of the chunk that has pixels.
+template <typename Row> inline void span_chunk_rows(const SpanChunk *chunk, Row &&row) {
+    for (int j = 0; j < chunk->rows; j++)
+        if (chunk->n[j] > 0) row(j);
+}
 
 // span_sums_walk's contract, with lanes and n multiples of 8.
 using SumsWalk = void (*)(float (*out)[span_chunk], int lanes, int n, float *s, const float *d);

@@ -104,15 +104,14 @@ ORRELIN_AVX2 inline void store_lanes(const Lanes &l, float *depth, __m256i color
 ORRELIN_AVX2 void texture_row(const TexelSource *t, uint32_t *frame, float *depth, int n,
                               const float *zs, const float *us, const float *vs) {
     const __m256 max_u = _mm256_set1_ps(t->max_u), max_v = _mm256_set1_ps(t->max_v);
-    const __m256 col_hi = _mm256_set1_ps(t->col_hi), row_hi = _mm256_set1_ps(t->row_hi);
     const __m256i pitch = _mm256_set1_epi32(t->pitch);
     const int *base = reinterpret_cast<const int *>(t->base);
     for (int i = 0; i < n; i += 8) {
         const Lanes l = load_lanes(frame + i, depth + i, zs + i, n - i);
         if (_mm256_testz_ps(l.hit, l.hit)) continue;
         const __m256 inv = _mm256_div_ps(_mm256_set1_ps(1.0f), l.z);
-        const __m256i x = texel_index8(_mm256_loadu_ps(us + i), inv, max_u, col_hi);
-        const __m256i y = texel_index8(_mm256_loadu_ps(vs + i), inv, max_v, row_hi);
+        const __m256i x = texel_index8(_mm256_loadu_ps(us + i), inv, max_u, max_u);
+        const __m256i y = texel_index8(_mm256_loadu_ps(vs + i), inv, max_v, max_v);
         const __m256i index = _mm256_add_epi32(_mm256_mullo_epi32(y, pitch), x);
         store_lanes(
             l, depth + i,
@@ -144,14 +143,16 @@ ORRELIN_AVX2 void texture_avx2(const TexelSource *t, const SpanChunk *c, SpanVal
         span_kernels_portable.texture(t, c, z, u, v);
         return;
     }
-    for (int j = 0; j < c->rows; j++)
-        if (c->n[j] > 0) texture_row(t, c->frame[j], c->depth[j], c->n[j], z[j], u[j], v[j]);
+    span_chunk_rows(c, [&](int j) ORRELIN_AVX2 {
+        texture_row(t, c->frame[j], c->depth[j], c->n[j], z[j], u[j], v[j]);
+    });
 }
 
 ORRELIN_AVX2 void color_avx2(const SpanChunk *c, SpanValues z, SpanValues r, SpanValues g,
                              SpanValues b) {
-    for (int j = 0; j < c->rows; j++)
-        if (c->n[j] > 0) color_row(c->frame[j], c->depth[j], c->n[j], z[j], r[j], g[j], b[j]);
+    span_chunk_rows(c, [&](int j) ORRELIN_AVX2 {
+        color_row(c->frame[j], c->depth[j], c->n[j], z[j], r[j], g[j], b[j]);
+    });
 }
 
 const SpanKernels kernels = {walk_avx2, texture_avx2, color_avx2};

@@ -2,13 +2,22 @@
 
 #include <cstring>
 
+// Inlined into every span's set-up, whose common case, a span that starts on the device, is then
+// one compare.
+#if defined(__GNUC__) || defined(__clang__)
+#define ORRELIN_INLINE inline __attribute__((always_inline))
+#else
+#define ORRELIN_INLINE inline
+#endif
+
 // Steps a span's running values across the columns left of the device (x < 0) without touching
 // a pixel, one add(values, step) per column, as the pixel loop steps them. Once a step leaves
 // every bit of the values unchanged, every later step does too, so the rest of the hidden columns
 // are passed at once: the result is the same as stepping one by one. Values is a record of floats
 // without padding; x and count end at the first visible column and the pixels left from there.
 template <typename Values, typename Add>
-void span_skip_hidden(Values *values, const Values *step, int *x, int *count, Add add) {
+ORRELIN_INLINE void span_skip_hidden(Values *values, const Values *step, int *x, int *count,
+                                     Add add) {
     while (*count > 0 && *x < 0) {
         const Values before = *values;
         add(values, step);

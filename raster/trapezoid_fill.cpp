@@ -74,35 +74,6 @@ template <int N> void values_add(Values<N> *v, const Values<N> *step) {
     for (int k = 0; k < N; k++) v->attr[k] += step->attr[k];
 }
 
-} // namespace
-
-TexelSource trapezoid_texels(const Device *device) {
-    TexelSource t{};
-    t.rows = device->texel_rows;
-    t.max_u = device->tex_max_u;
-    t.max_v = device->tex_max_v;
-    t.col_hi = static_cast<float>(device->tex_width - 1);
-    t.row_hi = static_cast<float>(device->tex_height - 1);
-    const int h = device->tex_height, w = device->tex_width;
-    const uintptr_t first = reinterpret_cast<uintptr_t>(t.rows[0]);
-    const uintptr_t gap = h > 1 ? reinterpret_cast<uintptr_t>(t.rows[1]) - first : 0;
-    const int64_t gap_bytes = static_cast<int64_t>(static_cast<intptr_t>(gap));
-    if (first % alignof(uint32_t) != 0 || gap_bytes % 4 != 0) return t;
-    const int64_t pitch = gap_bytes / 4;
-    const int64_t furthest = (pitch < 0 ? -pitch : pitch) * (h - 1) + (w - 1);
-    if (furthest > INT32_MAX) return t;
-    // Every row where the spacing puts it; one pass without early exit, which vectorises.
-    uintptr_t differ = 0, expect = first;
-    for (int y = 0; y < h; y++, expect += gap)
-        differ |= reinterpret_cast<uintptr_t>(t.rows[y]) ^ expect;
-    if (differ != 0) return t;
-    t.base = t.rows[0];
-    t.pitch = static_cast<int32_t>(pitch);
-    return t;
-}
-
-namespace {
-
 // Up to eight rows of one trapezoid, filled together. A span's running sums are a chain of
 // dependent adds, the one part of a pixel that cannot run beside the next pixel; walked side by
 // side for eight rows, the chains overlap. Each chunk of each row then goes through the pixel
@@ -217,7 +188,8 @@ void fill_trapezoid(Device *device, const Trapezoid *trap, const int rows[2],
         step.rhw = (r.rhw - l.rhw) * inv;
         for (int k = 0; k < N; k++) step.attr[k] = (r.attr[k] - l.attr[k]) * inv;
 
-        span_skip_hidden(&l, &step, &x, &count, values_add<N>);
+        span_skip_hidden(&l, &step, &x, &count,
+                         [](Values<N> *v, const Values<N> *d) { values_add(v, d); });
         if (count <= 0 || x >= width) continue;
         if (count > width - x) count = width - x;
         uint32_t *frame = device->frame_rows[j] + x;

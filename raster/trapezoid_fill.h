@@ -9,12 +9,6 @@
 // device_fill_scanline for every row); the caller sets the sides' cur fields afterwards, as the
 // walk leaves them.
 
-// Where the bound texture's texels are: flat (base[y * pitch + x]) when every row starts the same
-// whole number of texels after the one before and the furthest index fits an int32, as
-// device_set_texture lays them out; otherwise through the row table. It reads the whole row
-// table, so a caller drawing several trapezoids with one texture asks once.
-TexelSource trapezoid_texels(const Device *device);
-
 // Each fills the trapezoid's rows among rows[0] .. rows[1] - 1 and does not write the sides' cur
 // fields. A row's pixels depend on nothing but the row, so the rows of a trapezoid may be filled
 // in any grouping, by any thread.

@@ -2,10 +2,21 @@
 
 #include <cstdint>
 
-// The window the demo draws into: one per process, chosen by the build (X11, Win32 or headless).
-// The pixel memory holds screen_width x screen_height words 0x00RRGGBB, row 0 at the top, rows
-// screen_pitch = 4 * width bytes apart, so the device's framebuffer rows can point straight into
-// it. screen_keys and screen_exit change only inside screen_open, screen_pump and screen_present.
+// The window the demo draws into: one per process, chosen by the build (X11, Win32, web or
+// headless). The pixel memory holds screen_width x screen_height words 0x00RRGGBB, row 0 at the
+// top, rows screen_pitch = 4 * width bytes apart, so the device's framebuffer rows can point
+// straight into it. screen_keys and screen_exit change only inside screen_open, screen_pump,
+// screen_present and screen_close.
+//
+// The same rules on every backend:
+// - Closed (at program start, and after screen_close or an open that closed the earlier window
+//   and then failed before it created one): no pixel memory (screen_pixels null, width, height
+//   and pitch 0) and every key up; screen_exit keeps its value. screen_present, screen_pump and
+//   screen_close then do nothing, as often as they are called.
+// - A window that loses the keyboard focus lets every key go, since their releases go to the
+//   window that has it; a key still held when the focus comes back reads as up until its next
+//   press or auto-repeat, as a key held while the window opens does.
+// - An open may follow any earlier open or close, any number of times in one process.
 
 extern int screen_width;
 extern int screen_height;
@@ -21,18 +32,19 @@ extern uint32_t *screen_pixels;
 // Every backend takes the same sizes (screen/screen_size.h): width and height from 1 to 32767,
 // with 4 x width x height bytes of pixel memory an int can count. Any other size returns -3
 // straight after that close and before the window system is asked for anything, so even without a
-// display: nothing is left open, and screen_exit, the sizes, the pitch and screen_pixels keep their
-// values (screen_pixels, as after every close, no longer points at pixel memory). After another
-// failure, what the open created before it failed stays until the next close.
+// display: the screen is closed, and screen_exit keeps its value. After another failure the
+// screen describes no pixel memory either, but what the open created before it failed (a
+// window, whose messages screen_pump and screen_present still take) stays until the next close.
 int screen_open(int width, int height, const wchar_t *title);
 
-// Releases what an open created; returns 0.
+// Releases what an open created and leaves the screen closed; returns 0.
 int screen_close();
 
-// Handles every message already waiting and returns; never waits for input.
+// Handles every message already waiting for the window and returns; never waits for input.
 void screen_pump();
 
-// Copies the whole pixel memory to the window, then pumps.
+// Copies the whole pixel memory to the window, then pumps. Without pixel memory (after a failed
+// open) it only pumps.
 void screen_present();
 
 // Suspends the thread for the given number of milliseconds: the pause between frames.

@@ -4,18 +4,18 @@
 
 #include <chrono>
 #include <cstdlib>
-#include <cstring>
 #include <thread>
 #include <vector>
 
 #include "screen/keys.h"
 #include "screen/screen.h"
 #include "screen/screen_size.h"
+#include "screen/screen_state.h"
 #include "screen/system_keys.h"
 
 namespace {
 
-enum class MessageKind { key_down, key_up, close };
+enum class MessageKind { key_down, key_up, close, focus_loss };
 
 struct Message {
     int pump_index;
@@ -23,7 +23,9 @@ struct Message {
     int vk;
 };
 
-// The stand-in for the window's bitmap: what an open creates and a close releases.
+// The stand-ins for the window and its bitmap: what an open creates and a close releases. A
+// failed open can leave the window without the bitmap, as a real window system does.
+bool window = false;
 uint32_t *bitmap = nullptr;
 
 std::vector<Message> queue; // in the order queued; handled messages are erased
@@ -52,6 +54,9 @@ void handle(const Message &message) {
     case MessageKind::close:
         screen_exit = 1;
         break;
+    case MessageKind::focus_loss:
+        screen_release_keys();
+        break;
     }
 }
 
@@ -75,6 +80,10 @@ void screen_headless_queue_key(int pump_index, int vk, int down) {
 
 void screen_headless_queue_close(int pump_index) {
     queue.push_back({pump_index, MessageKind::close, 0});
+}
+
+void screen_headless_queue_focus_loss(int pump_index) {
+    queue.push_back({pump_index, MessageKind::focus_loss, 0});
 }
 
 void screen_headless_fail_open(int result) {
@@ -102,6 +111,10 @@ int screen_headless_sleeps() {
     return sleep_count;
 }
 
+int screen_headless_windows() {
+    return window ? 1 : 0;
+}
+
 int screen_open(int width, int height, const wchar_t *title) {
     (void)title;
     screen_close();
@@ -110,29 +123,28 @@ int screen_open(int width, int height, const wchar_t *title) {
     // Failing like a real window system: no display, no window, or a window without its image.
     if (fail_result == -1) return -1;
     if (fail_result == -2) return -2;
+    window = true;
     screen_exit = 0;
     if (fail_result != 0) return -3;
     const size_t words = static_cast<size_t>(width) * static_cast<size_t>(height);
     bitmap = static_cast<uint32_t *>(std::calloc(words, sizeof(uint32_t)));
     if (!bitmap) return -3;
-    screen_pixels = bitmap;
-    screen_width = width;
-    screen_height = height;
-    screen_pitch = width * 4;
-    screen_pump();
-    // Keys pressed while the window opened are forgotten; a close request is not.
-    std::memset(screen_keys, 0, sizeof(screen_keys));
-    std::memset(screen_pixels, 0, words * sizeof(uint32_t));
+    screen_publish(bitmap, width, height);
+    screen_finish_open();
     return 0;
 }
 
 int screen_close() {
     std::free(bitmap);
     bitmap = nullptr;
+    window = false;
+    screen_unpublish();
     return 0;
 }
 
 void screen_pump() {
+    // Without a window there is nothing to take messages for: they wait for the next open.
+    if (!window) return;
     int index = pump_count++;
     size_t kept = 0;
     for (size_t i = 0; i < queue.size(); ++i) {
@@ -146,8 +158,9 @@ void screen_pump() {
 }
 
 void screen_present() {
+    if (!window) return;
     int index = ++present_count;
-    if (present_callback) present_callback(index, screen_pixels, present_user);
+    if (present_callback && bitmap) present_callback(index, bitmap, present_user);
     if (close_bound != 0 && index == close_bound)
         queue.push_back({pump_count, MessageKind::close, 0});
     screen_pump();

@@ -10,6 +10,10 @@
 // frame, so frame k (from 1) reads the keys as pump 2k - 1 left them and presents with pump 2k.
 // A message queued for pump p is handled by the first pump whose number is p or more; messages for
 // the same pump are handled in the order they were queued.
+//
+// The headless window exists from an open that creates it to the next close, so also after an
+// open that fails with -3. Without one, as on every backend, screen_pump and screen_present do
+// nothing: they take no number, and queued messages wait for the next open.
 
 // Forgets every queued message, the counters, the present callback, the planned open failure, the
 // close bound and a held Alt. screen_keys and screen_exit are left to the next open.
@@ -24,6 +28,10 @@ void screen_headless_queue_key(int pump_index, int vk, int down);
 // Queues a close request, the message the window's close box sends.
 void screen_headless_queue_close(int pump_index);
 
+// Queues the loss of the keyboard focus, as when the user switches to another window: every key
+// goes up. The keyboard itself still holds what it holds, Alt included.
+void screen_headless_queue_focus_loss(int pump_index);
+
 // Each later screen_open of a size that fits returns result (-1, -2 or -3) and leaves what a real
 // backend leaves after that failure; 0 lets it succeed again. A size that does not fit returns -3
 // first, as on every backend.
@@ -33,11 +41,12 @@ void screen_headless_fail_open(int result);
 // that many frames; 0 removes the bound.
 void screen_headless_close_after(int presents);
 
-// Called by every present, before its pump, with the present's number (from 1) and the pixel
-// memory.
+// Called by every present that has pixel memory to show, before its pump, with the present's
+// number (from 1) and the pixel memory.
 using ScreenHeadlessPresent = void (*)(int present_index, const uint32_t *pixels, void *user);
 void screen_headless_on_present(ScreenHeadlessPresent callback, void *user);
 
 int screen_headless_pumps();    // pumps run since the last reset, the open's included
-int screen_headless_presents(); // presents since the last reset
+int screen_headless_presents(); // presents run since the last reset
 int screen_headless_sleeps();   // screen_sleep calls since the last reset
+int screen_headless_windows();  // 1 while the headless window exists, else 0

@@ -8,10 +8,10 @@
 #include <emscripten.h>
 
 #include <cstdlib>
-#include <cstring>
 #include <string>
 
 #include "screen/screen_size.h"
+#include "screen/screen_state.h"
 #include "screen/system_keys.h"
 #include "screen/title_text.h"
 #include "screen/web_keys.h"
@@ -35,6 +35,9 @@ namespace {
 
 enum : int { event_none = 0, event_key_down = 1, event_key_up = 2, event_close = 3, event_blur = 4 };
 
+// Whether the page's canvas stands for an open window: from an open that got one to the next
+// close, even when the open then failed for its memory.
+bool canvas_open = false;
 uint32_t *pixel_memory = nullptr;
 // The canvas takes bytes R, G, B, A; each present fills this copy of the pixels in that order, opaque.
 uint32_t *canvas_memory = nullptr;
@@ -54,6 +57,7 @@ int screen_open(int width, int height, const wchar_t *title) {
     const std::string text = screen_title_utf8(screen_title_characters(title));
     const int opened = web_screen_open_canvas(width, height, text.c_str());
     if (opened != 0) return opened;
+    canvas_open = true;
     screen_exit = 0;
     const size_t words = static_cast<size_t>(width) * static_cast<size_t>(height);
     pixel_memory = static_cast<uint32_t *>(std::calloc(words, sizeof(uint32_t)));
@@ -62,22 +66,22 @@ int screen_open(int width, int height, const wchar_t *title) {
         release_memory();
         return -3;
     }
-    screen_pixels = pixel_memory;
-    screen_width = width;
-    screen_height = height;
-    screen_pitch = width * 4;
-    screen_pump();
-    std::memset(screen_keys, 0, sizeof(screen_keys));
+    screen_publish(pixel_memory, width, height);
+    screen_finish_open();
     return 0;
 }
 
 int screen_close() {
+    screen_unpublish();
     release_memory();
-    web_screen_release_canvas();
+    // The page stops listening, and forgets the events it queued.
+    if (canvas_open) web_screen_release_canvas();
+    canvas_open = false;
     return 0;
 }
 
 void screen_pump() {
+    if (!canvas_open) return;
     for (;;) {
         char code[32] = {};
         int alt = 0;
@@ -98,20 +102,23 @@ void screen_pump() {
             break;
         case event_blur:
             // The page no longer hears the keyboard, so no release would arrive for a held key.
-            std::memset(screen_keys, 0, sizeof(screen_keys));
+            screen_release_keys();
             break;
         }
     }
 }
 
 void screen_present() {
-    const size_t words = static_cast<size_t>(screen_width) * static_cast<size_t>(screen_height);
-    for (size_t i = 0; i < words; i++) {
-        // 0x00RRGGBB to the bytes R, G, B, 0xFF of a little-endian word.
-        const uint32_t p = screen_pixels[i];
-        canvas_memory[i] = 0xFF000000u | (p & 0xFF) << 16 | (p & 0xFF00) | (p >> 16 & 0xFF);
+    if (!canvas_open) return;
+    if (screen_pixels) {
+        const size_t words = static_cast<size_t>(screen_width) * static_cast<size_t>(screen_height);
+        for (size_t i = 0; i < words; i++) {
+            // 0x00RRGGBB to the bytes R, G, B, 0xFF of a little-endian word.
+            const uint32_t p = screen_pixels[i];
+            canvas_memory[i] = 0xFF000000u | (p & 0xFF) << 16 | (p & 0xFF00) | (p >> 16 & 0xFF);
+        }
+        web_screen_show(canvas_memory, screen_width, screen_height);
     }
-    web_screen_show(canvas_memory, screen_width, screen_height);
     screen_pump();
 }
 

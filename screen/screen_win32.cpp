@@ -1,8 +1,7 @@
 #include "screen/screen_win32.h"
 
-#include <cstring>
-
 #include "screen/screen_size.h"
+#include "screen/screen_state.h"
 
 // The window on Windows USER and GDI: a fixed-size captioned window whose client area shows a
 // top-down 32-bit DIB section. The rasterizer draws straight into the section's bits, so a present
@@ -16,6 +15,9 @@ HGDIOBJ screen_old_bitmap;
 namespace {
 
 const wchar_t class_name[] = L"SCREEN3.1415926";
+// Whether this module registered the class: a close unregisters it, so that the next open can
+// register it again.
+bool class_registered = false;
 
 // A title bar with system menu, close box and minimise box; no sizing border, no maximise box.
 constexpr DWORD window_style = WS_CAPTION | WS_SYSMENU | WS_MINIMIZEBOX; // 0x00CA0000
@@ -56,8 +58,10 @@ int screen_open(int width, int height, const wchar_t *title) {
     wc.hbrBackground = static_cast<HBRUSH>(GetStockObject(BLACK_BRUSH));
     wc.hInstance = GetModuleHandleW(nullptr);
     wc.hCursor = LoadCursorW(nullptr, IDC_ARROW);
-    // Registered on every open and never unregistered, so a second open in one run fails here.
+    // Registered by every open and unregistered by the close; a class of that name that someone
+    // else registered fails here.
     if (RegisterClassW(&wc) == 0) return -1;
+    class_registered = true;
 
     screen_window = CreateWindowExW(0, class_name, title, window_style, 0, 0, 0, 0, nullptr,
                                     nullptr, wc.hInstance, nullptr);
@@ -74,10 +78,7 @@ int screen_open(int width, int height, const wchar_t *title) {
     if (screen_bitmap == nullptr) return -3; // the window and screen_dc stay until the next close
 
     screen_old_bitmap = SelectObject(screen_dc, screen_bitmap);
-    screen_pixels = static_cast<uint32_t *>(bits);
-    screen_width = width;
-    screen_height = height;
-    screen_pitch = width * 4;
+    screen_publish(static_cast<uint32_t *>(bits), width, height);
 
     // The outer rectangle of a window of this style whose client area is width x height.
     AdjustWindowRect(&rect, static_cast<DWORD>(GetWindowLongW(screen_window, GWL_STYLE)), FALSE);
@@ -94,15 +95,13 @@ int screen_open(int width, int height, const wchar_t *title) {
     SetForegroundWindow(screen_window);
     ShowWindow(screen_window, SW_SHOWNORMAL);
 
-    screen_pump();
-
-    // After the pump: a key message delivered while the window opened is forgotten.
-    std::memset(screen_keys, 0, sizeof screen_keys);
-    std::memset(screen_pixels, 0, static_cast<size_t>(width) * static_cast<size_t>(height) * 4);
+    // The pump, then the keys forgotten and the pixels black.
+    screen_finish_open();
     return 0;
 }
 
 int screen_close() {
+    screen_unpublish();
     if (screen_dc != nullptr) {
         if (screen_old_bitmap != nullptr) {
             SelectObject(screen_dc, screen_old_bitmap);
@@ -119,10 +118,16 @@ int screen_close() {
         DestroyWindow(screen_window);
         screen_window = nullptr;
     }
+    if (class_registered) {
+        UnregisterClassW(class_name, GetModuleHandleW(nullptr));
+        class_registered = false;
+    }
     return 0;
 }
 
 void screen_pump() {
+    // Without a window the thread's messages are not the screen's to take.
+    if (screen_window == nullptr) return;
     // Peek first, so that GetMessageW is only reached with a message waiting and never blocks.
     MSG msg;
     while (PeekMessageW(&msg, nullptr, 0, 0, PM_NOREMOVE)) {
@@ -132,9 +137,14 @@ void screen_pump() {
 }
 
 void screen_present() {
-    HDC window_dc = GetDC(screen_window);
-    BitBlt(window_dc, 0, 0, screen_width, screen_height, screen_dc, 0, 0, SRCCOPY);
-    ReleaseDC(screen_window, window_dc);
+    // Closed: GetDC(null) would be the whole screen's context. After a failed open the window
+    // stays without a bitmap, so there is nothing to copy, only messages to take.
+    if (screen_window == nullptr) return;
+    if (screen_pixels != nullptr) {
+        HDC window_dc = GetDC(screen_window);
+        BitBlt(window_dc, 0, 0, screen_width, screen_height, screen_dc, 0, 0, SRCCOPY);
+        ReleaseDC(screen_window, window_dc);
+    }
     screen_pump();
 }
 
@@ -154,6 +164,10 @@ LRESULT CALLBACK screen_window_proc(HWND window, UINT message, WPARAM wparam, LP
     case WM_KEYUP:
         screen_keys[wparam & 0x1FF] = 0;
         return 0;
+    case WM_KILLFOCUS:
+        // The keyboard now types into another window, which gets the releases of the keys held.
+        screen_release_keys();
+        return DefWindowProcW(window, message, wparam, lparam);
     case WM_SYSKEYUP:
         // A key let go while Alt is held: cleared all the same, so that no key stays down, and
         // passed on, as Alt's and F10's own releases open the menu. (A WM_SYSKEYDOWN, a key

@@ -26,6 +26,7 @@ extern HBITMAP screen_bitmap;     // the top-down 32-bit DIB section whose bits 
 extern HGDIOBJ screen_old_bitmap; // what screen_dc held before the bitmap; put back on close
 
 // The window procedure of the class "SCREEN3.1415926": WM_CLOSE sets screen_exit, WM_KEYDOWN sets
-// and WM_KEYUP clears screen_keys[wparam & 0x1FF]; WM_SYSKEYUP clears it too and, like every
-// other message (WM_SYSKEYDOWN among them), goes on to DefWindowProcW.
+// and WM_KEYUP clears screen_keys[wparam & 0x1FF]; WM_SYSKEYUP clears it too and WM_KILLFOCUS
+// clears every key, and those two, like every other message (WM_SYSKEYDOWN among them), go on to
+// DefWindowProcW.
 LRESULT CALLBACK screen_window_proc(HWND window, UINT message, WPARAM wparam, LPARAM lparam);

@@ -21,6 +21,7 @@
 #include <thread>
 
 #include "screen/screen_size.h"
+#include "screen/screen_state.h"
 #include "screen/system_keys.h"
 #include "screen/title_text.h"
 #include "screen/x11_keys.h"
@@ -304,7 +305,7 @@ int screen_open(int width, int height, const wchar_t *title) {
     attributes.background_pixel = depth == 32 ? opaque : BlackPixel(display, screen);
     attributes.border_pixel = 0;
     attributes.event_mask =
-        KeyPressMask | KeyReleaseMask | StructureNotifyMask | PropertyChangeMask;
+        KeyPressMask | KeyReleaseMask | FocusChangeMask | StructureNotifyMask | PropertyChangeMask;
     x_error = 0;
     window = XCreateWindow(display, RootWindow(display, screen), 0, 0, static_cast<unsigned>(width),
                            static_cast<unsigned>(height), 0, depth, InputOutput, visual,
@@ -329,10 +330,8 @@ int screen_open(int width, int height, const wchar_t *title) {
         if (!drawn_pixels) return -3;
     }
     gc = XCreateGC(display, window, 0, nullptr);
-    screen_pixels = drawn_pixels ? drawn_pixels : reinterpret_cast<uint32_t *>(image->data);
-    screen_width = width;
-    screen_height = height;
-    screen_pitch = width * 4;
+    screen_publish(drawn_pixels ? drawn_pixels : reinterpret_cast<uint32_t *>(image->data), width,
+                   height);
 
     // Centred with its frame; the top never above the screen's top edge, the sides unclamped.
     long extents[4];
@@ -357,14 +356,12 @@ int screen_open(int width, int height, const wchar_t *title) {
     if (wait_for_event(is_map_notify, nullptr, 2000, &mapped)) {
         XSetInputFocus(display, window, RevertToParent, CurrentTime);
     }
-    screen_pump();
-    // Keys pressed while the window opened are forgotten; a close request is not.
-    std::memset(screen_keys, 0, sizeof(screen_keys));
-    std::memset(screen_pixels, 0, static_cast<size_t>(width) * height * sizeof(uint32_t));
+    screen_finish_open();
     return 0;
 }
 
 int screen_close() {
+    screen_unpublish();
     if (!display) return 0;
     if (shm_attached) XShmDetach(display, &segment);
     if (gc) XFreeGC(display, gc);
@@ -391,7 +388,8 @@ int screen_close() {
 }
 
 void screen_pump() {
-    if (!display) return;
+    // Without a window (closed, or an open that failed before it made one) nothing is the screen's.
+    if (!display || !window) return;
     while (XPending(display) > 0) {
         XEvent event;
         XNextEvent(display, &event);
@@ -407,6 +405,12 @@ void screen_pump() {
             // Every release clears its key, Alt held or not, so that no key stays down.
             if (is_repeat_release(&event.xkey)) break;
             if (int vk = key_code(&event.xkey)) screen_keys[vk & 0x1FF] = 0;
+            break;
+        case FocusOut:
+            // The keyboard now types elsewhere (another window, or a client that grabbed it), so
+            // the releases of the keys held now would never come here. Focus moving into a child
+            // window would stay inside this one; it has none.
+            if (event.xfocus.detail != NotifyInferior) screen_release_keys();
             break;
         case ClientMessage:
             if (event.xclient.message_type == wm_protocols &&
@@ -426,7 +430,8 @@ void screen_pump() {
 }
 
 void screen_present() {
-    if (display && window && image) {
+    // Without published pixel memory (closed, or after a failed open) there is nothing to show.
+    if (display && window && image && screen_pixels) {
         if (drawn_pixels) {
             auto *shown = reinterpret_cast<uint32_t *>(image->data);
             const size_t words = static_cast<size_t>(screen_width) * screen_height;

@@ -92,6 +92,8 @@ Module['orrelinScreen'] = (function () {
 
     // Frames shown since the page loaded: what a test reads to know a frame has passed.
     get presents() { return presents; },
+    // Whether the page hears keys and the close control for an open screen.
+    get listening() { return listening; },
   };
 })();
 

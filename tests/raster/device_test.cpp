@@ -90,6 +90,8 @@ void expect_same_device(const Device &a, const Device &b) {
     EXPECT_EQ(offset(a, a.texel_rows), offset(b, b.texel_rows));
     EXPECT_EQ(offset(a, a.texel_rows[0]), offset(b, b.texel_rows[0]));
     EXPECT_EQ(offset(a, a.texel_rows[1]), offset(b, b.texel_rows[1]));
+    EXPECT_EQ(offset(a, a.tex_base), offset(b, b.tex_base));
+    EXPECT_EQ(a.tex_pitch, b.tex_pitch);
     EXPECT_EQ(std::memcmp(&a.transform, &b.transform, sizeof a.transform), 0);
     EXPECT_EQ(a.tex_width, b.tex_width);
     EXPECT_EQ(a.tex_height, b.tex_height);

@@ -266,8 +266,11 @@ void expect_fills_as_reference(int fill) {
                                        tex.w, tex.h);
                 else
                     device_set_texture(&c->device, texels.data(), 4 * tex.w, tex.w, tex.h);
-                if (tex.layout == UNEVEN)
+                if (tex.layout == UNEVEN) {
+                    // Rows out of order can only be read through the row table.
                     std::swap(c->device.texel_rows[1], c->device.texel_rows[2]);
+                    c->device.tex_base = nullptr;
+                }
             }
             Rng r(12345);
             for (int n = 0; n < 200; n++) {

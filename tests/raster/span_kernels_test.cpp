@@ -16,7 +16,7 @@
 
 #include "raster/pixel.h"
 #include "raster/span_kernels.h"
-#include "raster/trapezoid_fill.h"
+#include "raster/device.h"
 #include "tests/support/float_bits.h"
 #include "tests/support/test_random.h"
 
@@ -232,8 +232,8 @@ void expect_texture(Chunk *k, const TexelSource &t) {
             const float z = k->z[j][i];
             if (!pixel_passes(z, k->depth[j][i])) continue;
             const float inv = 1.0f / z;
-            const int32_t x = pixel_texel_index((k->a[j][i] * inv) * t.max_u + 0.5f, t.col_hi);
-            const int32_t y = pixel_texel_index((k->b[j][i] * inv) * t.max_v + 0.5f, t.row_hi);
+            const int32_t x = pixel_texel_index((k->a[j][i] * inv) * t.max_u + 0.5f, t.max_u);
+            const int32_t y = pixel_texel_index((k->b[j][i] * inv) * t.max_v + 0.5f, t.max_v);
             k->depth[j][i] = z;
             k->frame[j][i] = t.rows[y][x];
         }
@@ -294,7 +294,7 @@ struct Texture {
         uint32_t *first = pitch < 0 ? texels.data() + (h - 1) * -pitch : texels.data();
         for (int y = 0; y < h; y++) rows.push_back(first + y * pitch);
         const float max_u = w - 1.0f, max_v = h - 1.0f;
-        table = {nullptr, 0, rows.data(), max_u, max_v, max_u, max_v};
+        table = {nullptr, 0, rows.data(), max_u, max_v};
         flat = table;
         flat.base = first;
         flat.pitch = pitch;
@@ -329,52 +329,42 @@ TEST(SpanKernels, TextureIsTheNearestTexelWhereThePixelPasses) {
     }
 }
 
-// The layout lookup reads only the row table, so synthetic addresses show each case.
-TEST(TrapezoidTexels, FlatOnlyWhereEveryRowFollowsThePitch) {
+// Binding a texture records whether its rows form one flat array; device_set_texture reads no
+// texel, so synthetic addresses show each case.
+TEST(TextureLayout, FlatOnlyWhereEveryRowIsAWholeNumberOfTexelsApart) {
     struct Case {
         const char *what;
-        intptr_t first, gap; // bytes
+        intptr_t first, pitch; // bytes
         int width, height;
-        int32_t pitch; // expected texels per row, or 0 for the row table
-        int moved_row; // a row put 4 bytes off its place, or -1
+        int32_t texels; // expected texels per row, or 0 for the row table
     };
     // Far from any real memory; a 32-bit address space has less room (and no case whose index
     // passes int32, which is left out there below).
     const intptr_t at = intptr_t{1} << (sizeof(intptr_t) >= 8 ? 40 : 28);
     const Case cases[] = {
-        {"dense", at, 1024, 256, 256, 256, -1},
-        {"padded", at, 1040, 256, 256, 260, -1},
-        {"bottom-up", at, -1024, 256, 256, -256, -1},
-        {"one row", at, 0, 7, 1, 0, -1},
-        {"a row out of place", at, 1024, 256, 256, 0, 200},
-        {"pitch not whole texels", at, 1026, 256, 256, 0, -1},
-        {"rows not aligned to a texel", at + 2, 1024, 256, 256, 0, -1},
-        {"index beyond int32", at, intptr_t{1} << 24, 1024, 1024, 0, -1},
+        {"dense", at, 1024, 256, 256, 256},
+        {"padded", at, 1040, 256, 256, 260},
+        {"bottom-up", at, -1024, 256, 256, -256},
+        {"one row", at, 12345, 7, 1, 0},
+        {"pitch not whole texels", at, 1026, 256, 256, 0},
+        {"rows not aligned to a texel", at + 2, 1024, 256, 256, 0},
+        {"index beyond int32", at, intptr_t{1} << 24, 1024, 1024, 0},
     };
+    Device d;
+    device_init(&d, 4, 4, nullptr);
     for (const Case &c : cases) {
         SCOPED_TRACE(c.what);
-        if (sizeof(intptr_t) < 8 && int64_t{c.height} * c.gap > INT32_MAX) continue;
-        static uint32_t *rows[1024];
-        for (int y = 0; y < c.height; y++)
-            rows[y] =
-                reinterpret_cast<uint32_t *>(c.first + y * c.gap + (y == c.moved_row ? 4 : 0));
-        Device d{};
-        d.texel_rows = rows;
-        d.tex_width = c.width;
-        d.tex_height = c.height;
-        d.tex_max_u = c.width - 1.0f;
-        d.tex_max_v = c.height - 1.0f;
-        const TexelSource t = trapezoid_texels(&d);
-        EXPECT_EQ(t.rows, rows);
-        if (c.pitch != 0 || c.height == 1) {
-            EXPECT_EQ(t.base, rows[0]);
-            EXPECT_EQ(t.pitch, c.pitch);
+        if (sizeof(intptr_t) < 8 && int64_t{c.height} * c.pitch > INT32_MAX) continue;
+        device_set_texture(&d, reinterpret_cast<const void *>(c.first), static_cast<int>(c.pitch),
+                           c.width, c.height);
+        if (c.texels != 0 || c.height == 1) {
+            EXPECT_EQ(d.tex_base, reinterpret_cast<const uint32_t *>(c.first));
+            EXPECT_EQ(d.tex_pitch, c.texels);
         } else {
-            EXPECT_EQ(t.base, nullptr);
+            EXPECT_EQ(d.tex_base, nullptr);
         }
-        EXPECT_EQ(t.col_hi, c.width - 1.0f);
-        EXPECT_EQ(t.row_hi, c.height - 1.0f);
     }
+    device_release(&d);
 }
 
 } // namespace

@@ -8,6 +8,34 @@
 #include "screen/keys.h"
 #include "screen/screen.h"
 #include "screen/screen_headless.h"
+#include "tests/screen/screen_contract.h"
+
+// The contract tests' hooks: messages queued for the next pump.
+bool screen_contract_prepare() {
+    screen_headless_reset();
+    return true;
+}
+
+void screen_contract_finish() {
+    screen_headless_reset();
+}
+
+void screen_contract_key(int vk, bool down) {
+    screen_headless_queue_key(screen_headless_pumps(), vk, down ? 1 : 0);
+}
+
+void screen_contract_take_focus() {
+    screen_headless_queue_focus_loss(screen_headless_pumps());
+}
+
+bool screen_contract_pump_until(const std::function<bool()> &done) {
+    screen_pump();
+    return done();
+}
+
+int screen_contract_windows() {
+    return screen_headless_windows();
+}
 
 namespace {
 
@@ -106,32 +134,102 @@ TEST_F(HeadlessScreen, SystemKeyPressesLeaveTheTableAndReleasesAlwaysClear) {
     EXPECT_EQ(screen_keys[KEY_SPACE], 0);
 }
 
-TEST_F(HeadlessScreen, FailedOpenLeavesTheEarlierPixelMemoryDescription) {
-    ASSERT_EQ(screen_open(2, 2, L"t"), 0);
-    screen_exit = 1;
+// A failed open leaves no pixel memory; -3 leaves the window it made, which takes messages and
+// presents (with nothing to show) until the next close.
+TEST_F(HeadlessScreen, FailedOpensDescribeNoPixelsAndMinusThreeKeepsItsWindow) {
+    int shown = 0;
     for (int result : {-1, -2, -3}) {
         SCOPED_TRACE(result);
+        const bool window = result == -3;
+        screen_headless_reset();
+        screen_headless_on_present([](int, const uint32_t *, void *n) { ++*static_cast<int *>(n); },
+                                   &shown);
+        ASSERT_EQ(screen_open(2, 2, L"t"), 0);
+        screen_exit = 1;
         screen_headless_fail_open(result);
         EXPECT_EQ(screen_open(8, 8, L"t"), result);
-        EXPECT_EQ(screen_width, 2);
-        EXPECT_EQ(screen_height, 2);
+        EXPECT_EQ(screen_pixels, nullptr);
+        EXPECT_EQ(screen_width, 0);
+        EXPECT_EQ(screen_height, 0);
+        EXPECT_EQ(screen_pitch, 0);
         EXPECT_EQ(screen_headless_pumps(), 1);
+        EXPECT_EQ(screen_headless_windows(), window ? 1 : 0);
+        // Only a window that was created resets the close flag.
+        EXPECT_EQ(screen_exit, window ? 0 : 1);
+
+        screen_headless_queue_key(screen_headless_pumps(), KEY_SPACE, 1);
+        screen_present();
+        EXPECT_EQ(screen_keys[KEY_SPACE], window ? 1 : 0);
+        EXPECT_EQ(screen_headless_presents(), window ? 1 : 0);
+        EXPECT_EQ(screen_close(), 0);
+        EXPECT_EQ(screen_headless_windows(), 0);
+        EXPECT_EQ(screen_keys[KEY_SPACE], 0);
+        EXPECT_EQ(screen_close(), 0);
     }
-    // Only a window that was created resets the close flag: -3 did.
+    EXPECT_EQ(shown, 0) << "a present without pixel memory called the callback";
+}
+
+// After a close nothing touches the memory it freed (the callback would read it, under ASan a
+// use after free), and pumps and presents take no number: messages wait for the next window.
+TEST_F(HeadlessScreen, AfterACloseNoPresentOrPumpRuns) {
+    struct Seen {
+        int calls = 0;
+        uint32_t sum = 0;
+    } seen;
+    screen_headless_on_present(
+        [](int, const uint32_t *pixels, void *user) {
+            auto *s = static_cast<Seen *>(user);
+            ++s->calls;
+            for (int i = 0; i < 12; ++i) s->sum += pixels[i];
+        },
+        &seen);
+    ASSERT_EQ(screen_open(4, 3, L"t"), 0);
+    screen_present();
+    EXPECT_EQ(screen_close(), 0);
+    screen_headless_queue_key(screen_headless_pumps(), KEY_SPACE, 1);
+    screen_headless_queue_close(screen_headless_pumps());
+    for (int round = 0; round < 2; ++round) {
+        screen_present();
+        screen_pump();
+    }
+    EXPECT_EQ(seen.calls, 1);
+    EXPECT_EQ(screen_headless_presents(), 1);
+    EXPECT_EQ(screen_headless_pumps(), 2);
+    EXPECT_EQ(screen_keys[KEY_SPACE], 0);
     EXPECT_EQ(screen_exit, 0);
-    EXPECT_EQ(screen_close(), 0);
-    EXPECT_EQ(screen_close(), 0);
+    // The next open's pump takes them: the close request stays, the key is forgotten.
+    ASSERT_EQ(screen_open(4, 3, L"t"), 0);
+    EXPECT_EQ(screen_exit, 1);
+    EXPECT_EQ(screen_keys[KEY_SPACE], 0);
+}
+
+// A focus loss lets go of the keys held before it, in the order the messages come; the keyboard
+// itself still holds Alt, so Space after it is still a system key.
+TEST_F(HeadlessScreen, FocusLossReleasesTheKeysHeldBeforeIt) {
+    ASSERT_EQ(screen_open(2, 2, L"t"), 0); // pump 0
+    screen_headless_queue_key(1, KEY_LEFT, 1);
+    screen_headless_queue_focus_loss(1);
+    screen_headless_queue_key(1, KEY_UP, 1);
+    screen_pump();
+    EXPECT_EQ(screen_keys[KEY_LEFT], 0);
+    EXPECT_EQ(screen_keys[KEY_UP], 1);
+    screen_headless_queue_key(2, KEY_ALT, 1);
+    screen_headless_queue_focus_loss(2);
+    screen_headless_queue_key(2, KEY_SPACE, 1);
+    screen_pump();
+    EXPECT_EQ(screen_keys[KEY_UP], 0);
+    EXPECT_EQ(screen_keys[KEY_SPACE], 0);
+    EXPECT_EQ(screen_exit, 0);
 }
 
 // The sizes every backend refuses: -3 before anything else, even a planned failure, with no pump
-// run, the close flag and the published sizes and pixels as they were, and queued messages kept.
+// run, the screen closed, the close flag as it was, and queued messages kept.
 TEST_F(HeadlessScreen, RefusedSizesOpenNothing) {
     const struct {
         int width, height;
     } cases[] = {{0, 3},     {4, 0},     {-4, 3},        {INT_MIN, INT_MIN},
                  {32768, 1}, {1, 32768}, {32767, 16385}, {INT_MAX, INT_MAX}};
     ASSERT_EQ(screen_open(4, 3, L"t"), 0);
-    uint32_t *pixels = screen_pixels;
     screen_exit = 1;
     screen_headless_queue_close(screen_headless_pumps());
     for (int planned : {0, -1}) {
@@ -141,11 +239,12 @@ TEST_F(HeadlessScreen, RefusedSizesOpenNothing) {
                          << c.width << " x " << c.height << ", planned " << planned);
             EXPECT_EQ(screen_open(c.width, c.height, L"t"), -3);
             EXPECT_EQ(screen_headless_pumps(), 1);
+            EXPECT_EQ(screen_headless_windows(), 0);
             EXPECT_EQ(screen_exit, 1);
-            EXPECT_EQ(screen_width, 4);
-            EXPECT_EQ(screen_height, 3);
-            EXPECT_EQ(screen_pitch, 16);
-            EXPECT_EQ(screen_pixels, pixels);
+            EXPECT_EQ(screen_width, 0);
+            EXPECT_EQ(screen_height, 0);
+            EXPECT_EQ(screen_pitch, 0);
+            EXPECT_EQ(screen_pixels, nullptr);
         }
     }
     // The widest and the tallest window that fits open; the close request still waited for a pump.

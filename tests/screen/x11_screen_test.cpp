@@ -1,5 +1,6 @@
-// The X11 screen in this process, against its own Xvfb: key codes, the close request, the results
-// of a failed open, and what an open and a close leave behind. XTest types as a second client.
+// The X11 screen in this process, against its own Xvfb: key codes, the close request, the focus,
+// the results of a failed open, and what an open and a close leave behind. XTest types as a
+// second client. The contract tests' hooks are here too.
 
 #include <gtest/gtest.h>
 
@@ -14,7 +15,81 @@
 
 #include "screen/keys.h"
 #include "screen/screen.h"
+#include "tests/screen/screen_contract.h"
 #include "tests/screen/x_session.h"
+
+namespace {
+
+// Pumps the screen until done() holds; false after the timeout.
+template <typename Done> bool pump_until(Done done) {
+    auto deadline = Clock::now() + frame_timeout;
+    while (!done()) {
+        if (Clock::now() > deadline) return false;
+        screen_pump();
+        std::this_thread::sleep_for(1ms);
+    }
+    return true;
+}
+
+// A shown top-level window of the client's own, which can take the focus; 0 if it never shows.
+Window show_other_window(Display *client) {
+    Window other = XCreateSimpleWindow(client, DefaultRootWindow(client), 0, 0, 32, 32, 0, 0, 0);
+    XMapRaised(client, other);
+    for (auto deadline = Clock::now() + frame_timeout; Clock::now() < deadline;) {
+        XWindowAttributes attributes;
+        if (XGetWindowAttributes(client, other, &attributes) && attributes.map_state == IsViewable)
+            return other;
+        std::this_thread::sleep_for(1ms);
+    }
+    return 0;
+}
+
+// The contract tests' session: an Xvfb of its own per test, and a second client that types
+// through XTEST and takes the focus with a window of its own, as a user switching windows does.
+struct ContractSession {
+    XServer server;
+    Display *client = nullptr;
+    Window other = 0;
+};
+ContractSession *contract = nullptr;
+
+} // namespace
+
+bool screen_contract_prepare() {
+    XSetErrorHandler(x_ignore_error);
+    contract = new ContractSession;
+    if (!contract->server.start("1280x1024x24")) return false;
+    setenv("DISPLAY", contract->server.name().c_str(), 1);
+    contract->client = XOpenDisplay(contract->server.name().c_str());
+    return contract->client != nullptr;
+}
+
+void screen_contract_finish() {
+    if (contract->client) XCloseDisplay(contract->client);
+    delete contract;
+    contract = nullptr;
+}
+
+void screen_contract_key(int vk, bool down) {
+    const KeySym keysym = vk == KEY_LEFT ? XK_Left : vk == KEY_SPACE ? XK_space : NoSymbol;
+    EXPECT_TRUE(x_fake_key(contract->client, keysym, down)) << vk;
+}
+
+void screen_contract_take_focus() {
+    if (!contract->other) contract->other = show_other_window(contract->client);
+    ASSERT_NE(contract->other, 0u);
+    XSetInputFocus(contract->client, contract->other, RevertToParent, CurrentTime);
+    XSync(contract->client, False);
+}
+
+bool screen_contract_pump_until(const std::function<bool()> &done) {
+    return pump_until(done);
+}
+
+int screen_contract_windows() {
+    XSync(contract->client, False);
+    return x_count_by_class(contract->client, DefaultRootWindow(contract->client), "orrelin");
+}
 
 namespace {
 
@@ -56,17 +131,6 @@ class X11Screen : public ::testing::Test {
         screen_close();
         if (client_) XCloseDisplay(client_);
         client_ = nullptr;
-    }
-
-    // Pumps the screen until done() holds; false after the timeout.
-    template <typename Done> bool pump_until(Done done) {
-        auto deadline = Clock::now() + frame_timeout;
-        while (!done()) {
-            if (Clock::now() > deadline) return false;
-            screen_pump();
-            std::this_thread::sleep_for(1ms);
-        }
-        return true;
     }
 
     void key(KeySym keysym, bool down) {
@@ -229,6 +293,58 @@ TEST_F(X11Screen, CloseRequestOnlySetsTheFlag) {
     EXPECT_EQ(screen_exit, 1);
 }
 
+// The keyboard leaves the window when another window takes the focus or another client grabs the
+// keyboard (as a window manager does for its own shortcuts): the keys held go up, and keys typed
+// meanwhile go elsewhere. Once the keyboard is back, keys act again.
+TEST_F(X11Screen, KeysTypedWhileTheKeyboardIsElsewhereNeverArrive) {
+    start();
+    ASSERT_EQ(screen_open(width, height, L"focus"), 0);
+    Window window = 0;
+    ASSERT_TRUE(pump_until([&] { return (window = viewable_window()) != 0; }));
+    const Window other = show_other_window(client_);
+    ASSERT_NE(other, 0u);
+    const struct {
+        const char *what;
+        bool grab; // else the focus moves to the other window
+    } ways[] = {{"another window takes the focus", false},
+                {"another client grabs the keyboard", true}};
+    for (const auto &w : ways) {
+        SCOPED_TRACE(w.what);
+        key(XK_Left, true);
+        ASSERT_TRUE(pump_until([] { return screen_keys[KEY_LEFT] == 1; }));
+        if (w.grab) {
+            ASSERT_EQ(XGrabKeyboard(client_, DefaultRootWindow(client_), False, GrabModeAsync,
+                                    GrabModeAsync, CurrentTime),
+                      GrabSuccess);
+        } else {
+            XSetInputFocus(client_, other, RevertToParent, CurrentTime);
+        }
+        XSync(client_, False);
+        ASSERT_TRUE(pump_until([] { return keys_down() == 0; }));
+
+        // Space held while the keyboard is away never goes down here.
+        key(XK_space, true);
+        for (auto until = Clock::now() + 300ms; Clock::now() < until;) {
+            screen_pump();
+            std::this_thread::sleep_for(1ms);
+        }
+        EXPECT_EQ(keys_down(), 0);
+        key(XK_space, false);
+        key(XK_Left, false);
+
+        if (w.grab) {
+            XUngrabKeyboard(client_, CurrentTime);
+        } else {
+            XSetInputFocus(client_, window, RevertToParent, CurrentTime);
+        }
+        XSync(client_, False);
+        key(XK_Up, true);
+        EXPECT_TRUE(pump_until([] { return screen_keys[KEY_UP] == 1; }));
+        key(XK_Up, false);
+        EXPECT_TRUE(pump_until([] { return keys_down() == 0; }));
+    }
+}
+
 TEST_F(X11Screen, OpenResultsAndWhatOpenAndCloseLeave) {
     start();
     setenv("DISPLAY", ":65000", 1);
@@ -258,7 +374,7 @@ TEST_F(X11Screen, OpenResultsAndWhatOpenAndCloseLeave) {
 }
 
 // A size no backend opens: -3 once the earlier window is closed, before the display is opened,
-// so nothing is left open, not even the connection, and the published state stays.
+// so nothing is left open, not even the connection, and the close flag stays.
 TEST_F(X11Screen, RefusedSizesOpenNothing) {
     start();
     const struct {
@@ -269,16 +385,15 @@ TEST_F(X11Screen, RefusedSizesOpenNothing) {
     for (const auto &c : cases) {
         SCOPED_TRACE(testing::Message() << c.width << " x " << c.height);
         ASSERT_EQ(screen_open(width, height, L"earlier"), 0);
-        uint32_t *pixels = screen_pixels;
         screen_exit = 1;
         EXPECT_EQ(screen_open(c.width, c.height, L"refused"), -3);
         EXPECT_EQ(orrelin_windows(), 0);
         EXPECT_EQ(open_files(), files_before);
         EXPECT_EQ(screen_exit, 1);
-        EXPECT_EQ(screen_width, width);
-        EXPECT_EQ(screen_height, height);
-        EXPECT_EQ(screen_pitch, width * 4);
-        EXPECT_EQ(screen_pixels, pixels);
+        EXPECT_EQ(screen_width, 0);
+        EXPECT_EQ(screen_height, 0);
+        EXPECT_EQ(screen_pitch, 0);
+        EXPECT_EQ(screen_pixels, nullptr);
         EXPECT_EQ(screen_close(), 0);
     }
     // The size comes first: refused even where no display could be opened.
@@ -335,15 +450,17 @@ TEST_F(X11Screen, Depth32VisualShowsOpaquePixels) {
 
 TEST_F(X11Screen, RefusesAVisualThatWouldChangeTheColours) {
     start("1280x1024x16");
-    screen_width = 7;
-    screen_pixels = nullptr;
     screen_exit = 1;
     EXPECT_EQ(screen_open(width, height, L"16 bits"), -3);
-    // The window was created, the pixel memory was not published.
+    // The window was created and stays to the next close; the pixel memory was not published,
+    // and presents have nothing to show.
     EXPECT_EQ(screen_exit, 0);
-    EXPECT_EQ(screen_width, 7);
+    EXPECT_EQ(orrelin_windows(), 1);
+    EXPECT_EQ(screen_width, 0);
     EXPECT_EQ(screen_pixels, nullptr);
+    screen_present();
     EXPECT_EQ(screen_close(), 0);
+    EXPECT_EQ(orrelin_windows(), 0);
 }
 
 } // namespace

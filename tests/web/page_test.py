@@ -5,14 +5,16 @@ The page is served from this process on loopback, each test loads it afresh, pre
 person would and reads the canvas back. With no arrow held the angle and the distance stay at
 their start values, so every frame of a draw mode is the same frame, and the canvas must equal
 orrelin-frame's native frame of that mode to the bit. The page counts its presents; a test waits
-for frames to pass rather than for time.
+for frames to pass rather than for time. The web screen's own tests, the contract every screen
+backend keeps among them, run in a page of their own.
 
-  page_test.py PAGE_DIR ORRELIN_FRAME OUT_DIR
+  page_test.py PAGE_DIR ORRELIN_FRAME OUT_DIR SCREEN_TEST_DIR
 
 PAGE_DIR holds index.html, orrelin.js and orrelin.wasm (build/web/page); ORRELIN_FRAME is the
 native orrelin-frame; OUT_DIR receives the reference frames, the canvas of a failed comparison
-and a screenshot of the page. ORRELIN_CHROMIUM and ORRELIN_CHROMEDRIVER name the programs when
-they are not chromium and chromedriver on the PATH.
+and a screenshot of the page; SCREEN_TEST_DIR holds the screen tests' page (build/web/screen-test).
+ORRELIN_CHROMIUM and ORRELIN_CHROMEDRIVER name the programs when they are not chromium and
+chromedriver on the PATH.
 """
 
 import base64
@@ -35,7 +37,7 @@ from selenium.webdriver.common.by import By
 from selenium.webdriver.common.keys import Keys
 from selenium.webdriver.support.ui import WebDriverWait
 
-PAGE_DIR = ORRELIN_FRAME = OUT_DIR = None
+PAGE_DIR = ORRELIN_FRAME = OUT_DIR = SCREEN_TEST_DIR = None
 WIDTH, HEIGHT = 960, 720
 TITLE = "Orrelin v1.0"
 STOPPED = "The demo has stopped."
@@ -92,10 +94,13 @@ def native_frame(mode):
     return bytes(rgba)
 
 
-class PageTest(unittest.TestCase):
+class BrowserTest(unittest.TestCase):
+    """One browser for the class, and the folder its directory() names served on a free
+    loopback port."""
+
     @classmethod
     def setUpClass(cls):
-        handler = functools.partial(QuietHandler, directory=PAGE_DIR)
+        handler = functools.partial(QuietHandler, directory=cls.directory())
         cls.server = http.server.ThreadingHTTPServer(("127.0.0.1", 0), handler)
         threading.Thread(target=cls.server.serve_forever, daemon=True).start()
         cls.url = f"http://127.0.0.1:{cls.server.server_address[1]}/"
@@ -107,14 +112,47 @@ class PageTest(unittest.TestCase):
         cls.driver.quit()
         cls.server.shutdown()
 
-    def setUp(self):
-        self.driver.get(self.url)
-        self.wait_until(lambda: self.presents() >= 2, "the page shows no frame")
-
     def tearDown(self):
         # Every test's page must have logged no error (a failed load, an exception, a 404).
         errors = [e for e in self.driver.get_log("browser") if e["level"] == "SEVERE"]
         self.assertEqual(errors, [], "console errors")
+
+    def wait_until(self, condition, failure, seconds=10):
+        try:
+            WebDriverWait(self.driver, seconds, poll_frequency=0.01).until(lambda _: condition())
+        except TimeoutException:
+            self.fail(failure)
+
+
+class ScreenTest(BrowserTest):
+    """The web screen's GoogleTest program (tests/screen/web_screen_test.cpp) in its page."""
+
+    @staticmethod
+    def directory():
+        return SCREEN_TEST_DIR
+
+    def status(self):
+        """The program's exit status once it has ended, else None."""
+        return self.driver.execute_script("return window.screenTestStatus;")
+
+    def test_screen_keeps_the_contract(self):
+        self.driver.get(self.url)
+        self.wait_until(lambda: self.status() is not None, "the screen tests did not finish", 60)
+        output = "\n".join(self.driver.execute_script("return window.screenTestOutput;"))
+        self.assertEqual(self.status(), 0, "the screen tests failed:\n" + output)
+        passed = [line for line in output.splitlines() if line.startswith("[  PASSED  ]")]
+        self.assertTrue(passed, "the screen tests printed no result:\n" + output)
+        print(f"\n  web screen: {passed[0]}", file=sys.stderr)
+
+
+class PageTest(BrowserTest):
+    @staticmethod
+    def directory():
+        return PAGE_DIR
+
+    def setUp(self):
+        self.driver.get(self.url)
+        self.wait_until(lambda: self.presents() >= 2, "the page shows no frame")
 
     # What the page says.
 
@@ -127,12 +165,6 @@ class PageTest(unittest.TestCase):
 
     def canvas(self):
         return base64.b64decode(self.driver.execute_script(READ_CANVAS))
-
-    def wait_until(self, condition, failure, seconds=10):
-        try:
-            WebDriverWait(self.driver, seconds, poll_frequency=0.01).until(lambda _: condition())
-        except TimeoutException:
-            self.fail(failure)
 
     def wait_frames(self, count):
         """Returns once count more frames have been shown."""
@@ -223,8 +255,8 @@ class PageTest(unittest.TestCase):
 
 
 if __name__ == "__main__":
-    if len(sys.argv) != 4:
+    if len(sys.argv) != 5:
         sys.exit(__doc__)
-    PAGE_DIR, ORRELIN_FRAME, OUT_DIR = (os.path.abspath(a) for a in sys.argv[1:])
+    PAGE_DIR, ORRELIN_FRAME, OUT_DIR, SCREEN_TEST_DIR = (os.path.abspath(a) for a in sys.argv[1:])
     os.makedirs(OUT_DIR, exist_ok=True)
     unittest.main(argv=sys.argv[:1], verbosity=2)

@@ -1,14 +1,17 @@
 // The Win32 screen backend against the real USER and GDI (run under Wine on Linux): the window it
-// makes, the bitmap behind the pixel memory, the message pump and the failure states.
+// makes, the bitmap behind the pixel memory, the message pump and the failure states. The
+// contract tests' hooks are here too.
 
 #include "screen/screen_win32.h"
 
 #include <gtest/gtest.h>
 
 #include "screen/keys.h"
+#include "tests/screen/screen_contract.h"
 
 #include <climits>
 #include <cstring>
+#include <cwchar>
 #include <string>
 
 namespace {
@@ -16,15 +19,68 @@ namespace {
 const wchar_t class_name[] = L"SCREEN3.1415926";
 const wchar_t title[] = L"Orrelin v1.0";
 
-// The backend registers its class on every open and never unregisters it, so a second open in one
-// process fails by design; each test closes and unregisters to start from a clean process state.
+// A second top-level window of this thread, shown, for the focus to move to.
+HWND other_window = nullptr;
+
+BOOL CALLBACK count_screen_window(HWND window, LPARAM count) {
+    wchar_t name[64] = {};
+    GetClassNameW(window, name, 64);
+    if (std::wcscmp(name, class_name) == 0) ++*reinterpret_cast<int *>(count);
+    return TRUE;
+}
+
+} // namespace
+
+// The contract tests' hooks: key messages go where the system sends the keyboard's, to the window
+// with the focus, and the focus moves to a second window of the thread.
+bool screen_contract_prepare() {
+    return true;
+}
+
+void screen_contract_finish() {
+    if (other_window) DestroyWindow(other_window);
+    other_window = nullptr;
+}
+
+void screen_contract_key(int vk, bool down) {
+    if (HWND focus = GetFocus())
+        PostMessageW(focus, down ? WM_KEYDOWN : WM_KEYUP, static_cast<WPARAM>(vk), 0);
+}
+
+void screen_contract_take_focus() {
+    if (!other_window) {
+        other_window =
+            CreateWindowExW(0, L"STATIC", L"another window", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 0, 0,
+                            200, 100, nullptr, nullptr, GetModuleHandleW(nullptr), nullptr);
+    }
+    ASSERT_NE(other_window, nullptr);
+    SetForegroundWindow(other_window);
+    SetFocus(other_window);
+}
+
+bool screen_contract_pump_until(const std::function<bool()> &done) {
+    screen_pump();
+    return done();
+}
+
+int screen_contract_windows() {
+    int count = 0;
+    EnumThreadWindows(GetCurrentThreadId(), count_screen_window, reinterpret_cast<LPARAM>(&count));
+    return count;
+}
+
+namespace {
+
+// Each test starts from a process with no screen window and no screen class: a close removes both.
 class ScreenWin32 : public ::testing::Test {
   protected:
-    void TearDown() override {
-        screen_close();
-        UnregisterClassW(class_name, GetModuleHandleW(nullptr));
-    }
+    void TearDown() override { screen_close(); }
 };
+
+bool class_registered() {
+    WNDCLASSW info = {};
+    return GetClassInfoW(GetModuleHandleW(nullptr), class_name, &info) != 0;
+}
 
 void post(UINT message, WPARAM wparam) {
     ASSERT_TRUE(PostMessageW(screen_window, message, wparam, 0));
@@ -127,11 +183,10 @@ TEST_F(ScreenWin32, WindowLargerThanTheScreenKeepsItsTopOnScreen) {
     // The size itself is the window system's to limit (its maximum tracking size), so not checked.
 }
 
-TEST_F(ScreenWin32, CloseReleasesEverythingAndLeavesTheRestAlone) {
+TEST_F(ScreenWin32, CloseReleasesEverythingAndLeavesTheCloseFlag) {
     EXPECT_EQ(screen_close(), 0); // nothing open: nothing to do
     ASSERT_EQ(screen_open(64, 48, title), 0);
     HWND window = screen_window;
-    uint32_t *pixels = screen_pixels;
     screen_exit = 1;
     screen_keys[KEY_SPACE] = 1;
 
@@ -141,66 +196,93 @@ TEST_F(ScreenWin32, CloseReleasesEverythingAndLeavesTheRestAlone) {
     EXPECT_EQ(screen_bitmap, nullptr);
     EXPECT_EQ(screen_old_bitmap, nullptr);
     EXPECT_FALSE(IsWindow(window));
-    EXPECT_EQ(screen_pixels, pixels);
-    EXPECT_EQ(screen_width, 64);
-    EXPECT_EQ(screen_height, 48);
-    EXPECT_EQ(screen_pitch, 256);
+    EXPECT_FALSE(class_registered());
+    EXPECT_EQ(screen_pixels, nullptr);
+    EXPECT_EQ(screen_width, 0);
+    EXPECT_EQ(screen_height, 0);
+    EXPECT_EQ(screen_pitch, 0);
     EXPECT_EQ(screen_exit, 1);
-    EXPECT_EQ(screen_keys[KEY_SPACE], 1);
+    EXPECT_EQ(screen_keys[KEY_SPACE], 0);
     EXPECT_EQ(screen_close(), 0);
 }
 
-TEST_F(ScreenWin32, SecondOpenReleasesTheFirstThenFailsOnTheRegisteredClass) {
+// Closed, a present has no window to copy to (GetDC(null) would be the whole screen's context),
+// and neither it nor a pump takes the thread's messages: they are not the screen's.
+TEST_F(ScreenWin32, AfterACloseNoPresentOrPumpTakesTheThreadsMessages) {
+    ASSERT_EQ(screen_open(64, 48, title), 0);
+    EXPECT_EQ(screen_close(), 0);
+    ASSERT_TRUE(PostThreadMessageW(GetCurrentThreadId(), WM_APP, 7, 0));
+    screen_present();
+    screen_pump();
+    MSG msg = {};
+    EXPECT_TRUE(PeekMessageW(&msg, nullptr, WM_APP, WM_APP, PM_REMOVE));
+    EXPECT_EQ(msg.wParam, 7u);
+}
+
+TEST_F(ScreenWin32, SecondOpenReleasesTheFirstAndRegistersTheClassAgain) {
     ASSERT_EQ(screen_open(64, 48, title), 0);
     HWND first = screen_window;
-    EXPECT_EQ(screen_open(64, 48, title), -1);
+    ASSERT_EQ(screen_open(32, 16, title), 0);
     EXPECT_FALSE(IsWindow(first));
+    EXPECT_TRUE(IsWindowVisible(screen_window));
+    EXPECT_TRUE(class_registered());
+    DIBSECTION section = {};
+    ASSERT_EQ(GetObjectW(screen_bitmap, sizeof section, &section),
+              static_cast<int>(sizeof section));
+    EXPECT_EQ(section.dsBm.bmBits, static_cast<void *>(screen_pixels));
+    EXPECT_EQ(section.dsBm.bmWidth, 32);
+}
+
+// A class of the screen's name that someone else registered: the open fails on it, makes nothing,
+// and leaves that class alone.
+TEST_F(ScreenWin32, ClassRegisteredElsewhereFailsTheOpen) {
+    WNDCLASSW wc = {};
+    wc.lpfnWndProc = DefWindowProcW;
+    wc.hInstance = GetModuleHandleW(nullptr);
+    wc.lpszClassName = class_name;
+    ASSERT_NE(RegisterClassW(&wc), 0);
+    EXPECT_EQ(screen_open(64, 48, title), -1);
     EXPECT_EQ(screen_window, nullptr);
     EXPECT_EQ(screen_dc, nullptr);
-    EXPECT_EQ(screen_bitmap, nullptr);
+    EXPECT_EQ(screen_pixels, nullptr);
+    EXPECT_EQ(screen_close(), 0);
+    EXPECT_TRUE(class_registered());
+    ASSERT_TRUE(UnregisterClassW(class_name, GetModuleHandleW(nullptr)));
+    EXPECT_EQ(screen_open(64, 48, title), 0);
 }
 
 // A size no backend opens: -3 with nothing made (no class, no window, no memory context, no
-// bitmap) and the published state as it was. Every open costs a window under Wine, so the sizes
-// run without one, and one case shows the earlier window closed first.
+// bitmap) and the screen closed. Every open costs a window under Wine, so the sizes run without
+// one, and one case shows the earlier window closed first.
 TEST_F(ScreenWin32, RefusedSizesOpenNothing) {
     const struct {
         int width, height;
     } cases[] = {{0, 720},   {960, 0},   {-960, 720},    {960, -720},    {INT_MIN, INT_MIN},
                  {32768, 1}, {1, 32768}, {32767, 16385}, {65536, 65536}, {INT_MAX, INT_MAX}};
-    const HINSTANCE instance = GetModuleHandleW(nullptr);
-    uint32_t sentinel = 0;
     for (const auto &c : cases) {
         SCOPED_TRACE(testing::Message() << c.width << " x " << c.height);
-        screen_pixels = &sentinel;
-        screen_width = 7;
-        screen_height = 8;
-        screen_pitch = 28;
         screen_exit = 1;
         EXPECT_EQ(screen_open(c.width, c.height, title), -3);
         EXPECT_EQ(screen_window, nullptr);
         EXPECT_EQ(screen_dc, nullptr);
         EXPECT_EQ(screen_bitmap, nullptr);
-        // Not even the class: the one open a process has is still to come.
-        WNDCLASSW info = {};
-        EXPECT_FALSE(GetClassInfoW(instance, class_name, &info));
+        EXPECT_FALSE(class_registered());
         EXPECT_EQ(screen_exit, 1);
-        EXPECT_EQ(screen_pixels, &sentinel);
-        EXPECT_EQ(screen_width, 7);
-        EXPECT_EQ(screen_height, 8);
-        EXPECT_EQ(screen_pitch, 28);
+        EXPECT_EQ(screen_pixels, nullptr);
+        EXPECT_EQ(screen_width, 0);
     }
-    screen_pixels = nullptr;
 
     ASSERT_EQ(screen_open(64, 48, title), 0);
     HWND earlier = screen_window;
     EXPECT_EQ(screen_open(0, 48, title), -3);
     EXPECT_FALSE(IsWindow(earlier));
+    EXPECT_FALSE(class_registered());
     EXPECT_EQ(screen_window, nullptr);
     EXPECT_EQ(screen_dc, nullptr);
     EXPECT_EQ(screen_bitmap, nullptr);
     EXPECT_EQ(screen_old_bitmap, nullptr);
-    EXPECT_EQ(screen_width, 64);
+    EXPECT_EQ(screen_pixels, nullptr);
+    EXPECT_EQ(screen_width, 0);
 }
 
 TEST_F(ScreenWin32, KeyMessagesFollowTheLowNineBitsOfTheCode) {
