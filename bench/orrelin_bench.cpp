@@ -10,9 +10,11 @@
 
 #include "bench_scene.h"
 #include "raster/device_threads.h"
+#include "raster/mesh.h"
 #include "raster/triangle.h"
 #include "scene/scene.h"
 #include "scene/scene_mode.h"
+#include "support/meshes.h"
 
 namespace {
 
@@ -184,6 +186,46 @@ int all_threads() {
 void set_threads(benchmark::State &state, const Device *device) {
     state.counters["threads"] = device_thread_count(device);
 }
+
+// A sphere of 100,352 triangles over 50,625 shared vertices, radius 1.5 about the origin, in front
+// of the demo's camera: drawn by one device_draw_mesh call, or the same triangles one by one
+// through device_draw_triangle (the same bits either way), on one thread and on all. Most
+// triangles cover a pixel or two, so this measures the way to the fill more than the fill. The
+// clear before each draw is not timed.
+enum MeshDraw : int { MESH_CALL, MESH_ONE_BY_ONE };
+void BM_Mesh(benchmark::State &state) {
+    const int mode = static_cast<int>(state.range(0)), how = static_cast<int>(state.range(1));
+    static const support::Mesh sphere = support::sphere_mesh(224, 224, 1.5f);
+    BenchTarget t(bench_width, bench_height);
+    device_set_threads(&t.device, static_cast<int>(state.range(2)));
+    t.device.mode = mode;
+    auto draw = [&] {
+        if (how == MESH_CALL)
+            device_draw_mesh(&t.device, sphere.vertices.data(), sphere.vertex_count(),
+                             sphere.indices.data(), sphere.triangle_count());
+        else
+            support::draw_one_by_one(&t.device, sphere);
+    };
+    draw(); // the mesh's room for its corners is made here, before the timing
+    for (auto _ : state) {
+        state.PauseTiming();
+        device_clear(&t.device, 1);
+        state.ResumeTiming();
+        draw();
+        benchmark::ClobberMemory();
+    }
+    state.SetLabel(std::string(how == MESH_CALL ? "mesh" : "one by one") + "/" +
+                   scene_mode_name(mode));
+    state.counters["triangles"] = sphere.triangle_count();
+    set_threads(state, &t.device);
+}
+void mesh_args(benchmark::internal::Benchmark *b) {
+    for (int mode : scene_modes)
+        for (int how : {MESH_CALL, MESH_ONE_BY_ONE}) b->Args({mode, how, 1});
+    for (int how : {MESH_CALL, MESH_ONE_BY_ONE}) b->Args({MODE_TEXTURE, how, all_threads()});
+    b->UseRealTime()->Unit(benchmark::kMillisecond);
+}
+BENCHMARK(BM_Mesh)->Apply(mesh_args);
 
 // A whole frame of the loop at each size of the series, in each mode, on one thread and on all.
 void BM_FrameSize(benchmark::State &state) {

@@ -70,7 +70,8 @@ struct Reader {
 // frames start with every pixel 0 ({.blank = 0}), a colour like any other.
 inline void check_frame(const test_support::GuardedFrame &frame) {
     FUZZ_EXPECT(frame.guards_intact());
-    for (size_t i = 0; i < frame.pixel_count(); i++) FUZZ_EXPECT((frame.pixels()[i] >> 24) == 0);
+    for (int y = 0; y < frame.height(); y++)
+        for (int x = 0; x < frame.width(); x++) FUZZ_EXPECT((frame.at(x, y) >> 24) == 0);
 }
 
 // The value of texel (x, y): bit 20 set, y in bits 10-19, x in bits 0-9; top byte zero.

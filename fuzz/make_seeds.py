@@ -59,6 +59,74 @@ def draw_triangle_seeds():
     write("draw_triangle", "extreme_matrices", triangle_header(16, 16, 3, 1, 1, 1, 1, world) + body[:121])
 
 
+def mesh_header(w, h, flags, clear, choice, rows, tw, th, extra, world=IDENTITY, view=LOOK_AT):
+    return (struct.pack("<BBBBBBHHB", w - 1, h - 1, flags, clear, choice, rows, tw - 1, th - 1,
+                        extra - 1)
+            + struct.pack("<II", 0x102030, 0xC0C0C0) + f32(*world) + f32(*view))
+
+
+def mesh_record(mode, vertices, triangles, spoiler=0):
+    """A mesh record of the draw_mesh target: vertices as vertex() byte strings, triangles as
+    index triples; an index outside 0..254 goes as 255 and a raw i32."""
+    body = bytes([mode, len(vertices), len(triangles), spoiler]) + b"".join(vertices)
+    for triangle in triangles:
+        for index in triangle:
+            body += bytes([index]) if 0 <= index < 255 else bytes([255]) + struct.pack("<i", index)
+    return body
+
+
+def draw_mesh_seeds():
+    uvs = [(0, 0), (0, 1), (1, 1), (1, 0)]
+    faces = [(0, 1, 2, 3), (4, 5, 6, 7), (0, 4, 5, 1), (1, 5, 6, 2), (2, 6, 7, 3), (3, 7, 4, 0)]
+    # The cube with a vertex per face corner (for the texture), and with its eight corners shared.
+    cube = [vertex(*CUBE[c], 1.0, *uvs[k]) for f in faces for k, c in enumerate(f)]
+    cube_triangles = [t for i in range(6) for t in ((4 * i, 4 * i + 1, 4 * i + 2),
+                                                    (4 * i + 2, 4 * i + 3, 4 * i))]
+    shared = [vertex(*c, 1.0, (c[0] + 1) / 2, (c[1] + 1) / 2) for c in CUBE]
+    shared_triangles = [t for f in faces for t in ((f[0], f[1], f[2]), (f[2], f[3], f[0]))]
+    octahedron = [vertex(*p) for p in ((1.2, 0, 0), (-1.2, 0, 0), (0, 1.2, 0), (0, -1.2, 0),
+                                       (0, 0, 1.2), (0, 0, -1.2))]
+    octahedron_triangles = [(a, b, c) for a in (0, 1) for b in (2, 3) for c in (4, 5)]
+    write("draw_mesh", "cube_every_mode",
+          mesh_header(64, 48, 7, 1, 0, 0, 256, 256, 1)
+          + mesh_record(7, cube, cube_triangles) + mesh_record(2, shared, shared_triangles)
+          + mesh_record(4, octahedron, octahedron_triangles) + mesh_record(1, cube, cube_triangles))
+    # Rows padded and stored bottom up, under the second drawing choice where there is one.
+    write("draw_mesh", "pitched_rows",
+          mesh_header(37, 29, 7, 0, 1, 8 | 5, 7, 5, 3)
+          + mesh_record(6, shared, shared_triangles) + mesh_record(3, octahedron, octahedron_triangles))
+    # The camera inside the cube: every face crosses the near plane.
+    near = [0, 0, -1, 0, -1, 0, 0, 0, 0, 1, 0, 0, -0.0, -0.0, 0.5, 1]
+    write("draw_mesh", "near_plane",
+          mesh_header(48, 48, 6, 1, 1, 0, 16, 16, 1, IDENTITY, near)
+          + mesh_record(7, cube, cube_triangles) + mesh_record(4, shared, shared_triangles))
+    # Bad indices in the last, the first and a middle triangle; degenerate triangles that are fine.
+    bad = b""
+    for k, index in enumerate((8, -1, 2 ** 31 - 1, -(2 ** 31))):
+        triangles = list(shared_triangles)
+        spot = [len(triangles) - 1, 0, 5, 7][k]
+        triangles[spot] = (triangles[spot][0], index, triangles[spot][2])
+        bad += mesh_record(7, shared, triangles)
+    write("draw_mesh", "bad_indices", mesh_header(32, 32, 3, 1, 0, 2, 1, 1, 1) + bad)
+    # Every spoiler (a record each, four to an input), and triangles of zero area, which draw
+    # their lines.
+    spoiled = [mesh_record(7, shared, shared_triangles, s) for s in (1, 2, 3, 4, 5)]
+    write("draw_mesh", "refusals", mesh_header(24, 16, 3, 1, 0, 1, 1, 1, 1) + b"".join(spoiled[:4]))
+    degenerate = [(0, 0, 0), (0, 0, 1), (0, 1, 1), (3, 3, 6), (0, 1, 2)]
+    write("draw_mesh", "null_indices_and_degenerates",
+          mesh_header(24, 16, 3, 1, 0, 1, 1, 1, 1) + spoiled[4] + mesh_record(1, shared, degenerate)
+          + mesh_record(7, shared, degenerate))
+    extremes = [vertex(NAN, 0, 0.5), vertex(0, INF, 0.5), vertex(HUGE, -HUGE, 0.5),
+                vertex(0.2, 0.3, DENORMAL, DENORMAL), vertex(0, 0, 0.5, -1), vertex(0.5, 0.5, 0.5)]
+    write("draw_mesh", "extreme_values",
+          mesh_header(32, 32, 7, 1, 0, 0, 16, 16, 1, IDENTITY, IDENTITY)
+          + mesh_record(7, extremes, [(0, 1, 5), (2, 5, 3), (4, 5, 0), (5, 3, 2), (3, 5, 5)]))
+    # No vertices, no triangles, and a triangle without vertices.
+    write("draw_mesh", "empty_meshes",
+          mesh_header(8, 8, 0, 0, 0, 0, 1, 1, 1) + mesh_record(7, [], []) + mesh_record(7, shared, [])
+          + mesh_record(7, [], [(0, 0, 0)]))
+
+
 def trapezoid_seeds():
     def v(x, y, rhw=0.5):
         return vertex(x, y, 0.5, 2.0, 0.25, 0.75, 0.5, 0.25, 0.125, rhw)
@@ -117,6 +185,7 @@ def line_seeds():
 
 if __name__ == "__main__":
     draw_triangle_seeds()
+    draw_mesh_seeds()
     trapezoid_seeds()
     sample_seeds()
     line_seeds()

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <atomic>
 #include <cstddef>
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <cwchar>
@@ -58,12 +59,19 @@ void record_texel_layout(Device *device, const char *base, int64_t pitch_bytes, 
     device->tex_pitch = static_cast<int>(texels);
 }
 
-} // namespace
+// Every row of a frame pitch_bytes apart lies within reach of a pointer from fb: the furthest byte
+// is (height - 1) * |pitch| + 4 * width away, which only a 32-bit address space can fail to hold.
+bool rows_addressable(int width, int height, int pitch_bytes) {
+    if (height == 0) return true;
+    const uint64_t pitch = static_cast<uint64_t>(std::abs(int64_t{pitch_bytes}));
+    const uint64_t span =
+        static_cast<uint64_t>(height - 1) * pitch + 4 * static_cast<uint64_t>(width);
+    return span <= static_cast<uint64_t>(PTRDIFF_MAX);
+}
 
-void device_init(Device *device, int width, int height, uint32_t *fb) {
-    if (width < 0) width = 0;
-    if (height < 0) height = 0;
-
+// Sizes already at least 0; fb null, or caller rows pitch_bytes apart that device_init_pitch has
+// checked.
+void init_device(Device *device, int width, int height, uint32_t *fb, int64_t pitch_bytes) {
     size_t size = block_size(width, height);
     void *ptr = size ? std::malloc(size) : nullptr;
     ORRELIN_CHECK(ptr);
@@ -77,10 +85,15 @@ void device_init(Device *device, int width, int height, uint32_t *fb) {
     uint32_t *frame_area = reinterpret_cast<uint32_t *>(device->texel_rows + texture_rows);
     float *depth_area = reinterpret_cast<float *>(frame_area + pixels);
     char *default_texture = reinterpret_cast<char *>(depth_area + pixels);
-    uint32_t *frame_base = fb ? fb : frame_area;
 
     for (size_t y = 0; y < h; y++) {
-        device->frame_rows[y] = frame_base + y * static_cast<size_t>(width);
+        if (fb) {
+            const ptrdiff_t offset = static_cast<ptrdiff_t>(static_cast<int64_t>(y) * pitch_bytes);
+            device->frame_rows[y] =
+                reinterpret_cast<uint32_t *>(reinterpret_cast<char *>(fb) + offset);
+        } else {
+            device->frame_rows[y] = frame_area + y * static_cast<size_t>(width);
+        }
         device->depth_rows[y] = depth_area + y * static_cast<size_t>(width);
     }
 
@@ -101,6 +114,27 @@ void device_init(Device *device, int width, int height, uint32_t *fb) {
     device->mode = MODE_WIREFRAME;
     device->fill = fill_path_default();
     device->threads = nullptr;
+    device->mesh_clip = nullptr;
+    device->mesh_capacity = 0;
+}
+
+} // namespace
+
+void device_init(Device *device, int width, int height, uint32_t *fb) {
+    if (width < 0) width = 0;
+    if (height < 0) height = 0;
+    init_device(device, width, height, fb, 4 * int64_t{width});
+}
+
+void device_init_pitch(Device *device, int width, int height, uint32_t *fb, int pitch_bytes) {
+    if (width < 0) width = 0;
+    if (height < 0) height = 0;
+    if (fb) {
+        ORRELIN_CHECK(pitch_bytes % 4 == 0);
+        ORRELIN_CHECK(std::abs(int64_t{pitch_bytes}) >= 4 * int64_t{width});
+        ORRELIN_CHECK(rows_addressable(width, height, pitch_bytes));
+    }
+    init_device(device, width, height, fb, pitch_bytes);
 }
 
 void device_set_threads(Device *device, int count) {
@@ -122,6 +156,9 @@ void device_release(Device *device) {
     device_threads_stop(device->threads);
     device->threads = nullptr;
     if (device->frame_rows) std::free(device->frame_rows);
+    std::free(device->mesh_clip);
+    device->mesh_clip = nullptr;
+    device->mesh_capacity = 0;
     device->frame_rows = nullptr;
     device->depth_rows = nullptr;
     device->texel_rows = nullptr;

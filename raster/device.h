@@ -2,6 +2,7 @@
 
 #include <cstdint>
 
+#include "../math/vec4.h"
 #include "../pipeline/transform.h"
 #include "fill_path.h"
 
@@ -23,7 +24,9 @@ enum : int {
 // One heap block holds, in this order: the framebuffer and depth row tables (height entries
 // each), the texture row table (1024 entries), an internal framebuffer area and a depth area
 // (width * height elements each), and a 64-byte default texture (2 x 2 black texels, rows 16 bytes
-// apart). Caller pixel memory, when given, and bound texels are borrowed, never freed.
+// apart). Caller pixel memory, when given, and bound texels are borrowed, never freed. A second,
+// separate block holds the clip-space corners of device_draw_mesh (raster/mesh.h), once a mesh
+// has been drawn.
 struct Device {
     Transform transform;
     int width;
@@ -46,13 +49,24 @@ struct Device {
     uint32_t foreground;    // colour of wireframe edges
     int fill;               // FillPath of the trapezoid fill; any other value fills as reference
     DeviceThreads *threads; // the workers of device_set_threads, or null
+    Vec4 *mesh_clip;        // device_draw_mesh's clip-space corners, one per vertex, or null
+    int mesh_capacity;      // vertices mesh_clip has room for
 };
 
 // Allocates the block and sets every field; fill becomes fill_path_default(). fb is caller pixel
 // memory of height rows of exactly width pixels, or null for the internal area. Neither buffer is
 // cleared. A negative size counts as 0; a block that cannot be allocated (or whose size cannot be
-// represented) is fatal.
+// represented) is fatal. The same as device_init_pitch(device, width, height, fb, 4 * width).
 void device_init(Device *device, int width, int height, uint32_t *fb);
+
+// device_init over caller pixel memory whose rows start pitch_bytes apart: row y begins at
+// fb + y * pitch_bytes bytes, so a negative pitch walks up through memory (a bottom-up bitmap,
+// fb then being its last row in memory, the top row on screen). The bytes between one row's
+// width pixels and the next row are never read or written, clears included. The pitch must be a
+// multiple of 4 and at least 4 * width in magnitude, and all rows must be reachable within the
+// address space; anything else is fatal, checked before the device is changed. With fb null the
+// pitch is not used: the internal area is packed.
+void device_init_pitch(Device *device, int width, int height, uint32_t *fb, int pitch_bytes);
 
 // Makes the device fill by path. Returns false, and leaves fill as it was, when this build on
 // this processor cannot fill by path.
@@ -70,8 +84,8 @@ void device_set_threads(Device *device, int count);
 // The threads drawing for the device now, the caller's included: 1 without workers.
 int device_thread_count(const Device *device);
 
-// Ends the device's threads, frees the block and nulls the three row tables; a second call frees
-// nothing.
+// Ends the device's threads, frees the block and the mesh corners, and nulls the three row tables;
+// a second call frees nothing.
 void device_release(Device *device);
 
 // mode 0 fills the framebuffer with background, any other value with a vertical grey ramp (230 at

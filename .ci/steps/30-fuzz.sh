@@ -19,8 +19,8 @@ fi
 # Per-input time limits. In the trapezoid target a span that starts far left of the device steps
 # its attributes across the hidden columns one by one (see its header), so an input may take
 # seconds there; everything else is quick.
-declare -A timeout=([draw_triangle]=30 [trapezoid]=120 [sample]=10 [line]=30)
-for target in draw_triangle trapezoid sample line; do
+declare -A timeout=([draw_triangle]=30 [draw_mesh]=30 [trapezoid]=120 [sample]=10 [line]=30)
+for target in draw_triangle draw_mesh trapezoid sample line; do
   echo "== fuzz $target for ${seconds}s"
   scratch=$(mktemp -d)
   # New inputs go to the scratch folder; the checked-in corpus is only read.

@@ -1,7 +1,8 @@
 // Nothing is allocated per frame or per triangle. This binary replaces the global operator new and
 // delete (every form) and the C allocation functions with counting versions that forward to the C
-// library's own allocator, then counts what the frame loop and the triangle drawing allocate, on
-// every fill path.
+// library's own allocator, then counts what the frame loop, the triangle drawing and the mesh
+// drawing allocate, on every fill path. malloc can also be made to fail, for the mesh's refusal
+// when its room cannot grow.
 //
 // A sanitizer build brings its own allocator, which cannot be replaced as well; there the
 // replacements are left out and the tests skip.
@@ -19,12 +20,14 @@
 
 #include "demo/demo.h"
 #include "raster/device.h"
+#include "raster/mesh.h"
 #include "raster/triangle.h"
 #include "scene/scene.h"
 #include "screen/screen.h"
 #include "screen/screen_headless.h"
 #include "tests/support/fill_paths.h"
 #include "tests/support/guarded_frame.h"
+#include "support/meshes.h"
 #include "tests/support/threads.h"
 
 #if defined(__has_feature)
@@ -43,6 +46,8 @@ namespace {
 std::atomic<bool> armed{false};
 std::atomic<long> allocations{0};
 std::atomic<long> releases{0};
+// While armed, malloc returns null.
+std::atomic<bool> refuse_malloc{false};
 
 [[maybe_unused]] void count_allocation() {
     if (armed.load(std::memory_order_relaxed)) allocations.fetch_add(1, std::memory_order_relaxed);
@@ -84,6 +89,8 @@ void __libc_free(void *p);
 
 void *malloc(size_t size) noexcept {
     count_allocation();
+    if (refuse_malloc.load(std::memory_order_relaxed) && armed.load(std::memory_order_relaxed))
+        return nullptr;
     return __libc_malloc(size);
 }
 void *calloc(size_t count, size_t size) noexcept {
@@ -310,6 +317,87 @@ TEST(Allocation, TriangleDrawingAllocatesNothingInAnyModeOnEveryPath) {
         EXPECT_EQ(releases.load(), 0);
         EXPECT_TRUE(frame.guards_intact());
     }
+}
+
+// A mesh allocates only when it has more vertices than any the device drew before, once, and
+// keeps that room: the same mesh again, a smaller one, an empty one or a refused one allocate
+// nothing, on every path and on four threads; a larger one frees the old room for the new.
+TEST(Allocation, MeshDrawingAllocatesOnlyToGrow) {
+    SKIP_UNLESS_COUNTING();
+    const support::Mesh small = support::sphere_mesh(6, 8, 1.0f),
+                             large = support::sphere_mesh(20, 24, 1.2f);
+    auto draw = [](Device *device, const support::Mesh &m) {
+        return device_draw_mesh(device, m.vertices.data(), m.vertex_count(), m.indices.data(),
+                                m.triangle_count());
+    };
+    for (int path : test_support::available_fill_paths())
+        for (int threads : {1, 4}) {
+            SCOPED_TRACE(::testing::Message()
+                         << fill_path_name(path) << " path, " << threads << " threads");
+            test_support::GuardedFrame frame(320, 240, {.fill = path});
+            Device &device = frame.device;
+            test_support::split_everything(&device, threads);
+            scene_make_checker(&device);
+            scene_place_camera(&device, 3.0f, 0, 0);
+            const int bad[] = {0, 1, small.vertex_count() + 1};
+
+            arm();
+            device.mode = MODE_COLOR;
+            EXPECT_EQ(draw(&device, small), MESH_OK);
+            EXPECT_EQ(allocations.load(), 1) << "the first mesh";
+            EXPECT_EQ(draw(&device, large), MESH_OK);
+            EXPECT_EQ(allocations.load(), 2) << "a larger one";
+            EXPECT_EQ(releases.load(), 1) << "the smaller room freed";
+            for (int mode = 0; mode < 8; mode++) {
+                device.mode = mode;
+                device_clear(&device, 1);
+                EXPECT_EQ(draw(&device, large), MESH_OK);
+                EXPECT_EQ(draw(&device, small), MESH_OK);
+                EXPECT_EQ(device_draw_mesh(&device, nullptr, 0, nullptr, 0), MESH_OK);
+                EXPECT_EQ(device_draw_mesh(&device, large.vertices.data(), 3, bad, 1),
+                          MESH_BAD_INDEX);
+            }
+            disarm();
+            EXPECT_EQ(allocations.load(), 2);
+            EXPECT_EQ(releases.load(), 1);
+            EXPECT_TRUE(frame.guards_intact());
+        }
+}
+
+// When the room for a larger mesh cannot be had, the mesh is refused whole: nothing drawn, the old
+// room kept for the meshes it fits, and the next try that can allocate draws.
+TEST(Allocation, AMeshThatCannotGrowItsRoomIsRefused) {
+    SKIP_UNLESS_COUNTING();
+    const support::Mesh small = support::sphere_mesh(4, 6, 1.0f),
+                             large = support::sphere_mesh(12, 12, 1.0f);
+    auto draw = [](Device *device, const support::Mesh &m) {
+        return device_draw_mesh(device, m.vertices.data(), m.vertex_count(), m.indices.data(),
+                                m.triangle_count());
+    };
+    test_support::GuardedFrame frame(96, 64, {.prefill = test_support::Prefill::numbered});
+    Device &device = frame.device;
+    device.mode = MODE_WIREFRAME | MODE_COLOR;
+    scene_place_camera(&device, 3.0f, 0, 0);
+    ASSERT_EQ(draw(&device, small), MESH_OK);
+    frame.reset(0x123456);
+    const Vec4 *room = device.mesh_clip;
+
+    refuse_malloc = true;
+    arm();
+    const int refused = draw(&device, large);
+    disarm();
+    refuse_malloc = false;
+    EXPECT_EQ(refused, MESH_NO_MEMORY);
+    EXPECT_TRUE(frame.written().empty());
+    EXPECT_EQ(frame.depth_bits(), std::vector<uint32_t>(frame.pixel_count(), 0u));
+    EXPECT_EQ(device.mesh_clip, room);
+    EXPECT_EQ(device.mesh_capacity, small.vertex_count());
+
+    EXPECT_EQ(draw(&device, small), MESH_OK);
+    EXPECT_FALSE(frame.written().empty());
+    EXPECT_EQ(draw(&device, large), MESH_OK);
+    EXPECT_EQ(device.mesh_capacity, large.vertex_count());
+    EXPECT_TRUE(frame.guards_intact());
 }
 
 // A device on four threads: once device_set_threads has started the workers, 1,000 demo frames

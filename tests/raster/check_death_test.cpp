@@ -42,6 +42,31 @@ TEST(DeviceDeathTest, UnallocatableDeviceStops) {
         unsetenv("ASAN_OPTIONS");
 }
 
+// Caller rows whose pitch is not a multiple of 4, or shorter than a row in either direction, stop
+// the program with the check that failed.
+TEST(DeviceDeathTest, UnusablePitchStops) {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    static uint32_t pixels[64];
+    const int w = 4, h = 3;
+    const struct {
+        int pitch;
+        const char *check;
+    } cases[] = {
+        {4 * w + 2, "pitch_bytes % 4 == 0"},
+        {1, "pitch_bytes % 4 == 0"},
+        {-6, "pitch_bytes % 4 == 0"},
+        {4 * w - 4, "std::abs\\(int64_t\\{pitch_bytes\\}\\) >= 4 \\* int64_t\\{width\\}"},
+        {0, "std::abs"},
+        {-(4 * w - 4), "std::abs"},
+    };
+    for (const auto &c : cases) {
+        Device d;
+        const std::string message = std::string("device\\.cpp:[0-9]+: .*") + c.check;
+        EXPECT_DEATH(device_init_pitch(&d, w, h, pixels + 32, c.pitch), message)
+            << "pitch " << c.pitch;
+    }
+}
+
 #endif
 
 } // namespace

@@ -78,6 +78,35 @@ TEST(GuardedFrame, NumberedPrefillCountsFromTheFirstPixel) {
     EXPECT_TRUE(f.guards_intact());
 }
 
+// Padded rows: the padding words are guards like those around the memory, and rows and pixels
+// are where the pitch puts them, top down or bottom up.
+TEST(GuardedFrame, PaddedRowsGuardTheirPadding) {
+    for (bool bottom_up : {false, true}) {
+        GuardedFrame f(3, 4, {.row_padding = 2, .bottom_up = bottom_up});
+        SCOPED_TRACE(bottom_up ? "bottom up" : "top down");
+        EXPECT_EQ(f.pitch_bytes(), bottom_up ? -20 : 20);
+        EXPECT_EQ(f.memory().size(), 20u + 2 * GuardedFrame::guard_words);
+        EXPECT_EQ(f.row(0), f.pixels() + (bottom_up ? 15 : 0));
+        for (int y = 0; y < 4; y++) EXPECT_EQ(f.device.frame_rows[y], f.row(y)) << "row " << y;
+        EXPECT_TRUE(f.guards_intact());
+        device_plot(&f.device, 2, 1, 0x123456);
+        EXPECT_EQ(f.written(), (std::vector<std::pair<int, int>>{{2, 1}}));
+        std::vector<uint32_t> expected(12, GuardedFrame::blank);
+        expected[1 * 3 + 2] = 0x123456;
+        EXPECT_EQ(f.frame(), expected);
+        f.row(1)[3] = 0; // the first padding word after row 1
+        EXPECT_FALSE(f.guards_intact());
+        f.row(1)[3] = GuardedFrame::guard_word;
+        f.row(3)[4] = 0; // the last padding word after row 3
+        EXPECT_FALSE(f.guards_intact());
+    }
+    GuardedFrame numbered(2, 2, {.prefill = Prefill::numbered, .row_padding = 1});
+    EXPECT_EQ(numbered.memory()[GuardedFrame::guard_words + 2], 2u * 2654435761u);
+    numbered.reset(0);
+    EXPECT_TRUE(numbered.guards_intact()); // the padding keeps its numbers
+    EXPECT_TRUE(numbered.written().empty());
+}
+
 TEST(GuardedFrame, FillsByTheGivenPath) {
     for (int path : {FILL_REFERENCE, FILL_PORTABLE, FILL_AVX2}) {
         if (!fill_path_available(path)) continue;
