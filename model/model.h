@@ -1,0 +1,94 @@
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "../math/vec4.h"
+#include "../pipeline/vertex.h"
+
+namespace orrelin {
+
+// What a model file may hold at most; a file past these is refused before its data is read
+// whole, so that no input exhausts the memory.
+constexpr size_t MODEL_MAX_FILE_BYTES = size_t{128}
+                                        << 20; // any one file: model, MTL, buffer, image
+constexpr int MODEL_MAX_TRIANGLES = 1 << 20;   // after triangulation and instancing
+constexpr int MODEL_MAX_VERTICES = 3 << 20;    // the drawn vertices, likewise
+constexpr int MODEL_MAX_TEXTURES = 64;
+constexpr int MODEL_MAX_IMAGE_SIDE = 8192;      // texels of a texture file, on either side
+constexpr int MODEL_MAX_IMAGE_TEXELS = 1 << 24; // and in all
+constexpr int MODEL_MAX_TEXTURE_SIDE = 1024;    // what the device binds; larger is reduced
+constexpr float MODEL_MAX_COORDINATE = 1e15f;   // |x|, |y|, |z| of a position
+
+// Texels as the device binds them: 0x00RRGGBB words, rows packed, row 0 at the top of the image,
+// at most MODEL_MAX_TEXTURE_SIDE on a side.
+struct ModelTexture {
+    int width = 0;
+    int height = 0;
+    std::vector<uint32_t> texels;
+};
+
+// Triangles drawn with one texture (or none): their vertices and indices are ranges of the
+// model's, the indices counting from the part's first vertex.
+struct ModelPart {
+    int texture; // index into Model::textures, or -1
+    int first_vertex;
+    int vertex_count;
+    int first_index; // 3 per triangle
+    int triangle_count;
+};
+
+// A model ready to draw: every primitive or face group of the file turned into triangles, glTF
+// node transforms applied, in the file's own right-handed coordinates.
+struct Model {
+    // Positions (w 1); u and v with v = 0 at the top row of the texture; colour = the material's
+    // colour times the vertex colour, before lighting. rhw 1.
+    std::vector<Vertex> vertices;
+    // One per vertex: the unit normal (w 0) from the file or, where it has none, of the face; zero
+    // where neither has a direction.
+    std::vector<Vec4> normals;
+    std::vector<int> indices;
+    std::vector<ModelPart> parts;
+    std::vector<ModelTexture> textures;
+    // The bounding sphere: the centre of the axis-aligned box around the vertices, and the largest
+    // distance of a vertex from it (1 for a model without extent).
+    Vec4 centre = {0, 0, 0, 1};
+    float radius = 1;
+    // What went wrong without stopping the load, one line each: a texture that could not be
+    // read, and so is drawn untextured.
+    std::vector<std::string> warnings;
+};
+
+// Where a model's other files (MTL, buffers, images) come from: the file system, or memory for
+// tests and fuzzers. read fills *bytes with the whole file at path, refusing more than limit
+// bytes; on failure *error gets the reason without the file's name ("no such file").
+struct ModelFiles {
+    bool (*read)(void *context, const std::string &path, size_t limit,
+                 std::vector<unsigned char> *bytes, std::string *error);
+    void *context;
+};
+
+// The file system.
+ModelFiles model_files_disk();
+
+// Loads the model at path: a binary glTF when it starts with "glTF", JSON glTF when it starts
+// with '{' (after blanks), Wavefront OBJ when its name ends in .obj; anything else is refused.
+// Files the model names resolve against its folder. On failure *model is left empty and *error
+// holds one line naming the file and the problem.
+bool model_load(Model *model, const char *path, std::string *error);
+
+// The loaders by format, over a file already read: name is the model's path, used in messages
+// and to find the files it names through files.
+bool model_load_obj(Model *model, const std::string &name, const unsigned char *bytes, size_t size,
+                    const ModelFiles *files, std::string *error);
+bool model_load_gltf(Model *model, const std::string &name, const unsigned char *bytes, size_t size,
+                     const ModelFiles *files, std::string *error);
+bool model_load_glb(Model *model, const std::string &name, const unsigned char *bytes, size_t size,
+                    const ModelFiles *files, std::string *error);
+
+// The draw mode a model shows first: MODE_TEXTURE when a part has a texture, else MODE_COLOR.
+int model_default_mode(const Model *model);
+
+} // namespace orrelin

@@ -1,0 +1,47 @@
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "model/model.h"
+
+namespace orrelin {
+
+// What the loaders share while they gather triangles: one list of vertices and indices per
+// texture, in the order the file first uses each, then turned into the model's parts.
+struct ModelBuildPart {
+    int texture;
+    std::vector<Vertex> vertices;
+    std::vector<Vec4> normals;
+    std::vector<int> indices; // from this part's first vertex
+};
+
+struct ModelBuilder {
+    std::vector<ModelBuildPart> parts;
+    long long vertex_total = 0;
+    long long triangle_total = 0;
+};
+
+// The part for texture (-1: none), made on first use.
+ModelBuildPart *model_build_part(ModelBuilder *builder, int texture);
+
+// Counts vertices and triangles about to be added; false, with the reason in *error, past the
+// model's limits.
+bool model_build_count(ModelBuilder *builder, long long vertices, long long triangles,
+                       std::string *error);
+
+// A position the model may hold: finite and within MODEL_MAX_COORDINATE. Otherwise *error says why.
+bool model_position_ok(const Vec4 *p, std::string *error);
+
+// The unit normal of the triangle a, b, c, (b - a) x (c - a) scaled to length 1, or zero for a
+// triangle without area.
+Vec4 model_face_normal(const Vec4 *a, const Vec4 *b, const Vec4 *c);
+
+// n scaled to unit length, w 0; zero when it has no length or is not finite.
+Vec4 model_unit_normal(Vec4 n);
+
+// Moves the parts into *model, in order, and computes its bounding sphere. False, with the reason
+// in *error, when there is no triangle at all.
+bool model_build_finish(ModelBuilder *builder, Model *model, std::string *error);
+
+} // namespace orrelin

@@ -1,0 +1,374 @@
+// Wavefront OBJ with its MTL files: positions (with a colour after them where the file writes
+// one), texture coordinates, normals, faces of three corners or more (fans from the first corner),
+// materials with a diffuse colour (Kd) and a diffuse texture (map_Kd).
+#include <cstdint>
+#include <map>
+#include <new>
+#include <string_view>
+#include <unordered_map>
+#include <vector>
+
+#include "model/decimal.h"
+#include "model/model.h"
+#include "model/model_build.h"
+#include "model/model_paths.h"
+#include "model/model_text.h"
+#include "model/model_texture.h"
+
+namespace orrelin {
+
+namespace {
+
+struct ObjMaterial {
+    Color colour = {1, 1, 1};
+    int texture = -1; // index into the model's textures
+};
+
+struct Corner {
+    int v, vt, vn; // 0-based; vt and vn -1 where absent
+};
+
+struct CornerKey {
+    int v, vt, vn, material;
+    bool operator==(const CornerKey &o) const {
+        return v == o.v && vt == o.vt && vn == o.vn && material == o.material;
+    }
+};
+
+struct CornerHash {
+    size_t operator()(const CornerKey &k) const {
+        uint64_t h = static_cast<uint32_t>(k.v);
+        h = h * 0x9E3779B97F4A7C15ull ^ static_cast<uint32_t>(k.vt);
+        h = h * 0x9E3779B97F4A7C15ull ^ static_cast<uint32_t>(k.vn);
+        h = h * 0x9E3779B97F4A7C15ull ^ static_cast<uint32_t>(k.material);
+        return static_cast<size_t>(h ^ h >> 29);
+    }
+};
+
+struct ObjLoader {
+    Model *model = nullptr;
+    std::string name;   // the OBJ's path, for messages
+    std::string folder; // where the names it holds resolve
+    const ModelFiles *files = nullptr;
+    std::string *error = nullptr;
+
+    std::vector<Vec4> positions;
+    std::vector<Color> colours; // one per position, white where the file gives none
+    std::vector<TexCoord> uvs;
+    std::vector<Vec4> normals;
+    std::vector<ObjMaterial> materials; // 0: the default, white and untextured
+    std::map<std::string, int, std::less<>> material_names;
+    std::map<std::string, int> texture_paths; // resolved path: texture index, or -1 if it failed
+    int material = 0;
+    ModelBuilder builder;
+    // The vertex each corner key became, per part.
+    std::vector<std::unordered_map<CornerKey, int, CornerHash>> shared;
+
+    bool fail(const std::string &file, int line, const std::string &what) {
+        *error = file + ": line " + std::to_string(line) + ": " + what;
+        return false;
+    }
+};
+
+bool read_float(std::string_view word, float *out) {
+    return decimal_to_float(word.data(), word.data() + word.size(), out);
+}
+
+bool finite(float f) {
+    return f - f == 0.0f;
+}
+
+// Numbers from words[first] on, count of them; false on a word that is not a finite number.
+bool read_floats(const std::vector<std::string_view> &words, size_t first, size_t count, float *out,
+                 std::string *why) {
+    for (size_t i = 0; i < count; i++) {
+        if (!read_float(words[first + i], &out[i])) {
+            *why = text_quoted(words[first + i]) + " is not a number";
+            return false;
+        }
+        if (!finite(out[i])) {
+            *why = text_quoted(words[first + i]) + " is not a finite float";
+            return false;
+        }
+    }
+    return true;
+}
+
+int texture_for(ObjLoader *obj, const std::string &mtl_folder, std::string_view reference) {
+    std::string path, why;
+    if (!model_resolve(mtl_folder, std::string(reference), false, &path, &why)) {
+        obj->model->warnings.push_back("texture " + why + "; drawn untextured");
+        return -1;
+    }
+    auto found = obj->texture_paths.find(path);
+    if (found != obj->texture_paths.end()) return found->second;
+    int index = -1;
+    std::vector<unsigned char> bytes;
+    if (static_cast<int>(obj->model->textures.size()) >= MODEL_MAX_TEXTURES)
+        obj->model->warnings.push_back(path + ": more than " + std::to_string(MODEL_MAX_TEXTURES) +
+                                       " textures; drawn untextured");
+    else if (!obj->files->read(obj->files->context, path, MODEL_MAX_FILE_BYTES, &bytes, &why))
+        obj->model->warnings.push_back(path + ": " + why + "; drawn untextured");
+    else {
+        ModelTexture texture;
+        if (model_texture_decode(bytes.data(), bytes.size(), &texture, &why)) {
+            index = static_cast<int>(obj->model->textures.size());
+            obj->model->textures.push_back(std::move(texture));
+        } else
+            obj->model->warnings.push_back(path + ": " + why + "; drawn untextured");
+    }
+    obj->texture_paths[path] = index;
+    return index;
+}
+
+// One MTL file: its materials join the loader's table. A file that cannot be read is a warning.
+bool load_mtl(ObjLoader *obj, std::string_view reference) {
+    std::string path, why;
+    if (!model_resolve(obj->folder, std::string(reference), false, &path, &why)) {
+        obj->model->warnings.push_back("material library " + why + "; its materials are white");
+        return true;
+    }
+    std::vector<unsigned char> bytes;
+    if (!obj->files->read(obj->files->context, path, MODEL_MAX_FILE_BYTES, &bytes, &why)) {
+        obj->model->warnings.push_back(path + ": " + why + "; its materials are white");
+        return true;
+    }
+    TextLines lines;
+    if (!text_begin(&lines, bytes.data(), bytes.size(), &why)) {
+        *obj->error = path + ": " + why;
+        return false;
+    }
+    const std::string mtl_folder = model_folder_of(path);
+    std::vector<std::string_view> words;
+    std::string_view line;
+    int current = -1;
+    while (text_next(&lines, &line, &why)) {
+        text_words(line, &words);
+        if (words.empty()) continue;
+        const std::string_view key = words[0];
+        if (key == "newmtl") {
+            if (words.size() < 2) return obj->fail(path, lines.number, "newmtl without a name");
+            const std::string material(text_rest(line, key));
+            if (obj->materials.size() >= 65536)
+                return obj->fail(path, lines.number, "more than 65536 materials");
+            current = static_cast<int>(obj->materials.size());
+            obj->materials.push_back({});
+            obj->material_names[material] = current;
+        } else if (key == "Kd") {
+            if (current < 0) return obj->fail(path, lines.number, "Kd before any newmtl");
+            float c[3];
+            if (words.size() >= 2 && (words[1] == "spectral" || words[1] == "xyz")) continue;
+            if (words.size() != 2 && words.size() != 4)
+                return obj->fail(path, lines.number, "Kd needs 1 or 3 numbers");
+            if (!read_floats(words, 1, words.size() - 1, c, &why))
+                return obj->fail(path, lines.number, why);
+            if (words.size() == 2) c[1] = c[2] = c[0];
+            obj->materials[current].colour = {c[0], c[1], c[2]};
+        } else if (key == "map_Kd") {
+            if (current < 0) return obj->fail(path, lines.number, "map_Kd before any newmtl");
+            // Options come first ("-s 1 1 1", "-clamp on"); the name is what follows them.
+            size_t i = 1;
+            while (i < words.size() && words[i].size() > 1 && words[i][0] == '-') {
+                i++;
+                float ignored;
+                while (i < words.size() &&
+                       (read_float(words[i], &ignored) || words[i] == "on" || words[i] == "off"))
+                    i++;
+            }
+            if (i >= words.size()) return obj->fail(path, lines.number, "map_Kd without a file");
+            const std::string_view rest = text_rest(line, words[i - 1]);
+            const std::string_view file = i == 1 ? text_rest(line, key) : rest;
+            obj->materials[current].texture = texture_for(obj, mtl_folder, file);
+        }
+    }
+    if (!why.empty()) {
+        *obj->error = path + ": " + why;
+        return false;
+    }
+    return true;
+}
+
+// A face corner "v", "v/vt", "v//vn" or "v/vt/vn"; indices from 1, or negative from the end.
+bool read_corner(ObjLoader *obj, std::string_view word, Corner *c, std::string *why) {
+    const size_t counts[3] = {obj->positions.size(), obj->uvs.size(), obj->normals.size()};
+    const char *names[3] = {"position", "texture coordinate", "normal"};
+    int out[3] = {-1, -1, -1};
+    size_t start = 0;
+    for (int field = 0; field < 3; field++) {
+        size_t slash = word.find('/', start);
+        std::string_view text = word.substr(
+            start, slash == std::string_view::npos ? std::string_view::npos : slash - start);
+        if (field == 0 || !text.empty()) {
+            long long index;
+            if (!decimal_to_int(text.data(), text.data() + text.size(), -(1ll << 40), 1ll << 40,
+                                &index) ||
+                index == 0) {
+                *why = text_quoted(word) + " is not a face corner";
+                return false;
+            }
+            const long long n = static_cast<long long>(counts[field]);
+            const long long resolved = index > 0 ? index - 1 : n + index;
+            if (resolved < 0 || resolved >= n) {
+                *why = std::string(names[field]) + " index " + std::to_string(index) +
+                       " is out of range (" + std::to_string(n) + " so far)";
+                return false;
+            }
+            out[field] = static_cast<int>(resolved);
+        }
+        if (slash == std::string_view::npos) break;
+        if (field == 2) {
+            *why = text_quoted(word) + " is not a face corner";
+            return false;
+        }
+        start = slash + 1;
+    }
+    *c = {out[0], out[1], out[2]};
+    return true;
+}
+
+Vertex corner_vertex(const ObjLoader *obj, const Corner &c) {
+    const Color &k = obj->materials[obj->material].colour;
+    const Color &vc = obj->colours[c.v];
+    Vertex v{};
+    v.pos = obj->positions[c.v];
+    if (c.vt >= 0) v.uv = {obj->uvs[c.vt].u, 1.0f - obj->uvs[c.vt].v};
+    v.color = {k.r * vc.r, k.g * vc.g, k.b * vc.b};
+    v.rhw = 1;
+    return v;
+}
+
+// The triangle a, b, c: corners with normals share their vertex with every other use of the same
+// position, coordinate, normal and material; a triangle with a corner without one gets its own
+// three vertices with the face's normal.
+void add_triangle(ObjLoader *obj, const Corner &a, const Corner &b, const Corner &c) {
+    const int texture = obj->materials[obj->material].texture;
+    ModelBuildPart *part = model_build_part(&obj->builder, texture);
+    const size_t part_index = static_cast<size_t>(part - obj->builder.parts.data());
+    if (obj->shared.size() <= part_index) obj->shared.resize(part_index + 1);
+    const Corner *corners[3] = {&a, &b, &c};
+    if (a.vn >= 0 && b.vn >= 0 && c.vn >= 0) {
+        for (const Corner *corner : corners) {
+            const CornerKey key = {corner->v, corner->vt, corner->vn, obj->material};
+            auto [at, added] =
+                obj->shared[part_index].try_emplace(key, static_cast<int>(part->vertices.size()));
+            if (added) {
+                part->vertices.push_back(corner_vertex(obj, *corner));
+                part->normals.push_back(obj->normals[corner->vn]);
+            }
+            part->indices.push_back(at->second);
+        }
+        return;
+    }
+    const Vec4 n =
+        model_face_normal(&obj->positions[a.v], &obj->positions[b.v], &obj->positions[c.v]);
+    for (const Corner *corner : corners) {
+        part->indices.push_back(static_cast<int>(part->vertices.size()));
+        part->vertices.push_back(corner_vertex(obj, *corner));
+        part->normals.push_back(n);
+    }
+}
+
+bool load(ObjLoader *obj, const unsigned char *bytes, size_t size) {
+    std::string why;
+    TextLines lines;
+    if (!text_begin(&lines, bytes, size, &why)) {
+        *obj->error = obj->name + ": " + why;
+        return false;
+    }
+    obj->materials.push_back({});
+    std::vector<std::string_view> words;
+    std::vector<Corner> corners;
+    std::string_view line;
+    while (text_next(&lines, &line, &why)) {
+        text_words(line, &words);
+        if (words.empty()) continue;
+        const std::string_view key = words[0];
+        const int number = lines.number;
+        if (key == "v") {
+            const size_t n = words.size() - 1;
+            if (n != 3 && n != 4 && n != 6)
+                return obj->fail(obj->name, number,
+                                 "a position needs 3 numbers (4 with w, 6 with a colour)");
+            float f[6];
+            if (!read_floats(words, 1, n, f, &why)) return obj->fail(obj->name, number, why);
+            const Vec4 p = {f[0], f[1], f[2], 1};
+            if (!model_position_ok(&p, &why)) return obj->fail(obj->name, number, why);
+            if (obj->positions.size() >= static_cast<size_t>(MODEL_MAX_VERTICES))
+                return obj->fail(obj->name, number,
+                                 "more than " + std::to_string(MODEL_MAX_VERTICES) + " positions");
+            obj->positions.push_back(p);
+            obj->colours.push_back(n == 6 ? Color{f[3], f[4], f[5]} : Color{1, 1, 1});
+        } else if (key == "vt") {
+            const size_t n = words.size() - 1;
+            if (n < 1 || n > 3)
+                return obj->fail(obj->name, number, "a texture coordinate needs 1 to 3 numbers");
+            float f[3] = {0, 0, 0};
+            if (!read_floats(words, 1, n, f, &why)) return obj->fail(obj->name, number, why);
+            if (obj->uvs.size() >= static_cast<size_t>(MODEL_MAX_VERTICES))
+                return obj->fail(obj->name, number, "too many texture coordinates");
+            obj->uvs.push_back({f[0], f[1]});
+        } else if (key == "vn") {
+            if (words.size() != 4) return obj->fail(obj->name, number, "a normal needs 3 numbers");
+            float f[3];
+            if (!read_floats(words, 1, 3, f, &why)) return obj->fail(obj->name, number, why);
+            if (obj->normals.size() >= static_cast<size_t>(MODEL_MAX_VERTICES))
+                return obj->fail(obj->name, number, "too many normals");
+            obj->normals.push_back(model_unit_normal({f[0], f[1], f[2], 0}));
+        } else if (key == "f") {
+            if (words.size() < 4)
+                return obj->fail(obj->name, number, "a face needs at least 3 corners");
+            corners.clear();
+            for (size_t i = 1; i < words.size(); i++) {
+                Corner c;
+                if (!read_corner(obj, words[i], &c, &why)) return obj->fail(obj->name, number, why);
+                corners.push_back(c);
+            }
+            const long long triangles = static_cast<long long>(corners.size()) - 2;
+            if (!model_build_count(&obj->builder, 3 * triangles, triangles, &why))
+                return obj->fail(obj->name, number, why);
+            for (size_t i = 1; i + 1 < corners.size(); i++)
+                add_triangle(obj, corners[0], corners[i], corners[i + 1]);
+        } else if (key == "usemtl") {
+            const std::string_view material = text_rest(line, key);
+            auto found = obj->material_names.find(material);
+            obj->material = found == obj->material_names.end() ? 0 : found->second;
+        } else if (key == "mtllib") {
+            for (size_t i = 1; i < words.size(); i++)
+                if (!load_mtl(obj, words[i])) return false;
+        }
+        // Groups, objects, smoothing groups, lines, points and free-form geometry are ignored.
+    }
+    if (!why.empty()) {
+        *obj->error = obj->name + ": " + why;
+        return false;
+    }
+    if (!model_build_finish(&obj->builder, obj->model, &why)) {
+        *obj->error = obj->name + ": " + why;
+        return false;
+    }
+    return true;
+}
+
+} // namespace
+
+bool model_load_obj(Model *model, const std::string &name, const unsigned char *bytes, size_t size,
+                    const ModelFiles *files, std::string *error) {
+    *model = Model{};
+    ObjLoader obj;
+    obj.model = model;
+    obj.name = name;
+    obj.folder = model_folder_of(name);
+    obj.files = files;
+    obj.error = error;
+    bool ok;
+    try {
+        ok = load(&obj, bytes, size);
+    } catch (const std::bad_alloc &) {
+        *error = name + ": out of memory";
+        ok = false;
+    }
+    if (!ok) *model = Model{};
+    return ok;
+}
+
+} // namespace orrelin

@@ -1,0 +1,79 @@
+#include "model/model_view.h"
+
+#include <cmath>
+
+#include "raster/mesh.h"
+
+namespace orrelin {
+
+void model_frame_init(ModelFrame *frame, const Model *model) {
+    frame->model = model;
+    frame->lit.assign(model->vertices.size(), Vertex{});
+}
+
+void model_place(Device *device, const Model *model, const ModelView *view, Mat4 *turn) {
+    float zoom = view->zoom;
+    if (!(zoom > 0.0f) || zoom - zoom != 0.0f) zoom = 1.0f;
+    const float k = 3.0f / model->radius;
+    Mat4 move, scale, yaw, pitch, flip, a, b;
+    mat4_translation(&move, -model->centre.x, -model->centre.y, -model->centre.z);
+    mat4_scaling(&scale, k, k, -k);
+    mat4_rotation(&yaw, 0, 1, 0, view->yaw);
+    mat4_rotation(&pitch, 1, 0, 0, view->pitch);
+    mat4_mul(&a, &move, &scale);
+    mat4_mul(&b, &a, &yaw);
+    mat4_mul(&device->transform.world, &b, &pitch);
+
+    mat4_scaling(&flip, 1, 1, -1);
+    mat4_mul(&a, &flip, &yaw);
+    mat4_mul(turn, &a, &pitch);
+
+    const float aspect = static_cast<float>(device->width) / static_cast<float>(device->height);
+    const float t = aspect < 1.0f ? aspect : 1.0f;
+    const float root = static_cast<float>(std::sqrt(static_cast<double>(1.0f + t * t)));
+    const float distance = ((3.15f * root) / t) / zoom;
+    const Vec4 eye = {0, 0, -distance, 1}, at = {0, 0, 0, 1}, up = {0, 1, 0, 1};
+    mat4_look_at(&device->transform.view, &eye, &at, &up);
+    transform_update(&device->transform);
+}
+
+void model_light(const Model *model, const Mat4 *turn, Vertex *out) {
+    const float tx = turn->m[0][2], ty = turn->m[1][2], tz = turn->m[2][2];
+    const size_t n = model->vertices.size();
+    for (size_t i = 0; i < n; i++) {
+        const Vertex &v = model->vertices[i];
+        const Vec4 &normal = model->normals[i];
+        float nz = (normal.x * tx + normal.y * ty) + normal.z * tz;
+        nz = nz < 0.0f ? -nz : nz;
+        nz = nz > 1.0f ? 1.0f : nz;
+        const float light = 0.25f + 0.75f * nz;
+        out[i] = v;
+        out[i].color = {v.color.r * light, v.color.g * light, v.color.b * light};
+    }
+}
+
+void model_render_frame(Device *device, ModelFrame *frame, int mode, const ModelView *view) {
+    const Model *model = frame->model;
+    device_clear(device, 1);
+    Mat4 turn;
+    model_place(device, model, view, &turn);
+    model_light(model, &turn, frame->lit.data());
+    for (const ModelPart &part : model->parts) {
+        int part_mode = mode;
+        if (mode & MODE_TEXTURE) {
+            if (part.texture >= 0) {
+                const ModelTexture &texture = model->textures[static_cast<size_t>(part.texture)];
+                device_set_texture(device, texture.texels.data(), 4 * texture.width, texture.width,
+                                   texture.height);
+            } else {
+                part_mode = (mode & ~MODE_TEXTURE) | MODE_COLOR;
+            }
+        }
+        device->mode = part_mode;
+        device_draw_mesh(device, frame->lit.data() + part.first_vertex, part.vertex_count,
+                         model->indices.data() + part.first_index, part.triangle_count);
+    }
+    device->mode = mode;
+}
+
+} // namespace orrelin
