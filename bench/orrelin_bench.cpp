@@ -176,6 +176,79 @@ BENCHMARK(BM_RandomTriangles)
     ->UseRealTime()
     ->Unit(benchmark::kMillisecond);
 
+// The small set again under CLIP_CUT, without culling and with CULL_BACK. Every triangle lies
+// inside the view volume and goes straight to the path it takes under CLIP_REJECT, so without
+// culling this costs what BM_RandomTriangles/0/2 does; culling adds the facing test and drops the
+// half that faces away.
+void BM_RandomTrianglesCut(benchmark::State &state) {
+    const int culling = static_cast<int>(state.range(0));
+    BenchTarget t(bench_width, bench_height);
+    mat4_identity(&t.device.transform.world);
+    mat4_identity(&t.device.transform.view);
+    transform_update(&t.device.transform);
+    t.device.mode = MODE_TEXTURE;
+    device_set_clipping(&t.device, CLIP_CUT);
+    device_set_culling(&t.device, culling);
+    std::vector<Vertex> tris;
+    bench_make_triangles(&tris, SET_SMALL, bench_width, bench_height);
+    for (auto _ : state) {
+        state.PauseTiming();
+        device_clear(&t.device, 1);
+        state.ResumeTiming();
+        for (size_t i = 0; i + 2 < tris.size(); i += 3)
+            device_draw_triangle(&t.device, &tris[i], &tris[i + 1], &tris[i + 2]);
+        benchmark::ClobberMemory();
+    }
+    state.SetLabel(culling == CULL_BACK ? "small/texture, cut, back culled" : "small/texture, cut");
+}
+BENCHMARK(BM_RandomTrianglesCut)
+    ->Arg(CULL_NONE)
+    ->Arg(CULL_BACK)
+    ->UseRealTime()
+    ->Unit(benchmark::kMillisecond);
+
+// A ground plane under CLIP_CUT, seen from just above: 2 x 32 x 32 triangles over 4000 x 4000,
+// finest around the eye, reaching behind it, past every side and beyond the far plane, so most
+// of those in view are cut at the near or far plane or drawn in the guard band. The depth clear
+// is not timed.
+void BM_GroundCut(benchmark::State &state) {
+    const int mode = static_cast<int>(state.range(0));
+    BenchTarget t(bench_width, bench_height);
+    mat4_identity(&t.device.transform.world);
+    Vec4 eye = {0.37f, -0.21f, 0.3f, 1}, at = {20, 3, -2.5f, 1}, up = {0, 0, 1, 1};
+    mat4_look_at(&t.device.transform.view, &eye, &at, &up);
+    transform_update(&t.device.transform);
+    t.device.mode = mode;
+    device_set_clipping(&t.device, CLIP_CUT);
+    constexpr int n = 32;
+    auto corner = [](int i, int j, float u, float v) {
+        const float si = static_cast<float>(2 * i - n) / n, sj = static_cast<float>(2 * j - n) / n;
+        return Vertex{{2000 * si * si * si, 2000 * sj * sj * sj, 0, 1}, {u, v}, {u, v, 0.5f}, 1};
+    };
+    std::vector<Vertex> tris;
+    for (int i = 0; i < n; i++)
+        for (int j = 0; j < n; j++) {
+            const Vertex a = corner(i, j, 0, 0), b = corner(i + 1, j, 1, 0);
+            const Vertex c = corner(i + 1, j + 1, 1, 1), d = corner(i, j + 1, 0, 1);
+            tris.insert(tris.end(), {a, b, c, c, d, a});
+        }
+    for (auto _ : state) {
+        state.PauseTiming();
+        device_clear(&t.device, 1);
+        state.ResumeTiming();
+        for (size_t i = 0; i + 2 < tris.size(); i += 3)
+            device_draw_triangle(&t.device, &tris[i], &tris[i + 1], &tris[i + 2]);
+        benchmark::ClobberMemory();
+    }
+    state.SetLabel(scene_mode_name(mode));
+}
+BENCHMARK(BM_GroundCut)
+    ->Arg(MODE_WIREFRAME)
+    ->Arg(MODE_TEXTURE)
+    ->Arg(MODE_COLOR)
+    ->UseRealTime()
+    ->Unit(benchmark::kMillisecond);
+
 // Every thread the processor offers (at most the DEVICE_MAX_THREADS a device takes), the "all
 // threads" of the threaded benchmarks; the count is in each one's label.
 int all_threads() {

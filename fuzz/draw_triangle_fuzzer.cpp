@@ -3,9 +3,12 @@
 //   u8 width - 1 (mod 64), u8 height - 1 (mod 64), u8 flags, u8 clear mode,
 //   u16 texture width - 1 (mod 1024), u16 texture height - 1 (mod 1024), u8 extra pitch words,
 //   u32 foreground, u32 background, 16 floats world, 16 floats view,
-//   then up to 16 records of: u8 mode (0..7), three vertices of ten floats.
+//   then up to 16 records of: u8 choice, three vertices of ten floats.
 // flags bit 0: write the world matrix, bit 1: write the view matrix, bit 2: bind the texture.
+// choice bits 0-2: the mode; bit 3: CLIP_CUT instead of CLIP_REJECT; bits 4-5: the culling
+// (0 none, 1 back, 2 front, 3 a value the device must refuse, keeping the last choice).
 
+#include <cmath>
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
@@ -45,13 +48,21 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
     fuzz::check_default_texture(&device);
 
     for (int i = 0; i < 16 && !in.empty(); i++) {
-        device.mode = in.u8() & 7;
+        const int choice = in.u8();
+        device.mode = choice & 7;
+        FUZZ_EXPECT(device_set_clipping(&device, choice >> 3 & 1));
+        const int culling = choice >> 4 & 3, last = device.culling;
+        const bool taken = device_set_culling(&device, culling);
+        FUZZ_EXPECT(taken == (culling != 3) && device.culling == (taken ? culling : last));
         Vertex v[3];
         for (Vertex &vertex : v) in.vertex(&vertex);
         const Vertex copy[3] = {v[0], v[1], v[2]};
         device_draw_triangle(&device, &v[0], &v[1], &v[2]);
         fuzz::check_frame(frame);
         fuzz::check_default_texture(&device);
+        // A NaN never passes the depth test, so none is ever stored.
+        for (int y = 0; y < height; y++)
+            for (int x = 0; x < width; x++) FUZZ_EXPECT(!std::isnan(device.depth_rows[y][x]));
         FUZZ_EXPECT(std::memcmp(copy, v, sizeof v) == 0); // the vertices are read only
     }
     if (flags & 4) texture.check();

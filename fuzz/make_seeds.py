@@ -9,8 +9,13 @@ HERE = os.path.dirname(os.path.abspath(__file__))
 NAN, INF, DENORMAL, HUGE = float("nan"), float("inf"), 1e-40, 1e38
 
 IDENTITY = [1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1]
-# Camera at (3, 0, 0) looking at the origin with +z up.
+# Camera at (3, 0, 0) looking at the origin with +z up; at (1.5, 0, 0), near enough for the near
+# plane to cut the cube's faces.
 LOOK_AT = [0, 0, -1, 0, -1, 0, 0, 0, 0, 1, 0, 0, -0.0, -0.0, 3, 1]
+LOOK_AT_NEAR = [0, 0, -1, 0, -1, 0, 0, 0, 0, 1, 0, 0, -0.0, -0.0, 1.5, 1]
+# Bits of a draw_triangle record's choice byte above the mode.
+CUT = 8
+CULL_BACK, CULL_FRONT, CULL_REFUSED = 16, 32, 48
 CUBE = [(1, -1, 1), (-1, -1, 1), (-1, 1, 1), (1, 1, 1),
         (1, -1, -1), (-1, -1, -1), (-1, 1, -1), (1, 1, -1)]
 
@@ -57,6 +62,22 @@ def draw_triangle_seeds():
     write("draw_triangle", "extreme_values", triangle_header(32, 32, 7, 1, 16, 16, 1, IDENTITY, IDENTITY) + extremes)
     world = [HUGE, 0, 0, 0, 0, DENORMAL, 0, 0, 0, 0, NAN, 0, 0, 0, 0, INF]
     write("draw_triangle", "extreme_matrices", triangle_header(16, 16, 3, 1, 1, 1, 1, world) + body[:121])
+    # The cube close up, cut at the near plane, under every culling choice and a refused one.
+    near = b""
+    choices = [CUT | 7, CUT | CULL_BACK | 3, CUT | CULL_FRONT | 6, CUT | CULL_REFUSED | 5,
+               CULL_BACK | 7, CUT | 1]
+    for i, (a, b, c) in enumerate(face):
+        near += bytes([choices[i]])
+        for k, corner in enumerate((a, b, c)):
+            near += vertex(*CUBE[corner], 1.0, *uvs[k])
+    write("draw_triangle", "cut_and_cull",
+          triangle_header(48, 40, 7, 1, 64, 64, 1, IDENTITY, LOOK_AT_NEAR) + near)
+    # Corners behind the eye, past the guard band, huge, tiny and not finite, cut.
+    cut = b""
+    for value in (NAN, INF, -INF, DENORMAL, HUGE, -HUGE, 1e20, -3.0):
+        cut += bytes([CUT | 7]) + vertex(value, 0.5, -0.5, 1) + vertex(0.5, value, 0.5, value) + vertex(-0.3, 0.2, value, 2)
+        cut += bytes([CUT | CULL_BACK | 3]) + vertex(-value, value, 0.5, 1) + vertex(0.9, -0.9, 2, 1) + vertex(0, 0, -1, -value)
+    write("draw_triangle", "cut_extremes", triangle_header(32, 24, 7, 1, 16, 16, 1, IDENTITY, IDENTITY) + cut)
 
 
 def mesh_header(w, h, flags, clear, choice, rows, tw, th, extra, world=IDENTITY, view=LOOK_AT):

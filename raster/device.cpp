@@ -114,6 +114,8 @@ void init_device(Device *device, int width, int height, uint32_t *fb, int64_t pi
     device->mode = MODE_WIREFRAME;
     device->fill = fill_path_default();
     device->threads = nullptr;
+    device->clipping = CLIP_REJECT;
+    device->culling = CULL_NONE;
     device->mesh_clip = nullptr;
     device->mesh_capacity = 0;
 }
@@ -149,6 +151,18 @@ int device_thread_count(const Device *device) {
 bool device_set_fill(Device *device, int path) {
     if (!fill_path_available(path)) return false;
     device->fill = path;
+    return true;
+}
+
+bool device_set_clipping(Device *device, int choice) {
+    if (choice != CLIP_REJECT && choice != CLIP_CUT) return false;
+    device->clipping = choice;
+    return true;
+}
+
+bool device_set_culling(Device *device, int choice) {
+    if (choice != CULL_NONE && choice != CULL_BACK && choice != CULL_FRONT) return false;
+    device->culling = choice;
     return true;
 }
 

@@ -18,6 +18,20 @@ enum : int {
     MODE_COLOR = 4,     // fill with the interpolated vertex colour
 };
 
+// What a triangle that is not wholly inside the view volume becomes.
+enum : int {
+    CLIP_REJECT = 0, // dropped whole, fill and lines
+    CLIP_CUT = 1,    // cut at the near and far planes, drawn within a guard band on the sides
+};
+
+// Which facing of triangles is dropped, fill and lines. A triangle whose corners run
+// counter-clockwise as the viewer sees the screen faces front.
+enum : int {
+    CULL_NONE = 0,  // both are drawn
+    CULL_BACK = 1,  // clockwise triangles are dropped
+    CULL_FRONT = 2, // counter-clockwise triangles are dropped
+};
+
 // Packed pixels are 0x00RRGGBB words. Every buffer is reached through a table of row pointers,
 // table[y][x], row 0 at the top.
 //
@@ -51,12 +65,15 @@ struct Device {
     DeviceThreads *threads; // the workers of device_set_threads, or null
     Vec4 *mesh_clip;        // device_draw_mesh's clip-space corners, one per vertex, or null
     int mesh_capacity;      // vertices mesh_clip has room for
+    int clipping;           // CLIP_REJECT or CLIP_CUT
+    int culling;            // CULL_NONE, CULL_BACK or CULL_FRONT
 };
 
-// Allocates the block and sets every field; fill becomes fill_path_default(). fb is caller pixel
-// memory of height rows of exactly width pixels, or null for the internal area. Neither buffer is
-// cleared. A negative size counts as 0; a block that cannot be allocated (or whose size cannot be
-// represented) is fatal. The same as device_init_pitch(device, width, height, fb, 4 * width).
+// Allocates the block and sets every field; fill becomes fill_path_default(), clipping
+// CLIP_REJECT and culling CULL_NONE. fb is caller pixel memory of height rows of exactly width
+// pixels, or null for the internal area. Neither buffer is cleared. A negative size counts as 0;
+// a block that cannot be allocated (or whose size cannot be represented) is fatal. The same as
+// device_init_pitch(device, width, height, fb, 4 * width).
 void device_init(Device *device, int width, int height, uint32_t *fb);
 
 // device_init over caller pixel memory whose rows start pitch_bytes apart: row y begins at
@@ -71,6 +88,14 @@ void device_init_pitch(Device *device, int width, int height, uint32_t *fb, int 
 // Makes the device fill by path. Returns false, and leaves fill as it was, when this build on
 // this processor cannot fill by path.
 bool device_set_fill(Device *device, int path);
+
+// Makes the device clip by choice (CLIP_REJECT or CLIP_CUT). Returns false, and leaves clipping
+// as it was, for any other value.
+bool device_set_clipping(Device *device, int choice);
+
+// Makes the device cull by choice (CULL_NONE, CULL_BACK or CULL_FRONT). Returns false, and leaves
+// culling as it was, for any other value.
+bool device_set_culling(Device *device, int choice);
 
 // The number of threads that draw for the device, the caller's own included: clears and filled
 // trapezoids split their rows between them, each row drawn by one thread with the same

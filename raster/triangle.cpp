@@ -3,6 +3,8 @@
 #include <cmath>
 
 #include "math/convert.h"
+#include "raster/clip_draw.h"
+#include "raster/cull.h"
 #include "raster/fill_plan.h"
 #include "raster/trapezoid.h"
 #include "raster/triangle_draw.h"
@@ -35,7 +37,12 @@ void triangle_draw_clipped(Device *device, const Vertex *v1, const Vertex *v2, c
                            const Vec4 *c1, const Vec4 *c2, const Vec4 *c3) {
     const int mode = device->mode;
     const Transform *ts = &device->transform;
-    if (corner_outside(c1) || corner_outside(c2) || corner_outside(c3)) return;
+    if (corner_outside(c1) || corner_outside(c2) || corner_outside(c3)) {
+        if (device->clipping == CLIP_CUT) clip_draw_triangle(device, v1, v2, v3, c1, c2, c3);
+        return;
+    }
+    // Wholly inside: drawn as it always was, whatever the clipping.
+    if (device->culling != CULL_NONE && cull_drops(device->culling, c1, c2, c3)) return;
 
     Vec4 p1, p2, p3;
     transform_to_screen(ts, &p1, c1);

@@ -66,11 +66,14 @@ void set_threads(const CaseRun *run, Device *device) {
         test_support::split_everything(device, run->threads);
 }
 
-// A guarded target for the case, on the run's path and threads.
+// A guarded target for the case, on the run's path and threads, clipping and culling as the case
+// says.
 struct CaseTarget : GuardedFrame {
     CaseTarget(const GoldenCase *c, const CaseRun *run)
         : GuardedFrame(c->width, c->height, case_frame_options(run->path)) {
         set_threads(run, &device);
+        device_set_clipping(&device, c->clipping);
+        device_set_culling(&device, c->culling);
     }
 };
 
@@ -258,6 +261,50 @@ void run_scanlines(const GoldenCase *c, const CaseRun *run, CaseSink *sink) {
     take_picture(run, sink, &t);
 }
 
+// The ground z = 0 from -2000 to 2000 on both axes (beyond the far plane on every side), an
+// n x n grid of squares growing from the middle outwards by a cube law, fine around the eyes;
+// every square carries the whole checker, every grid corner a random colour.
+void run_ground(const GoldenCase *c, const CaseRun *run, CaseSink *sink) {
+    Rng rng(c->seed);
+    CaseTarget t(c, run);
+    scene_make_checker(&t.device);
+    t.device.mode = c->mode;
+    t.device.foreground = 0x123456;
+    constexpr int n = 24;
+    Vertex grid[n + 1][n + 1];
+    for (int i = 0; i <= n; i++)
+        for (int j = 0; j <= n; j++) {
+            const float si = static_cast<float>(2 * i - n) / n,
+                        sj = static_cast<float>(2 * j - n) / n;
+            grid[i][j] = random_vertex(&rng, 0, 1);
+            grid[i][j].pos = {2000 * si * si * si, 2000 * sj * sj * sj, 0, 1};
+        }
+    // Eye, then the point looked at.
+    static const float views[][6] = {
+        {0.37f, -0.21f, 0.3f, 20, 3, -2.5f}, {-1.3f, 0.6f, 0.05f, -9, 14, -2.5f},
+        {0.5f, 0.5f, 300, 600, 100, 0},      {0.2f, 0.1f, -0.4f, 10, -5, 1.5f},
+        {0.05f, 0.02f, 0.6f, 3, 1, -4},      {0.1f, 0.2f, 2.5f, -3, -12, -4},
+    };
+    for (const auto &v : views) {
+        device_clear(&t.device, 1);
+        Vec4 eye = {v[0], v[1], v[2], 1}, at = {v[3], v[4], v[5], 1}, up = {0, 0, 1, 1};
+        mat4_look_at(&t.device.transform.view, &eye, &at, &up);
+        transform_update(&t.device.transform);
+        for (int i = 0; i < n; i++)
+            for (int j = 0; j < n; j++) {
+                Vertex a = grid[i][j], b = grid[i + 1][j], d = grid[i + 1][j + 1],
+                       e = grid[i][j + 1];
+                a.uv = {0, 0};
+                b.uv = {1, 0};
+                d.uv = {1, 1};
+                e.uv = {0, 1};
+                device_draw_triangle(&t.device, &a, &b, &d);
+                device_draw_triangle(&t.device, &d, &e, &a);
+            }
+        take_picture(run, sink, &t);
+    }
+}
+
 } // namespace
 
 void golden_case_run(const GoldenCase *c, const CaseRun *run, CaseSink *sink) {
@@ -274,6 +321,8 @@ void golden_case_run(const GoldenCase *c, const CaseRun *run, CaseSink *sink) {
         return run_trapezoids(c, run, sink);
     case KIND_SCANLINE:
         return run_scanlines(c, run, sink);
+    case KIND_GROUND:
+        return run_ground(c, run, sink);
     }
 }
 

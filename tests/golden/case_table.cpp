@@ -10,8 +10,10 @@ constexpr GoldenCase frame(const char *name, int mode, const char *angle, const 
     return {name, KIND_FRAME, mode, width, height, angle, distance, 0, 0, 0};
 }
 
-constexpr GoldenCase sweep(const char *name, int mode, int width, int height, int frames) {
-    return {name, KIND_SWEEP, mode, width, height, nullptr, nullptr, frames, 0, 0};
+constexpr GoldenCase sweep(const char *name, int mode, int width, int height, int frames,
+                           int clipping = CLIP_REJECT, int culling = CULL_NONE) {
+    return {name,    KIND_SWEEP, mode, width, height,   nullptr,
+            nullptr, frames,     0,    0,     clipping, culling};
 }
 
 constexpr GoldenCase clear(const char *name, int mode, int width, int height, uint32_t background) {
@@ -19,8 +21,10 @@ constexpr GoldenCase clear(const char *name, int mode, int width, int height, ui
 }
 
 constexpr GoldenCase random_triangles(const char *name, int mode, int width, int height,
-                                      uint64_t seed) {
-    return {name, KIND_RANDOM, mode, width, height, nullptr, nullptr, 0, 0, seed};
+                                      uint64_t seed, int clipping = CLIP_REJECT,
+                                      int culling = CULL_NONE) {
+    return {name,    KIND_RANDOM, mode, width, height,   nullptr,
+            nullptr, 0,           0,    seed,  clipping, culling};
 }
 
 constexpr GoldenCase trapezoids(const char *name, int mode, int width, int height, uint64_t seed) {
@@ -29,6 +33,12 @@ constexpr GoldenCase trapezoids(const char *name, int mode, int width, int heigh
 
 constexpr GoldenCase scanlines(const char *name, int mode, int width, int height, uint64_t seed) {
     return {name, KIND_SCANLINE, mode, width, height, nullptr, nullptr, 0, 0, seed};
+}
+
+constexpr GoldenCase ground(const char *name, int mode, int width, int height, uint64_t seed,
+                            int clipping, int culling = CULL_NONE) {
+    return {name,    KIND_GROUND, mode, width, height,   nullptr,
+            nullptr, 0,           0,    seed,  clipping, culling};
 }
 
 } // namespace
@@ -159,6 +169,34 @@ const GoldenCase golden_cases[] = {
     scanlines("scanline_33x17_mode5", 5, 33, 17, 42),
     scanlines("scanline_33x17_mode6", 6, 33, 17, 45),
     scanlines("scanline_33x17_mode7", 7, 33, 17, 48),
+
+    // Cutting at the near and far planes, with the sides drawn in the guard band: the cube's
+    // sweep (near distances put the eye inside it), random triangles around and behind the eye,
+    // and the ground plane.
+    sweep("sweep_cut_320x240_mode7", 7, 320, 240, 150, CLIP_CUT),
+    sweep("sweep_cut_61x47_mode1", 1, 61, 47, 400, CLIP_CUT),
+    sweep("sweep_cut_61x47_mode2", 2, 61, 47, 400, CLIP_CUT),
+    sweep("sweep_cut_61x47_mode4", 4, 61, 47, 400, CLIP_CUT),
+    random_triangles("random_cut_200x150_mode0", 0, 200, 150, 49, CLIP_CUT),
+    random_triangles("random_cut_200x150_mode1", 1, 200, 150, 50, CLIP_CUT),
+    random_triangles("random_cut_200x150_mode2", 2, 200, 150, 51, CLIP_CUT),
+    random_triangles("random_cut_200x150_mode4", 4, 200, 150, 52, CLIP_CUT),
+    random_triangles("random_cut_200x150_mode7", 7, 200, 150, 53, CLIP_CUT),
+    random_triangles("random_cut_33x17_mode3", 3, 33, 17, 54, CLIP_CUT),
+    random_triangles("random_cut_33x17_mode5", 5, 33, 17, 55, CLIP_CUT),
+    ground("ground_cut_160x120_mode1", 1, 160, 120, 56, CLIP_CUT),
+    ground("ground_cut_160x120_mode2", 2, 160, 120, 57, CLIP_CUT),
+    ground("ground_cut_160x120_mode4", 4, 160, 120, 58, CLIP_CUT),
+    ground("ground_cut_160x120_mode7", 7, 160, 120, 59, CLIP_CUT),
+    ground("ground_cut_37x91_mode5", 5, 37, 91, 60, CLIP_CUT),
+    // Culling (back or front in the name), under either clipping choice.
+    random_triangles("random_back_200x150_mode7", 7, 200, 150, 61, CLIP_REJECT, CULL_BACK),
+    random_triangles("random_front_200x150_mode5", 5, 200, 150, 62, CLIP_REJECT, CULL_FRONT),
+    random_triangles("random_cut_back_200x150_mode2", 2, 200, 150, 63, CLIP_CUT, CULL_BACK),
+    random_triangles("random_cut_front_33x17_mode7", 7, 33, 17, 64, CLIP_CUT, CULL_FRONT),
+    sweep("sweep_cut_back_61x47_mode7", 7, 61, 47, 400, CLIP_CUT, CULL_BACK),
+    ground("ground_cut_back_160x120_mode7", 7, 160, 120, 65, CLIP_CUT, CULL_BACK),
+    ground("ground_front_160x120_mode3", 3, 160, 120, 66, CLIP_REJECT, CULL_FRONT),
 };
 
 const size_t golden_case_count = sizeof golden_cases / sizeof golden_cases[0];
@@ -170,8 +208,8 @@ const GoldenCase *golden_case_find(const char *name) {
 }
 
 std::string golden_case_settings(const GoldenCase *c) {
-    static const char *const kind_names[] = {"frame",  "sweep",     "clear",
-                                             "random", "trapezoid", "scanline"};
+    static const char *const kind_names[] = {"frame",     "sweep",    "clear", "random",
+                                             "trapezoid", "scanline", "ground"};
     std::string text = std::string(kind_names[c->kind]) + " mode=" + std::to_string(c->mode);
     if (c->kind == KIND_FRAME)
         text += std::string(" angle=") + c->angle + " distance=" + c->distance;
@@ -183,5 +221,8 @@ std::string golden_case_settings(const GoldenCase *c) {
         text += std::string(" background=") + hex;
     }
     if (c->kind >= KIND_RANDOM) text += " seed=" + std::to_string(c->seed);
+    if (c->clipping == CLIP_CUT) text += " clipping=cut";
+    if (c->culling == CULL_BACK) text += " culling=back";
+    if (c->culling == CULL_FRONT) text += " culling=front";
     return text;
 }

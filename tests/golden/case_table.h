@@ -4,6 +4,8 @@
 #include <cstdint>
 #include <string>
 
+#include "raster/device.h"
+
 // What a golden case draws, and so what its hash covers.
 enum GoldenKind : int {
     // One demo frame through the frame tool's own code (frame_render): the packed pixels, as
@@ -23,6 +25,11 @@ enum GoldenKind : int {
     // 400 direct span calls (starts far left, spans past the right edge, steps below one ulp,
     // non-finite values): each span record after its call, then the target.
     KIND_SCANLINE,
+    // A ground plane that reaches behind the eye and past every side of the view, with the
+    // checker on every square and random corner colours, seen from six eyes (just above it,
+    // almost on it, high enough for the far plane to cut it, from below, steeply down with the
+    // near plane cutting away the ground at the feet): each frame as for a sweep.
+    KIND_GROUND,
 };
 
 struct GoldenCase {
@@ -35,7 +42,9 @@ struct GoldenCase {
     const char *distance; // frames: likewise
     int frames;           // sweeps: how many frames
     uint32_t background;  // clears
-    uint64_t seed;        // random triangles, trapezoids and spans: the support::Rng seed
+    uint64_t seed;        // random triangles, trapezoids, spans, ground: the support::Rng seed
+    int clipping = CLIP_REJECT; // sweeps, random triangles, ground: the devices' clipping
+    int culling = CULL_NONE;    // likewise their culling
 };
 
 extern const GoldenCase golden_cases[];
@@ -45,5 +54,6 @@ extern const size_t golden_case_count;
 const GoldenCase *golden_case_find(const char *name);
 
 // The settings the reference file records beside a case's hash, e.g.
-// "frame mode=2 angle=1.0 distance=3.5 size=960x720".
+// "frame mode=2 angle=1.0 distance=3.5 size=960x720"; clipping and culling are named only when
+// they are not the defaults ("random mode=7 size=200x150 seed=50 clipping=cut culling=back").
 std::string golden_case_settings(const GoldenCase *c);

@@ -300,18 +300,22 @@ TEST(Allocation, TriangleDrawingAllocatesNothingInAnyModeOnEveryPath) {
         scene_make_checker(&device);
 
         arm();
-        for (int mode = 0; mode < 8; mode++) {
-            device.mode = mode;
-            device_clear(&device, mode & 1);
-            // Near enough for faces to be dropped at the near plane, and far away.
-            for (float distance : {2.2f, 3.5f, 40.0f}) {
-                scene_place_camera(&device, distance, 0, 0);
-                for (int step = 0; step < 16; step++)
-                    scene_draw_cube(&device, 0.4f * static_cast<float>(step));
+        for (int clipping : {CLIP_REJECT, CLIP_CUT})
+            for (int mode = 0; mode < 8; mode++) {
+                device_set_clipping(&device, clipping);
+                device_set_culling(&device, mode % 3); // none, back and front in turn
+                device.mode = mode;
+                device_clear(&device, mode & 1);
+                // Near enough for faces to be dropped or cut at the near plane, inside the
+                // cube, and far away.
+                for (float distance : {2.2f, 0.5f, 3.5f, 40.0f}) {
+                    scene_place_camera(&device, distance, 0, 0);
+                    for (int step = 0; step < 16; step++)
+                        scene_draw_cube(&device, 0.4f * static_cast<float>(step));
+                }
+                // A degenerate triangle.
+                device_draw_triangle(&device, &cube_mesh[0], &cube_mesh[0], &cube_mesh[1]);
             }
-            // A degenerate triangle.
-            device_draw_triangle(&device, &cube_mesh[0], &cube_mesh[0], &cube_mesh[1]);
-        }
         disarm();
         EXPECT_EQ(allocations.load(), 0);
         EXPECT_EQ(releases.load(), 0);

@@ -53,6 +53,8 @@ TEST(DeviceInit, OneBlockInTheStatedOrder) {
     EXPECT_EQ(d.mode, MODE_WIREFRAME);
     EXPECT_EQ(d.background, 0xC0C0C0u);
     EXPECT_EQ(d.foreground, 0u);
+    EXPECT_EQ(d.clipping, CLIP_REJECT);
+    EXPECT_EQ(d.culling, CULL_NONE);
     Transform ts;
     transform_init(&ts, w, h);
     EXPECT_EQ(std::memcmp(&d.transform, &ts, sizeof ts), 0);
@@ -241,6 +243,35 @@ TEST(DeviceRelease, NullsTheTablesAndASecondCallFreesNothing) {
     device_release(&d);             // under ASan a double free would fail here
     device_init(&d, 2, 2, nullptr); // a released record may be initialised again
     device_release(&d);
+}
+
+TEST(DeviceSetClippingAndCulling, TakeTheirChoicesAndRefuseAnythingElse) {
+    GuardedFrame f(2, 2);
+    Device *d = &f.device;
+    // Each call in turn: the value asked for, whether it is taken, the field afterwards.
+    struct Call {
+        int value;
+        bool taken;
+        int after;
+    };
+    const Call clipping[] = {{CLIP_CUT, true, CLIP_CUT},
+                             {2, false, CLIP_CUT},
+                             {-1, false, CLIP_CUT},
+                             {CLIP_REJECT, true, CLIP_REJECT},
+                             {CLIP_CUT + 8, false, CLIP_REJECT},
+                             {CLIP_CUT, true, CLIP_CUT}};
+    const Call culling[] = {{CULL_BACK, true, CULL_BACK}, {3, false, CULL_BACK},
+                            {-2, false, CULL_BACK},       {CULL_FRONT, true, CULL_FRONT},
+                            {INT_MIN, false, CULL_FRONT}, {CULL_NONE, true, CULL_NONE}};
+    for (const auto &c : clipping) {
+        EXPECT_EQ(device_set_clipping(d, c.value), c.taken) << c.value;
+        EXPECT_EQ(d->clipping, c.after) << c.value;
+    }
+    for (const auto &c : culling) {
+        EXPECT_EQ(device_set_culling(d, c.value), c.taken) << c.value;
+        EXPECT_EQ(d->culling, c.after) << c.value;
+    }
+    EXPECT_EQ(d->clipping, CLIP_CUT); // one setter leaves the other field alone
 }
 
 std::vector<uint32_t> ramp_rows(int h, int mode) {
