@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "model/model_view.h"
 #include "raster/device.h"
 #include "scene/scene.h"
 #include "screen/keys.h"
@@ -26,6 +27,18 @@ int threads_from_environment() {
                  "ORRELIN_THREADS=%s is not a whole number from 1 to %d; drawing on one thread\n",
                  value, DEVICE_MAX_THREADS);
     return 1;
+}
+
+// Space: the next of the three draw modes, once per press.
+void step_mode(int *mode_index, int *space_latch) {
+    if (screen_keys[KEY_SPACE]) {
+        if (*space_latch == 0) {
+            *space_latch = 1;
+            if (++*mode_index == 3) *mode_index = 0;
+        }
+    } else {
+        *space_latch = 0;
+    }
 }
 
 } // namespace
@@ -69,5 +82,36 @@ int demo_run() {
         screen_sleep(1);
     }
     // The device, the pixel memory and the window go with the process.
+    return 0;
+}
+
+int demo_run_model(const orrelin::Model *model) {
+    const int states[3] = {MODE_WIREFRAME, MODE_TEXTURE, MODE_COLOR};
+    int mode_index = orrelin::model_default_mode(model) == MODE_TEXTURE ? 1 : 2;
+    int space_latch = 0;
+    orrelin::ModelView view;
+
+    if (screen_open(960, 720, L"Orrelin v1.0") != 0) return -1;
+
+    Device device;
+    device_init(&device, 960, 720, screen_pixels);
+    device_set_threads(&device, threads_from_environment());
+    device_set_clipping(&device, CLIP_CUT);
+    orrelin::ModelFrame frame;
+    orrelin::model_frame_init(&frame, model);
+
+    while (screen_exit == 0 && screen_keys[KEY_ESCAPE] == 0) {
+        screen_pump();
+        if (screen_keys[KEY_UP]) view.zoom = view.zoom + 0.01f;
+        if (screen_keys[KEY_DOWN]) view.zoom = view.zoom - 0.01f;
+        // Never through the model's centre and out the other side: the zoom stays positive.
+        if (view.zoom < 0.05f) view.zoom = 0.05f;
+        if (screen_keys[KEY_LEFT]) view.yaw = view.yaw + 0.01f;
+        if (screen_keys[KEY_RIGHT]) view.yaw = view.yaw - 0.01f;
+        step_mode(&mode_index, &space_latch);
+        orrelin::model_render_frame(&device, &frame, states[mode_index], &view);
+        screen_present();
+        screen_sleep(1);
+    }
     return 0;
 }

@@ -9,6 +9,7 @@
 #include <system_error>
 
 #ifdef _WIN32
+#include <fcntl.h>
 #include <io.h>
 #else
 #include <fcntl.h>
@@ -115,5 +116,16 @@ bool file_write_whole(const char *path, const void *data, size_t size, std::stri
         return false;
     }
     flush_folder(target.parent_path());
+    return true;
+}
+
+bool file_write_stdout(const void *data, size_t size, std::string *error) {
+#ifdef _WIN32
+    _setmode(_fileno(stdout), _O_BINARY);
+#endif
+    if (std::fwrite(data, 1, size, stdout) != size || std::fflush(stdout) != 0) {
+        *error = std::string("cannot write to standard output: ") + std::strerror(errno);
+        return false;
+    }
     return true;
 }

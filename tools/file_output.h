@@ -9,3 +9,7 @@
 // (POSIX). Even a power cut leaves the old file or the whole new one. On failure the temporary is
 // removed, *error gets a one-line reason and the result is false.
 bool file_write_whole(const char *path, const void *data, size_t size, std::string *error);
+
+// Writes size bytes to standard output in binary and flushes it; false, with *error set, when the
+// write fails (a closed pipe, a full disk).
+bool file_write_stdout(const void *data, size_t size, std::string *error);

@@ -6,8 +6,19 @@ void frame_render(Device *device, const FrameSettings *settings) {
     device_init(device, settings->width, settings->height, nullptr);
     if (settings->fill >= 0) device_set_fill(device, settings->fill);
     device_set_threads(device, settings->threads);
+    device_set_clipping(device, settings->clipping);
     scene_make_checker(device);
     scene_render_frame(device, settings->mode, settings->angle, settings->distance);
+}
+
+void frame_render_model(Device *device, orrelin::ModelFrame *frame, const orrelin::Model *model,
+                        const ModelFrameSettings *settings) {
+    device_init(device, settings->width, settings->height, nullptr);
+    if (settings->fill >= 0) device_set_fill(device, settings->fill);
+    device_set_threads(device, settings->threads);
+    device_set_clipping(device, settings->clipping);
+    orrelin::model_frame_init(frame, model);
+    orrelin::model_render_frame(device, frame, settings->mode, &settings->view);
 }
 
 size_t frame_raw_size(const Device *device) {

@@ -3,6 +3,8 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "model/model.h"
+#include "model/model_view.h"
 #include "raster/device.h"
 
 // What one frame shows: the draw mode flags, the cube's angle in radians, the camera's distance
@@ -15,11 +17,28 @@ struct FrameSettings {
     int height;
     int fill = -1;   // a FillPath, or -1 for the device's default
     int threads = 1; // drawing threads, as device_set_threads takes them
+    int clipping = CLIP_REJECT;
+};
+
+// What one frame of a model shows: the draw mode flags, the view, the frame size in pixels.
+struct ModelFrameSettings {
+    int mode;
+    orrelin::ModelView view;
+    int width;
+    int height;
+    int fill = -1;
+    int threads = 1;
+    int clipping = CLIP_CUT;
 };
 
 // Renders one frame of the demo into a device over its own memory: init, fill path, threads,
 // checker, then scene_render_frame. The caller releases the device.
 void frame_render(Device *device, const FrameSettings *settings);
+
+// Renders one frame of model into a device over its own memory: init, fill path, threads,
+// clipping, frame made for the model, then model_render_frame. The caller releases the device.
+void frame_render_model(Device *device, orrelin::ModelFrame *frame, const orrelin::Model *model,
+                        const ModelFrameSettings *settings);
 
 // Bytes of the framebuffer as packed little-endian 32-bit words, row 0 first: 4 * width * height.
 size_t frame_raw_size(const Device *device);

@@ -1,5 +1,6 @@
-// orrelin-frame: renders one frame of the demo's cube headless and writes it as PNG, and
-// optionally as raw packed pixels.
+// orrelin-frame: renders one frame of the demo's cube or of a model file headless, writes it as
+// PNG (to a file or standard output) and optionally as raw packed pixels, and compares it with a
+// reference PNG.
 
 #include <cerrno>
 #include <cstdint>
@@ -11,16 +12,23 @@
 #include <thread>
 #include <vector>
 
+#include "model/model.h"
+#include "model/model_view.h"
 #include "raster/device.h"
 #include "scene/scene_mode.h"
 #include "tools/file_output.h"
 #include "tools/frame.h"
+#include "tools/frame_compare.h"
+#include "tools/png_read.h"
 #include "tools/png_write.h"
+
+using namespace orrelin;
 
 namespace {
 
 constexpr int exit_io = 1;
 constexpr int exit_usage = 2;
+constexpr int exit_differs = 3;
 
 // Largest frame accepted: 64 Mi pixels (8192 x 8192), about 1.2 GB for the device, the packed
 // copies and the encoder together.
@@ -29,36 +37,63 @@ constexpr int64_t max_pixels = int64_t{1} << 26;
 const char usage[] =
     "Usage: orrelin-frame [--mode wireframe|texture|color|N] [--angle A] [--distance D]\n"
     "                     [--size WxH] [--fill reference|portable|avx2] [--threads N]\n"
-    "                     --out FILE.png [--raw FILE]\n"
+    "                     [--clip reject|cut] --out FILE.png|- [--raw FILE]\n"
+    "       orrelin-frame --model FILE [--yaw Y] [--pitch P] [--zoom Z] [--mode M] [--size WxH]\n"
+    "                     [--fill F] [--threads N] [--clip reject|cut] [--out FILE.png|-]\n"
+    "                     [--raw FILE] [--compare REF.png [--diff DIFF.png]]\n"
     "\n"
-    "Renders one frame of the demo's cube without a window and writes it as an 8-bit RGB PNG.\n"
+    "Renders one frame of the demo's cube, or of a model file (Wavefront OBJ with its MTL, glTF\n"
+    "or binary glTF), without a window and writes it as an 8-bit RGB PNG.\n"
     "\n"
-    "  --mode M      wireframe (default), texture, color, or a raw mode value N from 0 to 7:\n"
-    "                the sum of 1 (edges as lines), 2 (checker texture) and 4 (vertex colour);\n"
-    "                texture wins over colour, lines lie on top, and 0 leaves just the grey ramp\n"
+    "  --mode M      wireframe, texture, color, or a raw mode value N from 0 to 7:\n"
+    "                the sum of 1 (edges as lines), 2 (texture) and 4 (vertex colour);\n"
+    "                texture wins over colour, lines lie on top, and 0 leaves just the grey ramp.\n"
+    "                Default: wireframe for the cube; for a model texture where it has a\n"
+    "                texture, color (lit) where not; its parts without a texture draw texture\n"
+    "                as their lit colour\n"
     "  --angle A     the cube's rotation in radians (default 1.0)\n"
     "  --distance D  the camera's position on the x axis (default 3.5)\n"
+    "  --model FILE  draw this model instead of the cube, framed so that its bounding sphere\n"
+    "                fills the view, seen from the front (the file's +z side, +y up)\n"
+    "  --yaw Y       turn the model about its vertical axis by Y radians (default 0)\n"
+    "  --pitch P     then about the horizontal axis by P radians (default 0)\n"
+    "  --zoom Z      bring the camera Z times nearer, a positive number (default 1)\n"
+    "  --clip C      triangles not wholly in view: reject drops them, cut cuts them at the\n"
+    "                near and far planes (default: reject for the cube, cut for a model)\n"
     "  --size WxH    frame size in pixels (default 960x720; at most 67108864 pixels)\n"
     "  --fill F      how trapezoids are filled: reference (the plain row walk), portable or\n"
     "                avx2; every path draws the same bits (default: ORRELIN_FILL, else the\n"
     "                fastest this processor runs)\n"
     "  --threads N   threads that draw, from 1 to 64; every count draws the same bits\n"
     "                (default: one per processor, as a single frame has nothing else to do)\n"
-    "  --out FILE    the PNG file to write (required); its name ends in .png, in any case\n"
+    "  --out FILE    the PNG file to write; its name ends in .png, in any case; - writes the\n"
+    "                PNG to standard output. Required unless --compare is given\n"
     "  --raw FILE    also write the frame as packed 32-bit words 0x00RRGGBB, little-endian,\n"
     "                row 0 (the top) first, 4 * W * H bytes\n"
+    "  --compare REF compare the frame with the PNG file REF pixel by pixel: exit status 3 and\n"
+    "                one line (how many pixels differ and their bounding box) when they differ\n"
+    "  --diff FILE   with --compare, where they differ, write a PNG of the frame's size,\n"
+    "                black where the pixels agree and white where they differ\n"
     "  -h, --help    show this text and exit\n"
     "\n"
-    "A and D are single-precision floats as strtof reads them (\"nan\" and \"inf\" included);\n"
-    "the whole argument must be a number. Options may also be written --name=value, and each\n"
-    "may be given once.\n"
+    "A, D, Y, P and Z are single-precision floats as strtof reads them (\"nan\" and \"inf\"\n"
+    "included for A, D, Y and P); the whole argument must be a number. Options may also be\n"
+    "written --name=value, and each may be given once.\n"
     "Each file is written to a temporary beside it and renamed, so it is complete or absent.\n"
-    "Exit status: 0 on success, 1 if a file cannot be written, 2 for bad arguments.\n";
+    "Exit status: 0 on success (and a frame equal to REF), 1 if a file cannot be read or\n"
+    "written, 2 for bad arguments or a model or REF that cannot be used, 3 when the frame differs\n"
+    "from REF.\n";
 
 struct Options {
     FrameSettings frame = {MODE_WIREFRAME, 1.0f, 3.5f, 960, 720};
+    ModelView view;
+    bool mode_given = false;
+    bool clip_given = false;
+    const char *model = nullptr;
     const char *out = nullptr;
     const char *raw = nullptr;
+    const char *compare = nullptr;
+    const char *diff = nullptr;
 };
 
 // One line on stderr, whatever the message quotes: control characters are shown as '?'.
@@ -146,6 +181,29 @@ bool parse_size(const char *text, int *width, int *height, std::string *error) {
     return true;
 }
 
+bool parse_zoom(const char *text, float *zoom, std::string *error) {
+    float v = 0;
+    if (!parse_float("--zoom", text, &v, error)) return false;
+    if (!(v > 0.0f) || v - v != 0.0f) {
+        *error = std::string("bad --zoom '") + text + "': expected a positive number";
+        return false;
+    }
+    *zoom = v;
+    return true;
+}
+
+bool parse_clip(const char *text, int *clipping, std::string *error) {
+    if (std::strcmp(text, "reject") == 0)
+        *clipping = CLIP_REJECT;
+    else if (std::strcmp(text, "cut") == 0)
+        *clipping = CLIP_CUT;
+    else {
+        *error = std::string("bad --clip '") + text + "': expected reject or cut";
+        return false;
+    }
+    return true;
+}
+
 bool parse_fill(const char *text, int *fill, std::string *error) {
     const int path = fill_path_parse(text);
     if (path < 0) {
@@ -191,6 +249,40 @@ bool names_a_png(const char *path) {
     return true;
 }
 
+bool named(const std::vector<std::string> &given, const char *option) {
+    for (const std::string &seen : given)
+        if (seen == option) return true;
+    return false;
+}
+
+// What only makes sense together. Returns -1 when the options agree, otherwise the exit status.
+int check_options(Options *options, const std::vector<std::string> &given) {
+    if (!options->out && !options->compare)
+        return fail(exit_usage, "--out FILE.png (or -) is required unless --compare is given "
+                                "(try --help)");
+    if (options->diff && !options->compare) return fail(exit_usage, "--diff needs --compare");
+    const char *files[] = {options->out, options->raw, options->diff};
+    const char *names[] = {"--out", "--raw", "--diff"};
+    for (int i = 0; i < 3; i++)
+        for (int j = i + 1; j < 3; j++)
+            if (files[i] && files[j] && std::strcmp(files[i], files[j]) == 0)
+                return fail(exit_usage,
+                            std::string(names[i]) + " and " + names[j] + " name the same file");
+    if (options->model) {
+        for (const char *cube_only : {"--angle", "--distance"})
+            if (named(given, cube_only))
+                return fail(exit_usage, std::string(cube_only) +
+                                            " turns the cube; a model is turned by --yaw, --pitch "
+                                            "and --zoom");
+        if (!options->clip_given) options->frame.clipping = CLIP_CUT;
+    } else {
+        for (const char *model_only : {"--yaw", "--pitch", "--zoom"})
+            if (named(given, model_only))
+                return fail(exit_usage, std::string(model_only) + " needs --model");
+    }
+    return -1;
+}
+
 // Returns -1 when the program should go on, otherwise the exit status.
 int parse_options(int argc, char **argv, Options *options) {
     std::string error;
@@ -212,9 +304,12 @@ int parse_options(int argc, char **argv, Options *options) {
             value = argv[i] + equals + 1;
         }
         if (name == "--help") return fail(exit_usage, "option --help takes no value");
-        if (name != "--mode" && name != "--angle" && name != "--distance" && name != "--size" &&
-            name != "--fill" && name != "--threads" && name != "--out" && name != "--raw")
-            return fail(exit_usage, "unknown option '" + name + "' (try --help)");
+        static const char *const known[] = {
+            "--mode",  "--angle", "--distance", "--size", "--fill", "--threads", "--out", "--raw",
+            "--model", "--yaw",   "--pitch",    "--zoom", "--clip", "--compare", "--diff"};
+        bool is_known = false;
+        for (const char *option : known) is_known |= name == option;
+        if (!is_known) return fail(exit_usage, "unknown option '" + name + "' (try --help)");
         for (const std::string &seen : given)
             if (seen == name) return fail(exit_usage, "option " + name + " is given twice");
         given.push_back(name);
@@ -225,9 +320,19 @@ int parse_options(int argc, char **argv, Options *options) {
 
         FrameSettings *frame = &options->frame;
         bool ok = true;
-        if (name == "--mode")
+        if (name == "--mode") {
             ok = parse_mode(value, &frame->mode, &error);
-        else if (name == "--angle")
+            options->mode_given = true;
+        } else if (name == "--yaw")
+            ok = parse_float("--yaw", value, &options->view.yaw, &error);
+        else if (name == "--pitch")
+            ok = parse_float("--pitch", value, &options->view.pitch, &error);
+        else if (name == "--zoom")
+            ok = parse_zoom(value, &options->view.zoom, &error);
+        else if (name == "--clip") {
+            ok = parse_clip(value, &frame->clipping, &error);
+            options->clip_given = true;
+        } else if (name == "--angle")
             ok = parse_float("--angle", value, &frame->angle, &error);
         else if (name == "--distance")
             ok = parse_float("--distance", value, &frame->distance, &error);
@@ -240,18 +345,25 @@ int parse_options(int argc, char **argv, Options *options) {
         else if (*value == '\0')
             return fail(exit_usage, "option " + name + " needs a file name");
         else if (name == "--out") {
-            if (!names_a_png(value))
+            if (std::strcmp(value, "-") != 0 && !names_a_png(value))
                 return fail(exit_usage, std::string("--out '") + value +
                                             "' does not end in .png: the frame is written as PNG");
             options->out = value;
-        } else
+        } else if (name == "--diff") {
+            if (!names_a_png(value))
+                return fail(exit_usage,
+                            std::string("--diff '") + value +
+                                "' does not end in .png: the picture is written as PNG");
+            options->diff = value;
+        } else if (name == "--model")
+            options->model = value;
+        else if (name == "--compare")
+            options->compare = value;
+        else
             options->raw = value;
         if (!ok) return fail(exit_usage, error);
     }
-    if (!options->out) return fail(exit_usage, "--out FILE.png is required (try --help)");
-    if (options->raw && std::strcmp(options->raw, options->out) == 0)
-        return fail(exit_usage, "--out and --raw name the same file");
-    return -1;
+    return check_options(options, given);
 }
 
 // A failed allocation inside device_init ends the program; try the memory first so that a frame
@@ -265,7 +377,7 @@ bool memory_available(const FrameSettings *frame) {
     return true;
 }
 
-int write_frame(const Device *device, const Options *options) {
+int write_frame(const Device *device, const Options *options, std::vector<unsigned char> *rgb) {
     std::string error;
     std::vector<unsigned char> bytes;
     if (options->raw) {
@@ -273,16 +385,69 @@ int write_frame(const Device *device, const Options *options) {
         frame_pack_raw(device, bytes.data());
         if (!file_write_whole(options->raw, bytes.data(), bytes.size(), &error))
             return fail(exit_io, error);
+        std::vector<unsigned char>().swap(bytes);
     }
-    bytes.resize(frame_rgb_size(device));
-    frame_pack_rgb(device, bytes.data());
+    rgb->resize(frame_rgb_size(device));
+    frame_pack_rgb(device, rgb->data());
+    if (!options->out) return 0;
     std::vector<unsigned char> png;
-    bool encoded = png_encode_rgb(bytes.data(), device->width, device->height, &png);
-    std::vector<unsigned char>().swap(bytes);
-    if (!encoded) return fail(exit_io, "cannot encode the PNG image (out of memory?)");
-    if (!file_write_whole(options->out, png.data(), png.size(), &error))
-        return fail(exit_io, error);
-    return 0;
+    if (!png_encode_rgb(rgb->data(), device->width, device->height, &png))
+        return fail(exit_io, "cannot encode the PNG image (out of memory?)");
+    const bool written = std::strcmp(options->out, "-") == 0
+                             ? file_write_stdout(png.data(), png.size(), &error)
+                             : file_write_whole(options->out, png.data(), png.size(), &error);
+    return written ? 0 : fail(exit_io, error);
+}
+
+// The whole of a file a user named, or a message. At most the largest PNG a frame could need.
+bool read_whole(const char *path, std::vector<unsigned char> *bytes, std::string *error) {
+    const ModelFiles files = model_files_disk();
+    std::string why;
+    if (!files.read(files.context, path, size_t{1} << 30, bytes, &why)) {
+        *error = std::string(path) + ": " + why;
+        return false;
+    }
+    return true;
+}
+
+// Compares the frame's RGB bytes with the reference PNG; 0 when they agree.
+int compare_frame(const Device *device, const std::vector<unsigned char> &rgb,
+                  const Options *options) {
+    std::vector<unsigned char> png, reference;
+    std::string error;
+    if (!read_whole(options->compare, &png, &error)) return fail(exit_io, error);
+    int width = 0, height = 0;
+    if (!png_decode_to_rgb(png, &reference, &width, &height, &error))
+        return fail(exit_usage, std::string(options->compare) + ": " + error);
+    if (width != device->width || height != device->height)
+        return fail(exit_differs, std::string(options->compare) + " is " + std::to_string(width) +
+                                      "x" + std::to_string(height) + ", the frame " +
+                                      std::to_string(device->width) + "x" +
+                                      std::to_string(device->height));
+    std::vector<unsigned char> diff;
+    const FrameDifference d = frame_compare_rgb(rgb.data(), reference.data(), width, height,
+                                                options->diff ? &diff : nullptr);
+    if (d.pixels == 0) return 0;
+    if (options->diff) {
+        std::vector<unsigned char> encoded;
+        if (!png_encode_rgb(diff.data(), width, height, &encoded))
+            return fail(exit_io, "cannot encode the PNG image (out of memory?)");
+        if (!file_write_whole(options->diff, encoded.data(), encoded.size(), &error))
+            return fail(exit_io, error);
+    }
+    return fail(exit_differs, std::to_string(d.pixels) +
+                                  (d.pixels == 1 ? " pixel differs" : " pixels differ") + " from " +
+                                  options->compare + ", within x " + std::to_string(d.left) + ".." +
+                                  std::to_string(d.right) + ", y " + std::to_string(d.top) + ".." +
+                                  std::to_string(d.bottom));
+}
+
+// A model, loaded; its warnings each on a line of their own.
+int load_model(const Options *options, Model *model) {
+    std::string error;
+    if (!model_load(model, options->model, &error)) return fail(exit_usage, error);
+    for (const std::string &warning : model->warnings) fail(0, "warning: " + warning);
+    return -1;
 }
 
 } // namespace
@@ -296,10 +461,29 @@ int main(int argc, char **argv) {
         return fail(exit_io, "not enough memory for a " + std::to_string(options.frame.width) +
                                  "x" + std::to_string(options.frame.height) + " frame");
 
+    Model model;
+    if (options.model && (status = load_model(&options, &model)) >= 0) return status;
+
     Device device;
-    frame_render(&device, &options.frame);
+    ModelFrame model_frame;
+    if (options.model) {
+        const FrameSettings &f = options.frame;
+        const ModelFrameSettings settings = {options.mode_given ? f.mode
+                                                                : model_default_mode(&model),
+                                             options.view,
+                                             f.width,
+                                             f.height,
+                                             f.fill,
+                                             f.threads,
+                                             f.clipping};
+        frame_render_model(&device, &model_frame, &model, &settings);
+    } else {
+        frame_render(&device, &options.frame);
+    }
     try {
-        status = write_frame(&device, &options);
+        std::vector<unsigned char> rgb;
+        status = write_frame(&device, &options, &rgb);
+        if (status == 0 && options.compare) status = compare_frame(&device, rgb, &options);
     } catch (const std::bad_alloc &) {
         status = fail(exit_io, "out of memory while writing the frame");
     }
