@@ -19,7 +19,7 @@ void model_place(Device *device, const Model *model, const ModelView *view, Mat4
     mat4_translation(&move, -model->centre.x, -model->centre.y, -model->centre.z);
     mat4_scaling(&scale, k, k, -k);
     mat4_rotation(&yaw, 0, 1, 0, view->yaw);
-    mat4_rotation(&pitch, 1, 0, 0, view->pitch);
+    mat4_rotation(&pitch, 1, 0, 0, -view->pitch);
     mat4_mul(&a, &move, &scale);
     mat4_mul(&b, &a, &yaw);
     mat4_mul(&device->transform.world, &b, &pitch);

@@ -13,8 +13,8 @@ namespace orrelin {
 // the file's +y up) from the distance at which the bounding sphere fills the view with a margin of
 // 5%, along the narrower of the device's two fields of view. yaw turns the model about its
 // vertical axis (positive: its right side, +x, comes toward the viewer) and pitch about the
-// horizontal one (positive: its top comes toward the viewer), both in radians, yaw first; zoom
-// divides the distance (2: twice as near).
+// horizontal one (positive: its top comes toward the viewer, so it is seen from above), both in
+// radians, yaw first; zoom divides the distance (2: twice as near).
 struct ModelView {
     float yaw = 0;
     float pitch = 0;
@@ -32,14 +32,14 @@ void model_frame_init(ModelFrame *frame, const Model *model);
 
 // Sets the device's world and view matrices for the view, in this order of operations:
 //   k = 3 / radius; world = translation(-centre) x scaling(k, k, -k) x rotation(y axis, yaw) x
-//   rotation(x axis, pitch), the z flip turning the file's right-handed space into the device's
+//   rotation(x axis, -pitch), the z flip turning the file's right-handed space into the device's
 //   left-handed one, so the picture is not mirrored;
 //   t = min(1, width / height), the tangent of the narrower half field of view;
 //   distance = ((3.15 * sqrt(1 + t * t)) / t) / zoom, the sphere of radius 3 at 1.05 times the
 //   distance at which it touches the view's sides;
 //   view = look_at(eye (0, 0, -distance), at the origin, up +y).
 // A zoom that is not a positive finite number counts as 1. *turn gets the rotation part that
-// the normals take: scaling(1, 1, -1) x rotation(y, yaw) x rotation(x, pitch).
+// the normals take: scaling(1, 1, -1) x rotation(y, yaw) x rotation(x, -pitch).
 void model_place(Device *device, const Model *model, const ModelView *view, Mat4 *turn);
 
 // The vertices of model lit for the view whose normals' rotation is turn, written to out (one per

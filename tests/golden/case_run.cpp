@@ -1,6 +1,8 @@
 #include "tests/golden/case_run.h"
 
+#include <cstdio>
 #include <cstdlib>
+#include <string>
 #include <limits>
 
 #include "math/mat4.h"
@@ -137,6 +139,42 @@ void run_frame(const GoldenCase *c, const CaseRun *run, CaseSink *sink) {
     } else {
         settings.threads = run->threads;
         frame_render(&device, &settings);
+    }
+    apply_fault(run, sink, &device);
+    sink_frame(sink, &device);
+    device_release(&device);
+}
+
+void run_model(const GoldenCase *c, const CaseRun *run, CaseSink *sink) {
+    orrelin::Model model;
+    std::string error;
+    const std::string path = std::string(ORRELIN_SOURCE_DIR "/tests/models/") + c->model;
+    if (!orrelin::model_load(&model, path.c_str(), &error)) {
+        // Nothing to hash: the case fails on its empty hash, and says why.
+        std::fprintf(stderr, "%s\n", error.c_str());
+        return;
+    }
+    ModelFrameSettings settings = {c->mode < 0 ? orrelin::model_default_mode(&model) : c->mode,
+                                   {std::strtof(c->yaw, nullptr), std::strtof(c->pitch, nullptr),
+                                    std::strtof(c->zoom, nullptr)},
+                                   c->width,
+                                   c->height,
+                                   run->path,
+                                   1,
+                                   c->clipping};
+    Device device;
+    orrelin::ModelFrame frame;
+    if (run->threads > 1 && !run->default_split) {
+        // frame_render_model's steps, with every clear and fill split among the threads.
+        device_init(&device, settings.width, settings.height, nullptr);
+        if (settings.fill >= 0) device_set_fill(&device, settings.fill);
+        test_support::split_everything(&device, run->threads);
+        device_set_clipping(&device, settings.clipping);
+        orrelin::model_frame_init(&frame, &model);
+        orrelin::model_render_frame(&device, &frame, settings.mode, &settings.view);
+    } else {
+        settings.threads = run->threads;
+        frame_render_model(&device, &frame, &model, &settings);
     }
     apply_fault(run, sink, &device);
     sink_frame(sink, &device);
@@ -321,6 +359,8 @@ void golden_case_run(const GoldenCase *c, const CaseRun *run, CaseSink *sink) {
         return run_trapezoids(c, run, sink);
     case KIND_SCANLINE:
         return run_scanlines(c, run, sink);
+    case KIND_MODEL:
+        return run_model(c, run, sink);
     case KIND_GROUND:
         return run_ground(c, run, sink);
     }

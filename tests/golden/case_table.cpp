@@ -41,6 +41,14 @@ constexpr GoldenCase ground(const char *name, int mode, int width, int height, u
             nullptr, 0,           0,    seed,  clipping, culling};
 }
 
+// A model's frame; mode -1 stands for the model's own default.
+constexpr GoldenCase model(const char *name, const char *file, int mode, const char *yaw,
+                           const char *pitch, const char *zoom, int width, int height,
+                           int clipping = CLIP_CUT) {
+    return {name, KIND_MODEL, mode,     width,     height, nullptr, nullptr, 0,
+            0,    0,          clipping, CULL_NONE, file,   yaw,     pitch,   zoom};
+}
+
 } // namespace
 
 // Modes 6 and 7 draw what modes 2 and 3 draw (texels win over colour), and a frame with nothing
@@ -197,6 +205,27 @@ const GoldenCase golden_cases[] = {
     sweep("sweep_cut_back_61x47_mode7", 7, 61, 47, 400, CLIP_CUT, CULL_BACK),
     ground("ground_cut_back_160x120_mode7", 7, 160, 120, 65, CLIP_CUT, CULL_BACK),
     ground("ground_front_160x120_mode3", 3, 160, 120, 66, CLIP_REJECT, CULL_FRONT),
+
+    // The test models, each in its default mode (textured where it has a texture, lit colour
+    // where not) from a three-quarter view, and in other modes, views, sizes and zooms: the
+    // front view at the demo's size, close enough for the near plane to cut (zoom 2.5 and 4),
+    // and under rejection, where the triangles that cross it drop out.
+    model("model_crate", "crate.obj", -1, "0.5", "0.35", "1", 320, 240),
+    model("model_crate_color", "crate.obj", 4, "0.5", "0.35", "1", 320, 240),
+    model("model_crate_mode7", "crate.obj", 7, "-2", "-0.6", "1.3", 200, 150),
+    model("model_crate_front_960x720", "crate.obj", -1, "0", "0", "1", 960, 720),
+    model("model_crate_zoom_4", "crate.obj", 3, "0.5", "0.35", "4", 320, 240),
+    model("model_crate_zoom_4_reject", "crate.obj", 3, "0.5", "0.35", "4", 320, 240, CLIP_REJECT),
+    model("model_prism", "prism.obj", -1, "0.5", "0.35", "1", 320, 240),
+    model("model_prism_mode5_97x61", "prism.obj", 5, "2.2", "1.1", "0.7", 97, 61),
+    model("model_tower", "tower.gltf", -1, "-0.4", "0.5", "1", 320, 240),
+    model("model_tower_wireframe_240x320", "tower.gltf", 1, "0.3", "0.2", "1", 240, 320),
+    model("model_tiles", "tiles.glb", -1, "0.5", "0.35", "1", 320, 240),
+    model("model_tiles_color", "tiles.glb", 4, "0.5", "0.35", "1", 320, 240),
+    model("model_banner", "banner.gltf", -1, "0.2", "0.1", "1.5", 320, 240),
+    model("model_torus", "torus.glb", -1, "0.5", "0.35", "1", 320, 240),
+    model("model_torus_zoom_2_5_mode6", "torus.glb", 6, "0.9", "0.2", "2.5", 320, 240),
+    model("model_torus_front_960x720", "torus.glb", -1, "0", "0", "1", 960, 720),
 };
 
 const size_t golden_case_count = sizeof golden_cases / sizeof golden_cases[0];
@@ -208,9 +237,13 @@ const GoldenCase *golden_case_find(const char *name) {
 }
 
 std::string golden_case_settings(const GoldenCase *c) {
-    static const char *const kind_names[] = {"frame",     "sweep",    "clear", "random",
-                                             "trapezoid", "scanline", "ground"};
-    std::string text = std::string(kind_names[c->kind]) + " mode=" + std::to_string(c->mode);
+    static const char *const kind_names[] = {"frame",     "sweep",    "clear",  "random",
+                                             "trapezoid", "scanline", "ground", "model"};
+    std::string text = std::string(kind_names[c->kind]);
+    if (c->kind == KIND_MODEL) text += std::string(" file=") + c->model;
+    text += " mode=" + (c->mode < 0 ? std::string("default") : std::to_string(c->mode));
+    if (c->kind == KIND_MODEL)
+        text += std::string(" yaw=") + c->yaw + " pitch=" + c->pitch + " zoom=" + c->zoom;
     if (c->kind == KIND_FRAME)
         text += std::string(" angle=") + c->angle + " distance=" + c->distance;
     text += " size=" + std::to_string(c->width) + "x" + std::to_string(c->height);
@@ -220,7 +253,7 @@ std::string golden_case_settings(const GoldenCase *c) {
         std::snprintf(hex, sizeof hex, "%06x", static_cast<unsigned>(c->background));
         text += std::string(" background=") + hex;
     }
-    if (c->kind >= KIND_RANDOM) text += " seed=" + std::to_string(c->seed);
+    if (c->kind >= KIND_RANDOM && c->kind != KIND_MODEL) text += " seed=" + std::to_string(c->seed);
     if (c->clipping == CLIP_CUT) text += " clipping=cut";
     if (c->culling == CULL_BACK) text += " culling=back";
     if (c->culling == CULL_FRONT) text += " culling=front";

@@ -30,6 +30,9 @@ enum GoldenKind : int {
     // almost on it, high enough for the far plane to cut it, from below, steeply down with the
     // near plane cutting away the ground at the feet): each frame as for a sweep.
     KIND_GROUND,
+    // One frame of a test model (tests/models) through the frame tool's own code
+    // (frame_render_model): the packed pixels, as orrelin-frame --model --raw writes them.
+    KIND_MODEL,
 };
 
 struct GoldenCase {
@@ -43,8 +46,12 @@ struct GoldenCase {
     int frames;           // sweeps: how many frames
     uint32_t background;  // clears
     uint64_t seed;        // random triangles, trapezoids, spans, ground: the support::Rng seed
-    int clipping = CLIP_REJECT; // sweeps, random triangles, ground: the devices' clipping
-    int culling = CULL_NONE;    // likewise their culling
+    int clipping = CLIP_REJECT;  // sweeps, random triangles, ground: the devices' clipping
+    int culling = CULL_NONE;     // likewise their culling
+    const char *model = nullptr; // models: the file in tests/models
+    const char *yaw = nullptr;   // models: radians, as the frame tool's command line takes them
+    const char *pitch = nullptr; // likewise
+    const char *zoom = nullptr;  // likewise
 };
 
 extern const GoldenCase golden_cases[];

@@ -50,7 +50,7 @@ void PrintTo(const ThreadedCase &c, std::ostream *os) {
 // kinds, at every size, the depth-only fill (mode 0), texels (2), colour under lines (5) and
 // everything at once (7).
 bool on_every_count(const GoldenCase &c) {
-    if (c.kind == KIND_CLEAR || c.kind == KIND_FRAME) return true;
+    if (c.kind == KIND_CLEAR || c.kind == KIND_FRAME || c.kind == KIND_MODEL) return true;
     return c.mode == 0 || c.mode == 2 || c.mode == 5 || c.mode == 7;
 }
 
@@ -71,9 +71,9 @@ std::vector<ThreadedCase> threaded_cases() {
             if (on_this_count(golden_cases[i], threads))
                 out.push_back({&golden_cases[i], threads, false});
     // The device's own thresholds, as a program that only calls device_set_threads gets them:
-    // the demo frames, where they split the clear and the large fills.
+    // the demo's and the models' frames, where they split the clear and the large fills.
     for (size_t i = 0; i < golden_case_count; i++)
-        if (golden_cases[i].kind == KIND_FRAME)
+        if (golden_cases[i].kind == KIND_FRAME || golden_cases[i].kind == KIND_MODEL)
             for (int threads : {3, 8}) out.push_back({&golden_cases[i], threads, true});
     return out;
 }

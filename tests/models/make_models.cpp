@@ -1,0 +1,473 @@
+// Writes the test models into a folder: OBJ and glTF, textured and untextured, with vertex
+// colours, polygons, a node hierarchy, triangle strips and fans, data: URIs, a JPEG texture in a
+// binary glTF, a texture wider than the device binds, and a torus of 9,216 triangles for the
+// benchmarks. The files are checked in; run it again only to change them:
+//     build/release/tests/models/orrelin-make-models tests/models
+#include <cmath>
+#include <cstdint>
+#include <cstdio>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#if defined(__GNUC__)
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wmissing-field-initializers"
+#pragma GCC diagnostic ignored "-Wunused-function"
+#endif
+#define STB_IMAGE_WRITE_STATIC
+#define STB_IMAGE_WRITE_IMPLEMENTATION
+#define STBI_WRITE_NO_STDIO
+#include <stb_image_write.h>
+#if defined(__GNUC__)
+#pragma GCC diagnostic pop
+#endif
+
+namespace {
+
+std::string folder;
+
+void write_file(const std::string &name, const std::string &bytes) {
+    const std::string path = folder + "/" + name;
+    std::FILE *f = std::fopen(path.c_str(), "wb");
+    if (!f || std::fwrite(bytes.data(), 1, bytes.size(), f) != bytes.size() || std::fclose(f)) {
+        std::fprintf(stderr, "cannot write %s\n", path.c_str());
+        std::exit(1);
+    }
+}
+
+void append(void *context, void *data, int size) {
+    static_cast<std::string *>(context)->append(static_cast<const char *>(data),
+                                                static_cast<size_t>(size));
+}
+
+std::string png(const std::vector<unsigned char> &rgb, int w, int h) {
+    std::string out;
+    stbi_write_png_to_func(append, &out, w, h, 3, rgb.data(), 3 * w);
+    return out;
+}
+
+std::string jpeg(const std::vector<unsigned char> &rgb, int w, int h) {
+    std::string out;
+    stbi_write_jpg_to_func(append, &out, w, h, 3, rgb.data(), 90);
+    return out;
+}
+
+std::string base64(const std::string &bytes) {
+    static const char table[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
+    std::string out;
+    size_t i = 0;
+    for (; i + 2 < bytes.size(); i += 3) {
+        const uint32_t v = uint32_t{static_cast<unsigned char>(bytes[i])} << 16 |
+                           uint32_t{static_cast<unsigned char>(bytes[i + 1])} << 8 |
+                           static_cast<unsigned char>(bytes[i + 2]);
+        for (int k = 3; k >= 0; k--) out.push_back(table[v >> (6 * k) & 63]);
+    }
+    if (i + 1 == bytes.size()) {
+        const uint32_t v = uint32_t{static_cast<unsigned char>(bytes[i])} << 16;
+        out += {table[v >> 18 & 63], table[v >> 12 & 63], '=', '='};
+    } else if (i + 2 == bytes.size()) {
+        const uint32_t v = uint32_t{static_cast<unsigned char>(bytes[i])} << 16 |
+                           uint32_t{static_cast<unsigned char>(bytes[i + 1])} << 8;
+        out += {table[v >> 18 & 63], table[v >> 12 & 63], table[v >> 6 & 63], '='};
+    }
+    return out;
+}
+
+// Little-endian binary data, as glTF buffers hold it, on any processor.
+struct Bytes {
+    std::string data;
+    void u8(unsigned v) { data.push_back(static_cast<char>(v)); }
+    void u16(unsigned v) {
+        u8(v & 0xFF);
+        u8(v >> 8 & 0xFF);
+    }
+    void u32(uint32_t v) {
+        u16(v & 0xFFFF);
+        u16(v >> 16);
+    }
+    void f32(float f) {
+        uint32_t v;
+        std::memcpy(&v, &f, 4);
+        u32(v);
+    }
+    void pad() {
+        while (data.size() % 4) u8(0);
+    }
+    size_t size() const { return data.size(); }
+};
+
+// --- Textures ---
+
+// Planks: warm stripes with darker seams and a frame around the edge.
+std::vector<unsigned char> crate_texels(int n) {
+    std::vector<unsigned char> rgb(3 * static_cast<size_t>(n) * n);
+    for (int y = 0; y < n; y++)
+        for (int x = 0; x < n; x++) {
+            unsigned char *p = &rgb[3 * (static_cast<size_t>(y) * n + x)];
+            const bool frame = x < 6 || y < 6 || x >= n - 6 || y >= n - 6;
+            const bool seam = y % 13 == 0;
+            const int grain = (x * 7 + y * 3) % 11;
+            int r = 176 + grain * 3, g = 122 + grain * 2, b = 64;
+            if (seam) r = 96, g = 60, b = 30;
+            if (frame) r = 120, g = 78, b = 40;
+            p[0] = static_cast<unsigned char>(r);
+            p[1] = static_cast<unsigned char>(g);
+            p[2] = static_cast<unsigned char>(b);
+        }
+    return rgb;
+}
+
+// Tiles for the JPEG: a 4 x 4 board of soft colours with smooth shading inside each tile.
+std::vector<unsigned char> tile_texels(int n) {
+    std::vector<unsigned char> rgb(3 * static_cast<size_t>(n) * n);
+    for (int y = 0; y < n; y++)
+        for (int x = 0; x < n; x++) {
+            unsigned char *p = &rgb[3 * (static_cast<size_t>(y) * n + x)];
+            const int tx = x * 4 / n, ty = y * 4 / n;
+            const int shade = (x % (n / 4)) + (y % (n / 4));
+            const bool odd = (tx + ty) % 2;
+            p[0] = static_cast<unsigned char>(odd ? 40 + shade : 200 - shade / 2);
+            p[1] = static_cast<unsigned char>(odd ? 90 + shade : 180 - shade / 2);
+            p[2] = static_cast<unsigned char>(odd ? 160 + shade / 2 : 90);
+        }
+    return rgb;
+}
+
+// 1300 x 52 texels of one-texel stripes: wider than the device binds, so it is reduced.
+std::vector<unsigned char> stripe_texels(int w, int h) {
+    std::vector<unsigned char> rgb(3 * static_cast<size_t>(w) * h);
+    for (int y = 0; y < h; y++)
+        for (int x = 0; x < w; x++) {
+            unsigned char *p = &rgb[3 * (static_cast<size_t>(y) * w + x)];
+            const bool on = (x + y / 13) % 2 == 0;
+            p[0] = static_cast<unsigned char>(on ? 250 : 20);
+            p[1] = static_cast<unsigned char>(on ? 200 : 40 + x % 100);
+            p[2] = static_cast<unsigned char>(on ? 30 : 120 + y * 2);
+        }
+    return rgb;
+}
+
+// --- OBJ ---
+
+void write_crate() {
+    const int n = 64;
+    write_file("crate.png", png(crate_texels(n), n, n));
+    write_file("crate.mtl", "# The crate's wood and its red roof\n"
+                            "newmtl wood\nKd 1 1 1\nmap_Kd crate.png\n\n"
+                            "newmtl roof\nKd 0.8 0.25 0.15\n");
+    std::string obj = "# A textured crate with normals and an untextured roof without them\n"
+                      "mtllib crate.mtl\no crate\n";
+    const char *positions[] = {"-1 -1 -1", "1 -1 -1", "1 1 -1", "-1 1 -1",
+                               "-1 -1 1",  "1 -1 1",  "1 1 1",  "-1 1 1"};
+    for (const char *p : positions) obj += std::string("v ") + p + "\n";
+    obj += "vt 0 0\nvt 1 0\nvt 1 1\nvt 0 1\n";
+    obj += "vn 0 0 -1\nvn 0 0 1\nvn -1 0 0\nvn 1 0 0\nvn 0 1 0\nvn 0 -1 0\n";
+    obj += "usemtl wood\n";
+    // Each face counter-clockwise seen from outside, as v/vt/vn.
+    const int faces[6][4] = {{2, 1, 4, 3}, {5, 6, 7, 8}, {1, 5, 8, 4},
+                             {6, 2, 3, 7}, {8, 7, 3, 4}, {1, 2, 6, 5}};
+    for (int f = 0; f < 6; f++) {
+        obj += "f";
+        for (int k = 0; k < 4; k++)
+            obj += " " + std::to_string(faces[f][k]) + "/" + std::to_string(k + 1) + "/" +
+                   std::to_string(f + 1);
+        obj += "\n";
+    }
+    obj += "o roof\nv 0 1.8 0\nusemtl roof\n";
+    // Negative indices: the apex is -1, the crate's top corners -7, -6, -3 and -2.
+    obj += "f -2 -3 -1\nf -3 -7 -1\nf -7 -6 -1\nf -6 -2 -1\n";
+    write_file("crate.obj", obj);
+}
+
+void write_prism() {
+    write_file("prism.mtl", "newmtl chalk\nKd 0.9 0.9 0.85\n");
+    std::string obj = "# A hexagonal prism: colours after the positions, hexagons and quads as\n"
+                      "# polygons, no normals\nmtllib prism.mtl\nusemtl chalk\n";
+    char line[160];
+    for (int ring = 0; ring < 2; ring++)
+        for (int k = 0; k < 6; k++) {
+            const double a = k * 3.14159265358979323846 / 3;
+            std::snprintf(line, sizeof line, "v %.6f %.6f %.6f %.3f %.3f %.3f\n",
+                          1.2 * std::cos(a), ring ? 0.9 : -0.9, 1.2 * std::sin(a),
+                          0.5 + 0.5 * std::cos(a), 0.5 + 0.5 * std::sin(a), ring ? 0.9 : 0.2);
+            obj += line;
+        }
+    obj += "f 6 5 4 3 2 1\nf 7 8 9 10 11 12\n";
+    for (int k = 0; k < 6; k++) {
+        const int a = k + 1, b = (k + 1) % 6 + 1;
+        std::snprintf(line, sizeof line, "f %d %d %d %d\n", a, b, b + 6, a + 6);
+        obj += line;
+    }
+    write_file("prism.obj", obj);
+}
+
+// --- glTF ---
+
+struct BufferBuilder {
+    Bytes bytes;
+    std::string views;     // JSON objects, comma-separated
+    std::string accessors; // likewise
+    int view_count = 0, accessor_count = 0;
+
+    int view(size_t offset, size_t length, int target) {
+        if (!views.empty()) views += ",";
+        views += "{\"buffer\":0,\"byteOffset\":" + std::to_string(offset) +
+                 ",\"byteLength\":" + std::to_string(length) +
+                 (target ? ",\"target\":" + std::to_string(target) : std::string()) + "}";
+        return view_count++;
+    }
+    int accessor(int view, int component, int count, const char *type, const std::string &extra) {
+        if (!accessors.empty()) accessors += ",";
+        accessors += "{\"bufferView\":" + std::to_string(view) +
+                     ",\"componentType\":" + std::to_string(component) +
+                     ",\"count\":" + std::to_string(count) + ",\"type\":\"" + type + "\"" +
+                     extra + "}";
+        return accessor_count++;
+    }
+    int floats(const std::vector<float> &values, int per, const char *type,
+               const std::string &extra = "") {
+        const size_t offset = bytes.size();
+        for (float f : values) bytes.f32(f);
+        const int v = view(offset, bytes.size() - offset, 34962);
+        bytes.pad();
+        return accessor(v, 5126, static_cast<int>(values.size()) / per, type, extra);
+    }
+    int indices16(const std::vector<int> &values) {
+        const size_t offset = bytes.size();
+        for (int i : values) bytes.u16(static_cast<unsigned>(i));
+        const int v = view(offset, bytes.size() - offset, 34963);
+        bytes.pad();
+        return accessor(v, 5123, static_cast<int>(values.size()), "SCALAR", "");
+    }
+    int raw(const std::string &data) {
+        const size_t offset = bytes.size();
+        bytes.data += data;
+        const int v = view(offset, data.size(), 0);
+        bytes.pad();
+        return v;
+    }
+};
+
+std::string minmax(const std::vector<float> &p) {
+    float lo[3] = {p[0], p[1], p[2]}, hi[3] = {p[0], p[1], p[2]};
+    for (size_t i = 0; i < p.size(); i++) {
+        lo[i % 3] = std::fmin(lo[i % 3], p[i]);
+        hi[i % 3] = std::fmax(hi[i % 3], p[i]);
+    }
+    char text[200];
+    std::snprintf(text, sizeof text, ",\"min\":[%g,%g,%g],\"max\":[%g,%g,%g]", lo[0], lo[1], lo[2],
+                  hi[0], hi[1], hi[2]);
+    return text;
+}
+
+// A unit cube with a normal per face: 24 vertices, 36 indices.
+void cube_mesh(std::vector<float> *pos, std::vector<float> *nrm, std::vector<int> *idx) {
+    const float n[6][3] = {{1, 0, 0}, {-1, 0, 0}, {0, 1, 0}, {0, -1, 0}, {0, 0, 1}, {0, 0, -1}};
+    for (int f = 0; f < 6; f++) {
+        // Two axes across the face, so that (u x v) points along the normal.
+        float u[3] = {n[f][1], n[f][2], n[f][0]}, v[3];
+        v[0] = n[f][1] * u[2] - n[f][2] * u[1];
+        v[1] = n[f][2] * u[0] - n[f][0] * u[2];
+        v[2] = n[f][0] * u[1] - n[f][1] * u[0];
+        const int base = static_cast<int>(pos->size() / 3);
+        const float corners[4][2] = {{-1, -1}, {1, -1}, {1, 1}, {-1, 1}};
+        for (const auto &c : corners)
+            for (int k = 0; k < 3; k++) {
+                pos->push_back(0.5f * (n[f][k] + c[0] * u[k] + c[1] * v[k]));
+                if (k == 2)
+                    for (int j = 0; j < 3; j++) nrm->push_back(n[f][j]);
+            }
+        for (int k : {0, 1, 2, 2, 3, 0}) idx->push_back(base + k);
+    }
+}
+
+std::string glb(const std::string &json_text, const std::string &bin) {
+    std::string json = json_text;
+    while (json.size() % 4) json.push_back(' ');
+    Bytes out;
+    const size_t total = 12 + 8 + json.size() + (bin.empty() ? 0 : 8 + bin.size());
+    out.u32(0x46546C67u);
+    out.u32(2);
+    out.u32(static_cast<uint32_t>(total));
+    out.u32(static_cast<uint32_t>(json.size()));
+    out.u32(0x4E4F534Au);
+    out.data += json;
+    if (!bin.empty()) {
+        out.u32(static_cast<uint32_t>(bin.size()));
+        out.u32(0x004E4942u);
+        out.data += bin;
+    }
+    return out.data;
+}
+
+// A tower of instanced cubes under a rotated root: translation, rotation, scale and a matrix,
+// three levels deep, materials by factor, and a pyramid coloured by COLOR_0 without normals.
+void write_tower() {
+    BufferBuilder b;
+    std::vector<float> pos, nrm;
+    std::vector<int> idx;
+    cube_mesh(&pos, &nrm, &idx);
+    const int cube_pos = b.floats(pos, 3, "VEC3", minmax(pos));
+    const int cube_nrm = b.floats(nrm, 3, "VEC3");
+    const int cube_idx = b.indices16(idx);
+    const std::vector<float> pyr = {0, 0.8f, 0, -0.5f, 0, -0.5f, 0.5f, 0, -0.5f,
+                                    0.5f, 0, 0.5f, -0.5f, 0, 0.5f};
+    const std::vector<float> pyr_col = {1, 1, 1, 1, 0.2f, 0.2f, 0.2f, 1, 0.2f,
+                                        0.2f, 0.2f, 1, 1, 1, 0.2f};
+    const int pyr_pos = b.floats(pyr, 3, "VEC3", minmax(pyr));
+    const int pyr_colour = b.floats(pyr_col, 3, "VEC3");
+    const int pyr_idx = b.indices16({0, 2, 1, 0, 3, 2, 0, 4, 3, 0, 1, 4, 1, 2, 3, 1, 3, 4});
+    auto cube_prim = [&](int material) {
+        return "{\"attributes\":{\"POSITION\":" + std::to_string(cube_pos) +
+               ",\"NORMAL\":" + std::to_string(cube_nrm) + "},\"indices\":" +
+               std::to_string(cube_idx) + ",\"material\":" + std::to_string(material) + "}";
+    };
+    const std::string json =
+        "{\"asset\":{\"version\":\"2.0\",\"generator\":\"orrelin-make-models\"},\"scene\":0,"
+        "\"scenes\":[{\"nodes\":[0]}],"
+        "\"nodes\":["
+        "{\"name\":\"root\",\"rotation\":[0,0.258819,0,0.965926],\"children\":[1,2,3]},"
+        "{\"name\":\"base\",\"mesh\":0,\"scale\":[2.4,0.5,2.4]},"
+        "{\"name\":\"middle\",\"mesh\":1,\"translation\":[0,0.75,0],\"scale\":[1.2,1,1.2],"
+        "\"children\":[4]},"
+        "{\"name\":\"side\",\"mesh\":0,\"matrix\":[0.5,0,0,0, 0,0.5,0,0, 0,0,0.5,0, 1.6,0.5,1.6,1]},"
+        "{\"name\":\"top\",\"mesh\":2,\"translation\":[0,0.5,0],\"rotation\":[0,0,0.0871557,"
+        "0.9961947]}],"
+        "\"meshes\":[{\"primitives\":[" +
+        cube_prim(0) + "]},{\"primitives\":[" + cube_prim(1) +
+        "]},{\"primitives\":[{\"attributes\":{\"POSITION\":" + std::to_string(pyr_pos) +
+        ",\"COLOR_0\":" + std::to_string(pyr_colour) + "},\"indices\":" + std::to_string(pyr_idx) +
+        ",\"material\":2}]}],"
+        "\"materials\":["
+        "{\"pbrMetallicRoughness\":{\"baseColorFactor\":[0.85,0.3,0.25,1]}},"
+        "{\"pbrMetallicRoughness\":{\"baseColorFactor\":[0.3,0.45,0.9,1]}},"
+        "{\"pbrMetallicRoughness\":{}}],"
+        "\"accessors\":[" +
+        b.accessors + "],\"bufferViews\":[" + b.views +
+        "],\"buffers\":[{\"uri\":\"tower.bin\",\"byteLength\":" + std::to_string(b.bytes.size()) +
+        "}]}\n";
+    write_file("tower.bin", b.bytes.data);
+    write_file("tower.gltf", json);
+}
+
+// A JPEG-textured roof as a triangle strip and a green octagon as a fan, in one binary file.
+void write_tiles() {
+    BufferBuilder b;
+    std::vector<float> pos, uv;
+    for (int k = 0; k <= 4; k++) {
+        const float x = -1.5f + 0.75f * k;
+        for (int side = 0; side < 2; side++) {
+            pos.insert(pos.end(), {x, side ? 0.2f : 1.0f, side ? 1.2f : 0.0f});
+            uv.insert(uv.end(), {k / 4.0f, side ? 1.0f : 0.0f});
+        }
+    }
+    const int strip_pos = b.floats(pos, 3, "VEC3", minmax(pos));
+    const int strip_uv = b.floats(uv, 2, "VEC2");
+    std::vector<float> disk = {0, -0.3f, 0.4f};
+    for (int k = 0; k <= 8; k++) {
+        const double a = -k * 3.14159265358979323846 / 4;
+        disk.insert(disk.end(), {static_cast<float>(std::cos(a)), -0.3f,
+                                 static_cast<float>(0.4 + std::sin(a))});
+    }
+    const int fan_pos = b.floats(disk, 3, "VEC3", minmax(disk));
+    const int n = 128;
+    const int image_view = b.raw(jpeg(tile_texels(n), n, n));
+    const std::string json =
+        "{\"asset\":{\"version\":\"2.0\"},\"nodes\":[{\"mesh\":0}],"
+        "\"meshes\":[{\"primitives\":["
+        "{\"attributes\":{\"POSITION\":" +
+        std::to_string(strip_pos) + ",\"TEXCOORD_0\":" + std::to_string(strip_uv) +
+        "},\"mode\":5,\"material\":0},"
+        "{\"attributes\":{\"POSITION\":" +
+        std::to_string(fan_pos) +
+        "},\"mode\":6,\"material\":1}]}],"
+        "\"materials\":[{\"pbrMetallicRoughness\":{\"baseColorTexture\":{\"index\":0}}},"
+        "{\"pbrMetallicRoughness\":{\"baseColorFactor\":[0.3,0.8,0.35,1]}}],"
+        "\"textures\":[{\"source\":0}],"
+        "\"images\":[{\"bufferView\":" +
+        std::to_string(image_view) +
+        ",\"mimeType\":\"image/jpeg\"}],"
+        "\"accessors\":[" +
+        b.accessors + "],\"bufferViews\":[" + b.views +
+        "],\"buffers\":[{\"byteLength\":" + std::to_string(b.bytes.size()) + "}]}";
+    write_file("tiles.glb", glb(json, b.bytes.data));
+}
+
+// Everything in data: URIs: a banner whose texture is 1300 texels wide.
+void write_banner() {
+    BufferBuilder b;
+    const std::vector<float> pos = {-2, -0.4f, 0, 2, -0.4f, 0, 2, 0.4f, 0, -2, 0.4f, 0};
+    const std::vector<float> uv = {0, 1, 1, 1, 1, 0, 0, 0};
+    const int p = b.floats(pos, 3, "VEC3", minmax(pos));
+    const int t = b.floats(uv, 2, "VEC2");
+    const int i = b.indices16({0, 1, 2, 2, 3, 0});
+    const std::string image = png(stripe_texels(1300, 52), 1300, 52);
+    const std::string json =
+        "{\"asset\":{\"version\":\"2.0\"},\"scene\":0,\"scenes\":[{\"nodes\":[0]}],"
+        "\"nodes\":[{\"mesh\":0}],\"meshes\":[{\"primitives\":[{\"attributes\":{\"POSITION\":" +
+        std::to_string(p) + ",\"TEXCOORD_0\":" + std::to_string(t) + "},\"indices\":" +
+        std::to_string(i) +
+        ",\"material\":0}]}],"
+        "\"materials\":[{\"pbrMetallicRoughness\":{\"baseColorTexture\":{\"index\":0}}}],"
+        "\"textures\":[{\"source\":0}],\"images\":[{\"uri\":\"data:image/png;base64," +
+        base64(image) + "\"}],\"accessors\":[" + b.accessors + "],\"bufferViews\":[" + b.views +
+        "],\"buffers\":[{\"byteLength\":" + std::to_string(b.bytes.size()) +
+        ",\"uri\":\"data:application/octet-stream;base64," + base64(b.bytes.data) + "\"}]}\n";
+    write_file("banner.gltf", json);
+}
+
+// The largest: a torus of 96 x 48 quads with normals, 9,216 triangles on 4,608 vertices.
+void write_torus() {
+    BufferBuilder b;
+    const int major = 96, minor = 48;
+    std::vector<float> pos, nrm;
+    std::vector<int> idx;
+    for (int i = 0; i < major; i++)
+        for (int j = 0; j < minor; j++) {
+            const double u = 2 * 3.14159265358979323846 * i / major;
+            const double v = 2 * 3.14159265358979323846 * j / minor;
+            const double r = 1.0 + 0.4 * std::cos(v);
+            pos.insert(pos.end(), {static_cast<float>(r * std::cos(u)),
+                                   static_cast<float>(0.4 * std::sin(v)),
+                                   static_cast<float>(r * std::sin(u))});
+            nrm.insert(nrm.end(), {static_cast<float>(std::cos(v) * std::cos(u)),
+                                   static_cast<float>(std::sin(v)),
+                                   static_cast<float>(std::cos(v) * std::sin(u))});
+            const int a = i * minor + j, bb = ((i + 1) % major) * minor + j;
+            const int c = ((i + 1) % major) * minor + (j + 1) % minor, d = i * minor + (j + 1) % minor;
+            idx.insert(idx.end(), {a, d, c, c, bb, a});
+        }
+    const int p = b.floats(pos, 3, "VEC3", minmax(pos));
+    const int nm = b.floats(nrm, 3, "VEC3");
+    const int ix = b.indices16(idx);
+    const std::string json =
+        "{\"asset\":{\"version\":\"2.0\"},\"scene\":0,\"scenes\":[{\"nodes\":[0]}],"
+        "\"nodes\":[{\"mesh\":0,\"rotation\":[0.3826834,0,0,0.9238795]}],"
+        "\"meshes\":[{\"primitives\":[{\"attributes\":{\"POSITION\":" +
+        std::to_string(p) + ",\"NORMAL\":" + std::to_string(nm) + "},\"indices\":" +
+        std::to_string(ix) +
+        ",\"material\":0}]}],"
+        "\"materials\":[{\"pbrMetallicRoughness\":{\"baseColorFactor\":[0.95,0.75,0.3,1]}}],"
+        "\"accessors\":[" +
+        b.accessors + "],\"bufferViews\":[" + b.views +
+        "],\"buffers\":[{\"byteLength\":" + std::to_string(b.bytes.size()) + "}]}";
+    write_file("torus.glb", glb(json, b.bytes.data));
+}
+
+} // namespace
+
+int main(int argc, char **argv) {
+    if (argc != 2) {
+        std::fprintf(stderr, "usage: orrelin-make-models FOLDER\n");
+        return 2;
+    }
+    folder = argv[1];
+    write_crate();
+    write_prism();
+    write_tower();
+    write_tiles();
+    write_banner();
+    write_torus();
+    return 0;
+}
