@@ -261,10 +261,10 @@ int check_options(Options *options, const std::vector<std::string> &given) {
         return fail(exit_usage, "--out FILE.png (or -) is required unless --compare is given "
                                 "(try --help)");
     if (options->diff && !options->compare) return fail(exit_usage, "--diff needs --compare");
-    const char *files[] = {options->out, options->raw, options->diff};
-    const char *names[] = {"--out", "--raw", "--diff"};
+    const char *files[] = {options->out, options->raw, options->diff, options->compare};
+    const char *names[] = {"--out", "--raw", "--diff", "--compare"};
     for (int i = 0; i < 3; i++)
-        for (int j = i + 1; j < 3; j++)
+        for (int j = i + 1; j < 4; j++)
             if (files[i] && files[j] && std::strcmp(files[i], files[j]) == 0)
                 return fail(exit_usage,
                             std::string(names[i]) + " and " + names[j] + " name the same file");

@@ -171,7 +171,6 @@ const BadCase bad_cases[] = {
     {"out suffix cut short", {"--out", "WORK/frame.pn"}, 2, "does not end in .png"},
     {"out too short for the suffix", {"--out", "png"}, 2, "does not end in .png"},
     {"out ends in a slash", {"--out", "WORK/frame.png/"}, 2, "does not end in .png"},
-    {"out standard output", {"--out", "-"}, 2, "does not end in .png"},
     // Each option once: a second value is refused, not quietly taken, in either spelling.
     {"mode twice", {"--mode", "texture", "--mode", "color", "--out", "OUT"}, 2, "given twice"},
     {"same mode twice", {"--mode", "texture", "--mode=texture", "--out", "OUT"}, 2, "given twice"},
