@@ -204,9 +204,69 @@ def line_seeds():
           + b"".join(map(segment, far)))
 
 
+MODELS = os.path.join(HERE, "..", "tests", "models")
+
+
+def model_file(name):
+    with open(os.path.join(MODELS, name), "rb") as f:
+        return f.read()
+
+
+def with_length(first, rest=b""):
+    return struct.pack("<H", len(first)) + first + rest
+
+
+def load_obj_seeds():
+    write("load_obj", "crate", with_length(model_file("crate.obj"), model_file("crate.mtl")))
+    write("load_obj", "prism", with_length(model_file("prism.obj"), model_file("prism.mtl")))
+    # Every kind of corner, negative indices, a missing texture, usemtl of an unknown material.
+    obj = (b"mtllib m.mtl\nv 0 0 0\nv 1 0 0 1\nv 0 1 0 0.5 0.2 0.9\nv 1 1 1\nvt 0 0\nvt 1\n"
+           b"vt 0.5 1 0\nvn 0 0 1\nvn 0 0 0\nusemtl a\nf 1 2 3\nf 1/1 2/2 3/3\nf 1//1 2//2 3//1\n"
+           b"usemtl b\nf -4/-3/-2 -3/-2/-1 -2/-1/-2 -1/-3/-1\nusemtl none\nf 1 2 4\n")
+    mtl = (b"newmtl a\nKd 0.5 0.6 0.7\nmap_Kd -s 1 1 1 -clamp on tex.png\nnewmtl b\nKd 0.3\n"
+           b"map_Kd missing\n")
+    write("load_obj", "corners_and_materials", with_length(obj, mtl))
+    write("load_obj", "crlf_and_bom", with_length(b"\xef\xbb\xbfv 0 0 0\r\nv 1 0 0\r\nv 0 1 0\r\n"
+                                                  b"f 1 2 3\r\n# comment\r\n"))
+    write("load_obj", "numbers", with_length(b"v 1e-45 -0.0 .5\nv 3.4028235e38 1E+2 -7.\n"
+                                             b"v 0.000001 123456789012345678901234567890 1\n"
+                                             b"f 1 2 3\n"))
+
+
+def load_gltf_seeds():
+    banner = model_file("banner.gltf")
+    write("load_gltf", "banner_data_uris", with_length(banner))
+    write("load_gltf", "tower_nodes", with_length(model_file("tower.gltf"), model_file("tower.bin")))
+    tri = f32(0, 0, 0, 1, 0, 0, 0, 1, 0, 1, 1, 0) + struct.pack("<6H", 0, 1, 2, 1, 3, 2)
+    uri = "data:application/octet-stream;base64," + __import__("base64").b64encode(tri).decode()
+    doc = ('{"asset":{"version":"2.0"},"nodes":[{"mesh":0,"scale":[2,1,1],"children":[1]},'
+           '{"mesh":0,"matrix":[1,0,0,0,0,1,0,0,0,0,1,0,0,0,1,1]}],'
+           '"meshes":[{"primitives":[{"attributes":{"POSITION":0},"indices":1,"mode":5},'
+           '{"attributes":{"POSITION":0},"mode":6,"material":0}]}],'
+           '"materials":[{"pbrMetallicRoughness":{"baseColorFactor":[1,0.5,0.25,1],'
+           '"baseColorTexture":{"index":0}}}],"textures":[{"source":0}],'
+           '"images":[{"uri":"missing"}],'
+           '"accessors":[{"bufferView":0,"componentType":5126,"count":4,"type":"VEC3"},'
+           '{"bufferView":1,"componentType":5123,"count":6,"type":"SCALAR"}],'
+           '"bufferViews":[{"buffer":0,"byteLength":48},{"buffer":0,"byteOffset":48,"byteLength":12}],'
+           '"buffers":[{"byteLength":60,"uri":"' + uri + '"}]}')
+    write("load_gltf", "strip_fan_nodes", with_length(doc.encode()))
+    external = doc.replace(uri, "data.bin")
+    write("load_gltf", "external_buffer", with_length(external.encode(), tri))
+
+
+def load_glb_seeds():
+    write("load_glb", "tiles", model_file("tiles.glb"))
+    tiles = model_file("tiles.glb")
+    write("load_glb", "tiles_cut_short", tiles[:len(tiles) // 2])
+
+
 if __name__ == "__main__":
     draw_triangle_seeds()
     draw_mesh_seeds()
     trapezoid_seeds()
     sample_seeds()
     line_seeds()
+    load_obj_seeds()
+    load_gltf_seeds()
+    load_glb_seeds()

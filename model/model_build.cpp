@@ -49,11 +49,17 @@ bool model_position_ok(const Vec4 *p, std::string *error) {
 }
 
 Vec4 model_unit_normal(Vec4 n) {
-    n.w = 0;
-    const float length = vec4_length(&n);
-    if (!(length > 0.0f) || !finite(length)) return {0, 0, 0, 0};
+    // Divided by its largest component first, so that neither tiny nor huge components leave the
+    // float range when squared.
+    if (!finite(n.x) || !finite(n.y) || !finite(n.z)) return {0, 0, 0, 0};
+    const float ax = n.x < 0 ? -n.x : n.x, ay = n.y < 0 ? -n.y : n.y, az = n.z < 0 ? -n.z : n.z;
+    float largest = ax > ay ? ax : ay;
+    largest = az > largest ? az : largest;
+    if (!(largest > 0.0f)) return {0, 0, 0, 0};
+    Vec4 m = {n.x / largest, n.y / largest, n.z / largest, 0};
+    const float length = vec4_length(&m);
     const float inv = 1.0f / length;
-    return {n.x * inv, n.y * inv, n.z * inv, 0};
+    return {m.x * inv, m.y * inv, m.z * inv, 0};
 }
 
 Vec4 model_face_normal(const Vec4 *a, const Vec4 *b, const Vec4 *c) {

@@ -37,7 +37,8 @@ bool model_position_ok(const Vec4 *p, std::string *error);
 // triangle without area.
 Vec4 model_face_normal(const Vec4 *a, const Vec4 *b, const Vec4 *c);
 
-// n scaled to unit length, w 0; zero when it has no length or is not finite.
+// n scaled to unit length, w 0: first divided by its largest component's magnitude, then
+// multiplied by 1 / length. Zero when it has no length or a component is not finite.
 Vec4 model_unit_normal(Vec4 n);
 
 // Moves the parts into *model, in order, and computes its bounding sphere. False, with the reason

@@ -31,6 +31,46 @@ namespace orrelin {
 
 static_assert(STBI_MAX_DIMENSIONS == MODEL_MAX_IMAGE_SIDE);
 
+namespace {
+
+// Whether every Huffman table of a JPEG file holds at most the 256 codes a table has room for.
+// The decoder of the stb version Debian 12 packages (2.27) does not check this and writes past its
+// tables when a file declares more, so such a file is refused before it gets there. Walks the
+// segments from the start marker, stepping over the entropy-coded data after each scan header;
+// a file that ends early is left to the decoder, which reads zeros past the end.
+bool jpeg_tables_fit(const unsigned char *bytes, size_t size) {
+    size_t at = 2; // after the start-of-image marker
+    while (at + 1 < size) {
+        if (bytes[at] != 0xFF) return true; // not a marker: the decoder will refuse it
+        while (at < size && bytes[at] == 0xFF) at++;
+        if (at >= size) return true;
+        const unsigned char marker = bytes[at++];
+        if (marker == 0xD9) return true;                                      // end of image
+        if ((marker >= 0xD0 && marker <= 0xD7) || marker == 0x01) continue; // no length
+        if (at + 2 > size) return true;
+        const size_t length = size_t{bytes[at]} << 8 | bytes[at + 1];
+        if (length < 2) return true;
+        const size_t end = at + length < size ? at + length : size;
+        if (marker == 0xC4) {
+            for (size_t p = at + 2; p + 17 <= end;) {
+                size_t codes = 0;
+                for (int i = 1; i <= 16; i++) codes += bytes[p + static_cast<size_t>(i)];
+                if (codes > 256) return false;
+                p += 17 + codes;
+            }
+        }
+        at = end;
+        if (marker == 0xDA) { // the scan's data runs to the next marker that is not a restart
+            while (at + 1 < size && !(bytes[at] == 0xFF && bytes[at + 1] != 0 &&
+                                      (bytes[at + 1] < 0xD0 || bytes[at + 1] > 0xD7)))
+                at++;
+        }
+    }
+    return true;
+}
+
+} // namespace
+
 bool model_texture_decode(const unsigned char *bytes, size_t size, ModelTexture *out,
                           std::string *error) {
     const bool png =
@@ -42,6 +82,10 @@ bool model_texture_decode(const unsigned char *bytes, size_t size, ModelTexture 
     }
     if (size > static_cast<size_t>(INT32_MAX)) {
         *error = "too large an image file";
+        return false;
+    }
+    if (jpeg && !jpeg_tables_fit(bytes, size)) {
+        *error = "a damaged JPEG image (a Huffman table of more than 256 codes)";
         return false;
     }
     const int length = static_cast<int>(size);

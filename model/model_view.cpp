@@ -52,12 +52,13 @@ void model_light(const Model *model, const Mat4 *turn, Vertex *out) {
     }
 }
 
-void model_render_frame(Device *device, ModelFrame *frame, int mode, const ModelView *view) {
+int model_render_frame(Device *device, ModelFrame *frame, int mode, const ModelView *view) {
     const Model *model = frame->model;
     device_clear(device, 1);
     Mat4 turn;
     model_place(device, model, view, &turn);
     model_light(model, &turn, frame->lit.data());
+    int result = MESH_OK;
     for (const ModelPart &part : model->parts) {
         int part_mode = mode;
         if (mode & MODE_TEXTURE) {
@@ -70,10 +71,13 @@ void model_render_frame(Device *device, ModelFrame *frame, int mode, const Model
             }
         }
         device->mode = part_mode;
-        device_draw_mesh(device, frame->lit.data() + part.first_vertex, part.vertex_count,
-                         model->indices.data() + part.first_index, part.triangle_count);
+        const int drawn =
+            device_draw_mesh(device, frame->lit.data() + part.first_vertex, part.vertex_count,
+                             model->indices.data() + part.first_index, part.triangle_count);
+        if (result == MESH_OK) result = drawn;
     }
     device->mode = mode;
+    return result;
 }
 
 } // namespace orrelin

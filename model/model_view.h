@@ -51,7 +51,9 @@ void model_light(const Model *model, const Mat4 *turn, Vertex *out);
 
 // One frame of the model: the grey ramp clear, the view placed, the vertices lit, then each part
 // drawn as one mesh. mode is a sum of MODE_ flags; a part without a texture draws MODE_TEXTURE as
-// MODE_COLOR (its lit colour), a part with one binds it first.
-void model_render_frame(Device *device, ModelFrame *frame, int mode, const ModelView *view);
+// MODE_COLOR (its lit colour), a part with one binds it first. Returns MESH_OK, or the first
+// refusal of device_draw_mesh (MESH_NO_MEMORY where its room for the corners cannot grow; a
+// loaded model never has another).
+int model_render_frame(Device *device, ModelFrame *frame, int mode, const ModelView *view);
 
 } // namespace orrelin

@@ -1,0 +1,203 @@
+// The loaders on the test models and on small files made here: what each format's features turn
+// into (triangles, parts by texture, shared and flat vertices, colours, texture coordinates,
+// node transforms, the bounding sphere), and where their files are looked for.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "model/model.h"
+#include "model/model_paths.h"
+#include "raster/device.h"
+
+namespace {
+
+using orrelin::Model;
+
+std::string models(const char *name) {
+    return std::string(ORRELIN_SOURCE_DIR "/tests/models/") + name;
+}
+
+Model load(const char *name) {
+    Model m;
+    std::string error;
+    EXPECT_TRUE(orrelin::model_load(&m, models(name).c_str(), &error)) << error;
+    EXPECT_TRUE(m.warnings.empty());
+    return m;
+}
+
+int triangles(const Model &m) {
+    return static_cast<int>(m.indices.size() / 3);
+}
+
+// Files from a table, for loads that name other files.
+struct TableFiles {
+    std::map<std::string, std::string> files;
+    std::vector<std::string> asked;
+    static bool read(void *context, const std::string &path, size_t,
+                     std::vector<unsigned char> *bytes, std::string *error) {
+        TableFiles *t = static_cast<TableFiles *>(context);
+        t->asked.push_back(path);
+        auto found = t->files.find(path);
+        if (found == t->files.end()) {
+            *error = "no such file";
+            return false;
+        }
+        bytes->assign(found->second.begin(), found->second.end());
+        return true;
+    }
+};
+
+bool load_obj(Model *m, const std::string &obj, TableFiles *table, std::string *error) {
+    const orrelin::ModelFiles files = {TableFiles::read, table};
+    return orrelin::model_load_obj(m, "dir/m.obj",
+                                   reinterpret_cast<const unsigned char *>(obj.data()), obj.size(),
+                                   &files, error);
+}
+
+TEST(ModelLoad, TheTestModels) {
+    struct Expected {
+        const char *file;
+        int triangles, vertices, parts, textures;
+    };
+    const Expected cases[] = {
+        // Six textured quads sharing their 24 corners; the roof's 4 triangles flat, 3 corners each.
+        {"crate.obj", 16, 36, 2, 1},
+        // Two hexagons (4 triangles each) and six quads, all flat.
+        {"prism.obj", 20, 60, 1, 0},
+        // Three instances of the 24-corner cube and the flat pyramid of 6 triangles.
+        {"tower.gltf", 42, 90, 1, 0},
+        // A strip of 8 triangles, textured, and a fan of 8.
+        {"tiles.glb", 16, 48, 2, 1},
+        {"banner.gltf", 2, 6, 1, 1},
+        {"torus.glb", 9216, 4608, 1, 0},
+    };
+    for (const Expected &e : cases) {
+        SCOPED_TRACE(e.file);
+        Model m = load(e.file);
+        EXPECT_EQ(triangles(m), e.triangles);
+        EXPECT_EQ(static_cast<int>(m.vertices.size()), e.vertices);
+        EXPECT_EQ(static_cast<int>(m.parts.size()), e.parts);
+        EXPECT_EQ(static_cast<int>(m.textures.size()), e.textures);
+        EXPECT_EQ(orrelin::model_default_mode(&m), e.textures ? MODE_TEXTURE : MODE_COLOR);
+    }
+}
+
+TEST(ModelLoad, TexturesAreReducedToFit) {
+    const Model banner = load("banner.gltf");
+    ASSERT_EQ(banner.textures.size(), 1u);
+    EXPECT_EQ(banner.textures[0].width, 650); // 1300 x 52 by a factor of 2
+    EXPECT_EQ(banner.textures[0].height, 26);
+    const Model tiles = load("tiles.glb");
+    EXPECT_EQ(tiles.textures[0].width, 128); // the JPEG, as it is
+}
+
+TEST(ModelLoad, ObjColoursCoordinatesAndMaterials) {
+    TableFiles table;
+    table.files["dir/sub/m.mtl"] = "newmtl red\nKd 1 0.5 0.25\n";
+    Model m;
+    std::string error;
+    ASSERT_TRUE(load_obj(&m,
+                         "mtllib sub\\m.mtl\n"
+                         "v 0 0 0 0.5 1 1\nv 2 0 0\nv 0 4 0\nvt 0.25 0.25\n"
+                         "usemtl red\nf 1/1 2/1 3/1\n",
+                         &table, &error))
+        << error;
+    ASSERT_EQ(m.vertices.size(), 3u);
+    EXPECT_EQ(m.vertices[0].color.r, 0.5f); // the vertex's colour times Kd
+    EXPECT_EQ(m.vertices[0].color.g, 0.5f);
+    EXPECT_EQ(m.vertices[0].color.b, 0.25f);
+    EXPECT_EQ(m.vertices[1].color.r, 1.0f);
+    EXPECT_EQ(m.vertices[0].uv.u, 0.25f);
+    EXPECT_EQ(m.vertices[0].uv.v, 0.75f); // OBJ's v runs up the image, the device's down
+    // The face's own normal, (b - a) x (c - a), counter-clockwise toward +z.
+    EXPECT_EQ(m.normals[0].z, 1.0f);
+    // The sphere: the box's centre and the farthest corner from it.
+    EXPECT_EQ(m.centre.x, 1.0f);
+    EXPECT_EQ(m.centre.y, 2.0f);
+    EXPECT_EQ(m.radius, static_cast<float>(std::sqrt(5.0)));
+}
+
+TEST(ModelLoad, ObjCornersWithNormalsShareVertices) {
+    TableFiles table;
+    Model m;
+    std::string error;
+    ASSERT_TRUE(load_obj(&m,
+                         "v 0 0 0\nv 1 0 0\nv 1 1 0\nv 0 1 0\nvn 0 0 3\n"
+                         "f 1//1 2//1 3//1 4//1\nf 1 2 3\n",
+                         &table, &error))
+        << error;
+    EXPECT_EQ(m.indices.size(), 9u);
+    EXPECT_EQ(m.vertices.size(), 4u + 3u); // the quad's four shared, the bare triangle's three
+    EXPECT_EQ(m.normals[0].z, 1.0f);       // the file's normal, made unit
+}
+
+TEST(ModelLoad, AMissingMaterialLibraryIsAWarning) {
+    TableFiles table;
+    Model m;
+    std::string error;
+    ASSERT_TRUE(load_obj(&m, "mtllib gone.mtl\nv 0 0 0\nv 1 0 0\nv 0 1 0\nusemtl x\nf 1 2 3\n",
+                         &table, &error))
+        << error;
+    ASSERT_EQ(m.warnings.size(), 1u);
+    EXPECT_EQ(m.warnings[0], "dir/gone.mtl: no such file; its materials are white");
+    EXPECT_EQ(m.vertices[0].color.r, 1.0f);
+}
+
+TEST(ModelLoad, GltfNodeTransformsApply) {
+    // The tower's base is the unit cube scaled by (2.4, 0.5, 2.4) under a root turned by 30
+    // degrees about +y: its bottom, the lowest corners of all, lies at y -0.25 and its corners at
+    // 1.2 * sqrt(2) from the axis (each corner on three faces of its own normal).
+    const Model m = load("tower.gltf");
+    int bottom = 0;
+    for (const Vertex &v : m.vertices) {
+        EXPECT_GE(v.pos.y, -0.25f - 1e-6f);
+        if (v.pos.y > -0.2f) continue;
+        bottom++;
+        EXPECT_NEAR(v.pos.x * v.pos.x + v.pos.z * v.pos.z, 2 * 1.2f * 1.2f, 1e-4f);
+        EXPECT_NEAR(
+            std::abs(v.pos.x),
+            1.2 * (std::cos(M_PI / 6) + std::sin(M_PI / 6) * (std::abs(v.pos.x) > 1.2 ? 1 : -1)),
+            1e-4);
+    }
+    EXPECT_EQ(bottom, 12);
+}
+
+TEST(ModelPaths, ResolveBesideTheModel) {
+    std::string path, error;
+    EXPECT_TRUE(orrelin::model_resolve("a/b/", "c%20d.bin", true, &path, &error));
+    EXPECT_EQ(path, "a/b/c d.bin");
+    EXPECT_TRUE(orrelin::model_resolve("a/", "..\\t\\x.png", false, &path, &error));
+    EXPECT_EQ(path, "a/../t/x.png");
+    EXPECT_TRUE(orrelin::model_resolve("", "c%20d.png", false, &path, &error));
+    EXPECT_EQ(path, "c%20d.png"); // OBJ names are not URIs
+    for (const char *refused :
+         {"https://x/y.bin", "file:///etc/y", "C:\\y.bin", "/etc/y.bin", "ftp:y", "%zz", ""}) {
+        EXPECT_FALSE(orrelin::model_resolve("a/", refused, true, &path, &error)) << refused;
+        EXPECT_FALSE(error.empty());
+    }
+    EXPECT_EQ(orrelin::model_folder_of("x/y/z.obj"), "x/y/");
+    EXPECT_EQ(orrelin::model_folder_of("z.obj"), "");
+}
+
+TEST(ModelPaths, DataUris) {
+    std::vector<unsigned char> bytes;
+    std::string mime, error;
+    EXPECT_TRUE(orrelin::model_data_uri_decode("data:image/png;base64,AAECAw==", 100, &bytes, &mime,
+                                               &error));
+    EXPECT_EQ(mime, "image/png");
+    EXPECT_EQ(bytes, (std::vector<unsigned char>{0, 1, 2, 3}));
+    EXPECT_TRUE(orrelin::model_data_uri_decode("data:,a%20b", 100, &bytes, &mime, &error));
+    EXPECT_EQ(std::string(bytes.begin(), bytes.end()), "a b");
+    EXPECT_TRUE(orrelin::model_data_uri_decode("data:;base64,-_8", 100, &bytes, &mime, &error));
+    EXPECT_EQ(bytes, (std::vector<unsigned char>{0xFB, 0xFF}));
+    for (const char *bad : {"data:;base64,AAECA", "data:;base64,AA=A", "data:;base64,A*", "data:x",
+                            "data:;base64,AAAAAAAA"}) {
+        EXPECT_FALSE(orrelin::model_data_uri_decode(bad, 4, &bytes, &mime, &error)) << bad;
+        EXPECT_FALSE(error.empty());
+    }
+}
+
+} // namespace
