@@ -43,7 +43,8 @@ rm -rf "$work"
 mkdir -p "$work"
 
 # The frames to compare: every mode close up, the README's three at full size, sizes that leave
-# odd rows and columns, the view where whole triangles drop out, and the view from behind.
+# odd rows and columns, the view where whole triangles drop out, the view from behind, and the
+# test models.
 views=(
   "--mode 0 --angle -2.5 --distance 2.2 --size 320x240"
   "--mode 1 --angle -2.5 --distance 2.2 --size 320x240"
@@ -59,6 +60,14 @@ views=(
   "--mode 7 --angle 0.3 --distance 1.9 --size 333x101"
   "--mode 6 --angle 4.1 --distance -3.1 --size 97x211"
   "--mode 7 --angle 1e-7 --distance 3.5 --size 1x1"
+  # The test models: parsed numbers, decoded PNG and JPEG texels, the reduced texture, node
+  # transforms, lighting and cutting, all the same bits.
+  "--model tests/models/crate.obj --yaw 0.5 --pitch 0.35 --size 320x240"
+  "--model tests/models/prism.obj --yaw 2.2 --pitch 1.1 --size 97x61"
+  "--model tests/models/tower.gltf --mode 7 --yaw -0.4 --pitch 0.5 --size 240x320"
+  "--model tests/models/tiles.glb --yaw 0.5 --pitch 0.35 --size 320x240"
+  "--model tests/models/banner.gltf --zoom 1.5"
+  "--model tests/models/torus.glb --mode 6 --yaw 0.9 --zoom 2.5 --size 320x240"
 )
 
 # The reference frames, from orrelin-frame built for this machine by GCC.

@@ -18,9 +18,11 @@ fi
 
 # Per-input time limits. In the trapezoid target a span that starts far left of the device steps
 # its attributes across the hidden columns one by one (see its header), so an input may take
-# seconds there; everything else is quick.
-declare -A timeout=([draw_triangle]=30 [draw_mesh]=30 [trapezoid]=120 [sample]=10 [line]=30)
-for target in draw_triangle draw_mesh trapezoid sample line; do
+# seconds there; everything else is quick. The loaders refuse any file past their limits before
+# reading it whole, so one input takes milliseconds.
+declare -A timeout=([draw_triangle]=30 [draw_mesh]=30 [trapezoid]=120 [sample]=10 [line]=30
+                    [load_obj]=10 [load_gltf]=10 [load_glb]=10)
+for target in draw_triangle draw_mesh trapezoid sample line load_obj load_gltf load_glb; do
   echo "== fuzz $target for ${seconds}s"
   scratch=$(mktemp -d)
   # New inputs go to the scratch folder; the checked-in corpus is only read.
