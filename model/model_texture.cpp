@@ -33,13 +33,16 @@ static_assert(STBI_MAX_DIMENSIONS == MODEL_MAX_IMAGE_SIDE);
 
 namespace {
 
-// Whether every Huffman table of a JPEG file holds at most the 256 codes a table has room for.
-// The decoder of the stb version Debian 12 packages (2.27) does not check this and writes past its
-// tables when a file declares more, so such a file is refused before it gets there. Walks the
-// segments from the start marker, stepping over the entropy-coded data after each scan header;
-// a file that ends early is left to the decoder, which reads zeros past the end.
-bool jpeg_tables_fit(const unsigned char *bytes, size_t size) {
-    size_t at = 2; // after the start-of-image marker
+// Whether a JPEG file's Huffman tables are sound as the decoder of the stb version Debian 12
+// packages (2.27) needs them: no table holds more than the 256 codes it has room for (the decoder
+// writes past its tables otherwise), and every scan uses only tables defined before it (the
+// decoder reads past an undefined one). Files that break either are refused before they get
+// there. Walks the segments from the start marker, stepping over the entropy-coded data after
+// each scan header; a file that ends early is left to the decoder, which reads zeros past the
+// end.
+bool jpeg_tables_sound(const unsigned char *bytes, size_t size) {
+    bool defined[2][4] = {}; // [DC, AC][table]
+    size_t at = 2;           // after the start-of-image marker
     while (at + 1 < size) {
         if (bytes[at] != 0xFF) return true; // not a marker: the decoder will refuse it
         while (at < size && bytes[at] == 0xFF) at++;
@@ -56,7 +59,21 @@ bool jpeg_tables_fit(const unsigned char *bytes, size_t size) {
                 size_t codes = 0;
                 for (int i = 1; i <= 16; i++) codes += bytes[p + static_cast<size_t>(i)];
                 if (codes > 256) return false;
+                const int tc = bytes[p] >> 4, th = bytes[p] & 15;
+                if (tc <= 1 && th <= 3) defined[tc][th] = true;
                 p += 17 + codes;
+            }
+        }
+        if (marker == 0xDA && at + 3 <= end) {
+            const size_t components = bytes[at + 2];
+            const size_t spectrum = at + 3 + 2 * components; // Ss, then Se
+            if (spectrum + 2 > end) return true;
+            const int ss = bytes[spectrum], se = bytes[spectrum + 1];
+            for (size_t c = 0; c < components; c++) {
+                const int tables = bytes[at + 4 + 2 * c];
+                const int dc = tables >> 4, ac = tables & 15;
+                if (ss == 0 && (dc > 3 || !defined[0][dc])) return false;
+                if (se > 0 && (ac > 3 || !defined[1][ac])) return false;
             }
         }
         at = end;
@@ -84,8 +101,8 @@ bool model_texture_decode(const unsigned char *bytes, size_t size, ModelTexture 
         *error = "too large an image file";
         return false;
     }
-    if (jpeg && !jpeg_tables_fit(bytes, size)) {
-        *error = "a damaged JPEG image (a Huffman table of more than 256 codes)";
+    if (jpeg && !jpeg_tables_sound(bytes, size)) {
+        *error = "a damaged JPEG image (a Huffman table too large or missing)";
         return false;
     }
     const int length = static_cast<int>(size);
