@@ -33,37 +33,55 @@ static_assert(STBI_MAX_DIMENSIONS == MODEL_MAX_IMAGE_SIDE);
 
 namespace {
 
+// The tables of the Huffman segment whose length field is at bytes[at]: false when one of them
+// declares more than 256 codes. Marks the tables it defines.
+bool huffman_segment_fits(const unsigned char *bytes, size_t size, size_t at, bool defined[2][4]) {
+    if (at + 2 > size) return true;
+    const size_t length = size_t{bytes[at]} << 8 | bytes[at + 1];
+    const size_t end = at + length < size ? at + length : size;
+    for (size_t p = at + 2; p + 17 <= end;) {
+        size_t codes = 0;
+        for (int i = 1; i <= 16; i++) codes += bytes[p + static_cast<size_t>(i)];
+        if (codes > 256) return false;
+        const int tc = bytes[p] >> 4, th = bytes[p] & 15;
+        if (tc <= 1 && th <= 3) defined[tc][th] = true;
+        p += 17 + codes;
+    }
+    return true;
+}
+
 // Whether a JPEG file's Huffman tables are sound as the decoder of the stb version Debian 12
 // packages (2.27) needs them: no table holds more than the 256 codes it has room for (the decoder
 // writes past its tables otherwise), and every scan uses only tables defined before it (the
 // decoder reads past an undefined one). Files that break either are refused before they get
-// there. Walks the segments from the start marker, stepping over the entropy-coded data after
-// each scan header; a file that ends early is left to the decoder, which reads zeros past the
-// end.
+// there. The first rule is checked wherever a Huffman segment could begin, whatever the bytes
+// around it; for the second the segments are walked as the decoder walks them, stepping over
+// stray bytes between segments and over the entropy-coded data after each scan header.
 bool jpeg_tables_sound(const unsigned char *bytes, size_t size) {
     bool defined[2][4] = {}; // [DC, AC][table]
-    size_t at = 2;           // after the start-of-image marker
+    for (size_t at = 0; at + 1 < size; at++)
+        if (bytes[at] == 0xFF && bytes[at + 1] == 0xC4 &&
+            !huffman_segment_fits(bytes, size, at + 2, defined))
+            return false;
+    for (auto &kind : defined)
+        for (bool &table : kind) table = false;
+    size_t at = 2; // after the start-of-image marker
     while (at + 1 < size) {
-        if (bytes[at] != 0xFF) return true; // not a marker: the decoder will refuse it
+        if (bytes[at] != 0xFF) { // stray bytes between segments are skipped
+            at++;
+            continue;
+        }
         while (at < size && bytes[at] == 0xFF) at++;
         if (at >= size) return true;
         const unsigned char marker = bytes[at++];
         if (marker == 0xD9) return true;                                      // end of image
         if ((marker >= 0xD0 && marker <= 0xD7) || marker == 0x01) continue; // no length
+        if (marker == 0x00) continue;
         if (at + 2 > size) return true;
         const size_t length = size_t{bytes[at]} << 8 | bytes[at + 1];
         if (length < 2) return true;
         const size_t end = at + length < size ? at + length : size;
-        if (marker == 0xC4) {
-            for (size_t p = at + 2; p + 17 <= end;) {
-                size_t codes = 0;
-                for (int i = 1; i <= 16; i++) codes += bytes[p + static_cast<size_t>(i)];
-                if (codes > 256) return false;
-                const int tc = bytes[p] >> 4, th = bytes[p] & 15;
-                if (tc <= 1 && th <= 3) defined[tc][th] = true;
-                p += 17 + codes;
-            }
-        }
+        if (marker == 0xC4) huffman_segment_fits(bytes, size, at, defined);
         if (marker == 0xDA && at + 3 <= end) {
             const size_t components = bytes[at + 2];
             const size_t spectrum = at + 3 + 2 * components; // Ss, then Se

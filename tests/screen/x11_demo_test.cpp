@@ -10,10 +10,13 @@
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <sstream>
 
+#include "model/model.h"
 #include "raster/device.h"
 #include "tests/screen/x_session.h"
+#include "tools/frame.h"
 
 namespace {
 
@@ -68,8 +71,7 @@ class DemoOnX : public ::testing::Test {
         display_ = XOpenDisplay(server_.name().c_str());
         ASSERT_NE(display_, nullptr);
         if (with_wm) start_window_manager();
-        ASSERT_TRUE(demo_.start({ORRELIN_DEMO, "ignored-argument"},
-                                environment({"DISPLAY=" + server_.name()})));
+        ASSERT_TRUE(demo_.start(demo_args_, environment({"DISPLAY=" + server_.name()})));
         auto deadline = Clock::now() + start_timeout;
         while (!window_ && Clock::now() < deadline) {
             window_ = x_find_by_class(display_, DefaultRootWindow(display_), "orrelin");
@@ -140,6 +142,7 @@ class DemoOnX : public ::testing::Test {
     Process wm_;
     std::filesystem::path wm_home_; // its home and configuration folder, removed after it ends
     Process demo_;
+    std::vector<std::string> demo_args_ = {ORRELIN_DEMO, "ignored-argument"};
     Display *display_ = nullptr;
     Window window_ = 0;
     FrameReference reference_;
@@ -216,6 +219,69 @@ TEST_F(DemoOnX, ShowsTheCoreFramesOfEachModeFromSharedMemory) {
 
     key(XK_Escape, true);
     expect_exit(0, "Escape");
+}
+
+// orrelin-frame's frame of a test model at the demo's size, in a mode.
+std::vector<uint32_t> model_frame(const orrelin::Model *model, int mode) {
+    Device device;
+    orrelin::ModelFrame frame;
+    const ModelFrameSettings settings = {mode, {}, 960, 720};
+    frame_render_model(&device, &frame, model, &settings);
+    std::vector<uint32_t> pixels(device.frame_rows[0], device.frame_rows[0] + 960 * 720);
+    device_release(&device);
+    return pixels;
+}
+
+// orrelin --model shows the model in orrelin-frame's default mode, to the bit, and Space steps on
+// through colour, wireframe and back to textured.
+TEST_F(DemoOnX, ShowsAModelFromItsDefaultModeOn) {
+    const std::string path = ORRELIN_SOURCE_DIR "/tests/models/crate.obj";
+    orrelin::Model model;
+    std::string error;
+    ASSERT_TRUE(orrelin::model_load(&model, path.c_str(), &error)) << error;
+    ASSERT_EQ(orrelin::model_default_mode(&model), MODE_TEXTURE);
+    demo_args_ = {ORRELIN_DEMO, "--model", path};
+    start("1280x1024x24");
+    expect_frame(model_frame(&model, MODE_TEXTURE), "textured at the start");
+    tap_space(model_frame(&model, MODE_COLOR), "colour after one Space");
+    tap_space(model_frame(&model, MODE_WIREFRAME), "wireframe after two");
+    tap_space(model_frame(&model, MODE_TEXTURE), "textured after three");
+    // An arrow turns the model: the picture changes.
+    key(XK_Left, true);
+    std::this_thread::sleep_for(200ms);
+    key(XK_Left, false);
+    EXPECT_NE(differing_pixels(display_, window_, model_frame(&model, MODE_TEXTURE)), 0u);
+    key(XK_Escape, true);
+    expect_exit(0, "Escape");
+}
+
+// A model that cannot be loaded is reported before any window opens: with no display at all the
+// demo still says why in one line and ends with status 2, not the -1 of a window that failed.
+TEST(DemoModel, RefusesAModelBeforeOpeningAWindow) {
+    const auto folder =
+        std::filesystem::temp_directory_path() / ("orrelin-demo-model-" + std::to_string(getpid()));
+    std::filesystem::create_directories(folder);
+    const std::string bad = (folder / "bad.obj").string();
+    std::ofstream(bad) << "v 0 0 0\nf 1 2 3\n";
+    const std::string err = (folder / "err").string();
+    for (const auto &[args, says] :
+         {std::pair{"--model " + bad, bad + ": line 2: position index 2 is out of range"},
+          std::pair{"--model=" + (folder / "none.glb").string(), std::string("no such file")},
+          std::pair{std::string("--model"), std::string("--model needs a file name")}}) {
+        SCOPED_TRACE(args);
+        const std::string command = "env -u DISPLAY " + std::string(ORRELIN_DEMO) + " " + args +
+                                    " 2>" + err + " </dev/null";
+        const int raw = std::system(command.c_str());
+        ASSERT_TRUE(WIFEXITED(raw));
+        EXPECT_EQ(WEXITSTATUS(raw), 2);
+        std::ifstream in(err);
+        const std::string text((std::istreambuf_iterator<char>(in)),
+                               std::istreambuf_iterator<char>());
+        EXPECT_EQ(text.rfind("orrelin: ", 0), 0u) << text;
+        EXPECT_NE(text.find(says), std::string::npos) << text;
+        EXPECT_EQ(text.find('\n'), text.size() - 1) << "not one line: " << text;
+    }
+    std::filesystem::remove_all(folder);
 }
 
 struct Arrow {
