@@ -18,7 +18,10 @@
 #include <new>
 #include <vector>
 
+#include <string>
+
 #include "demo/demo.h"
+#include "model/model.h"
 #include "raster/device.h"
 #include "raster/mesh.h"
 #include "raster/triangle.h"
@@ -257,6 +260,17 @@ void count_frames(int present_index, const uint32_t *, void *user) {
     }
 }
 
+// Counts between the first present and the 301st: 300 frames of the model loop.
+void count_model_frames(int present_index, const uint32_t *, void *user) {
+    auto *count = static_cast<LoopCount *>(user);
+    if (present_index == 1) arm();
+    if (present_index == 301) {
+        disarm();
+        count->allocations = allocations.load();
+        count->releases = releases.load();
+    }
+}
+
 // The loop's device fills by the default path; ctest runs this case once per path through
 // ORRELIN_FILL (tests/hardening/CMakeLists.txt), skipping a path this processor lacks.
 TEST(Allocation, ThousandFramesOfTheFrameLoopAllocateNothing) {
@@ -289,6 +303,39 @@ TEST(Allocation, ThousandFramesOfTheFrameLoopAllocateNothing) {
     EXPECT_EQ(count.releases, 0);
     screen_headless_reset();
     screen_close();
+}
+
+// The model loop draws a textured model and an untextured one: 300 frames of each, cycling the
+// modes and turning and zooming on the way, allocate nothing after the first frame.
+TEST(Allocation, FramesOfTheModelLoopAllocateNothing) {
+    SKIP_UNLESS_COUNTING();
+    enum { SPACE = 32, LEFT = 37, UP = 38 };
+    for (const char *file : {"crate.obj", "tower.gltf"}) {
+        SCOPED_TRACE(file);
+        orrelin::Model model;
+        std::string error;
+        ASSERT_TRUE(orrelin::model_load(
+            &model, (std::string(ORRELIN_SOURCE_DIR "/tests/models/") + file).c_str(), &error))
+            << error;
+        screen_headless_reset();
+        for (int frame : {50, 120, 200}) {
+            screen_headless_queue_key(2 * frame - 1, SPACE, 1);
+            screen_headless_queue_key(2 * frame + 1, SPACE, 0);
+        }
+        screen_headless_queue_key(2 * 20 - 1, LEFT, 1);
+        screen_headless_queue_key(2 * 150 - 1, LEFT, 0);
+        screen_headless_queue_key(2 * 160 - 1, UP, 1);
+        screen_headless_queue_key(2 * 260 - 1, UP, 0);
+        LoopCount count;
+        screen_headless_on_present(count_model_frames, &count);
+        screen_headless_close_after(301);
+        ASSERT_EQ(demo_run_model(&model), 0);
+        EXPECT_EQ(screen_headless_presents(), 301);
+        EXPECT_EQ(count.allocations, 0);
+        EXPECT_EQ(count.releases, 0);
+        screen_headless_reset();
+        screen_close();
+    }
 }
 
 TEST(Allocation, TriangleDrawingAllocatesNothingInAnyModeOnEveryPath) {
@@ -329,7 +376,7 @@ TEST(Allocation, TriangleDrawingAllocatesNothingInAnyModeOnEveryPath) {
 TEST(Allocation, MeshDrawingAllocatesOnlyToGrow) {
     SKIP_UNLESS_COUNTING();
     const support::Mesh small = support::sphere_mesh(6, 8, 1.0f),
-                             large = support::sphere_mesh(20, 24, 1.2f);
+                        large = support::sphere_mesh(20, 24, 1.2f);
     auto draw = [](Device *device, const support::Mesh &m) {
         return device_draw_mesh(device, m.vertices.data(), m.vertex_count(), m.indices.data(),
                                 m.triangle_count());
@@ -373,7 +420,7 @@ TEST(Allocation, MeshDrawingAllocatesOnlyToGrow) {
 TEST(Allocation, AMeshThatCannotGrowItsRoomIsRefused) {
     SKIP_UNLESS_COUNTING();
     const support::Mesh small = support::sphere_mesh(4, 6, 1.0f),
-                             large = support::sphere_mesh(12, 12, 1.0f);
+                        large = support::sphere_mesh(12, 12, 1.0f);
     auto draw = [](Device *device, const support::Mesh &m) {
         return device_draw_mesh(device, m.vertices.data(), m.vertex_count(), m.indices.data(),
                                 m.triangle_count());
