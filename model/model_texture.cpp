@@ -33,19 +33,21 @@ static_assert(STBI_MAX_DIMENSIONS == MODEL_MAX_IMAGE_SIDE);
 
 namespace {
 
-// The tables of the Huffman segment whose length field is at bytes[at]: false when one of them
-// declares more than 256 codes. Marks the tables it defines.
+// The tables of the Huffman segment whose length field is at bytes[at], read as the decoder
+// reads them: table after table while its count of bytes left is above zero, even where a table
+// runs past the segment's end, and zeros past the file's end. False when one of them declares
+// more than 256 codes. Marks the tables it defines.
 bool huffman_segment_fits(const unsigned char *bytes, size_t size, size_t at, bool defined[2][4]) {
-    if (at + 2 > size) return true;
-    const size_t length = size_t{bytes[at]} << 8 | bytes[at + 1];
-    const size_t end = at + length < size ? at + length : size;
-    for (size_t p = at + 2; p + 17 <= end;) {
+    auto byte = [&](size_t i) -> size_t { return i < size ? bytes[i] : 0; };
+    long long left = static_cast<long long>(byte(at) << 8 | byte(at + 1)) - 2;
+    for (size_t p = at + 2; left > 0;) {
         size_t codes = 0;
-        for (int i = 1; i <= 16; i++) codes += bytes[p + static_cast<size_t>(i)];
+        for (size_t i = 1; i <= 16; i++) codes += byte(p + i);
         if (codes > 256) return false;
-        const int tc = bytes[p] >> 4, th = bytes[p] & 15;
+        const size_t tc = byte(p) >> 4, th = byte(p) & 15;
         if (tc <= 1 && th <= 3) defined[tc][th] = true;
         p += 17 + codes;
+        left -= static_cast<long long>(17 + codes);
     }
     return true;
 }
