@@ -29,6 +29,10 @@ core=$(find "$prefix" -name 'liborrelin.a' | head -n 1)
 [ -n "$core" ] || fail "liborrelin.a is not installed"
 scene_symbols=$(nm -C --defined-only "$core" | grep -E ' (scene_|cube_|checker_)' || true)
 [ -z "$scene_symbols" ] || fail "the core library defines scene symbols: $scene_symbols"
+model_symbols=$(nm -C --defined-only "$core" | grep -E 'orrelin::model_|stbi' || true)
+[ -z "$model_symbols" ] || fail "the core library defines model symbols: $model_symbols"
+[ -f "$prefix/include/orrelin/model/model.h" ] && [ -n "$(find "$prefix" -name 'liborrelin_model.a')" ] ||
+  fail "the model library or its headers are not installed"
 
 consumer_build() { # folder, then extra configure arguments
   local dir=$1
