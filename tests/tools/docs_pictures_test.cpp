@@ -40,4 +40,56 @@ TEST(DocsPictures, ShowTheCurrentFrames) {
     }
 }
 
+// The README's pictures of the test models, each made with the command it names.
+TEST(DocsPictures, ShowTheCurrentModelFrames) {
+    struct Picture {
+        const char *name, *model;
+        int mode; // -1: the model's default
+        orrelin::ModelView view;
+        const char *options;
+    };
+    const Picture pictures[] = {
+        {"crate", "crate.obj", -1, {0.5f, 0.35f, 1}, "--yaw 0.5 --pitch 0.35"},
+        {"crate-wireframe",
+         "crate.obj",
+         MODE_WIREFRAME,
+         {0.5f, 0.35f, 1},
+         "--mode wireframe --yaw 0.5 --pitch 0.35"},
+        {"prism", "prism.obj", -1, {0.5f, 0.6f, 0.8f}, "--yaw 0.5 --pitch 0.6 --zoom 0.8"},
+        {"tower", "tower.gltf", -1, {-0.4f, 0.5f, 1}, "--yaw -0.4 --pitch 0.5"},
+        {"tiles", "tiles.glb", -1, {0.5f, 0.35f, 1}, "--yaw 0.5 --pitch 0.35"},
+        {"torus", "torus.glb", -1, {0.5f, 0.35f, 1}, "--yaw 0.5 --pitch 0.35"},
+    };
+    for (const Picture &p : pictures) {
+        SCOPED_TRACE(p.name);
+        const std::string path = std::string(ORRELIN_SOURCE_DIR "/docs/models/") + p.name + ".png";
+        std::ifstream in(path, std::ios::binary);
+        std::vector<unsigned char> png((std::istreambuf_iterator<char>(in)),
+                                       std::istreambuf_iterator<char>());
+        std::vector<unsigned char> decoded;
+        int width = 0, height = 0;
+        ASSERT_TRUE(png_decode_rgb(png, &decoded, &width, &height)) << "cannot read " << path;
+
+        orrelin::Model model;
+        std::string error;
+        const std::string file = std::string(ORRELIN_SOURCE_DIR "/tests/models/") + p.model;
+        ASSERT_TRUE(orrelin::model_load(&model, file.c_str(), &error)) << error;
+        const ModelFrameSettings settings = {
+            p.mode < 0 ? orrelin::model_default_mode(&model) : p.mode, p.view, 320, 240};
+        Device device;
+        orrelin::ModelFrame frame;
+        frame_render_model(&device, &frame, &model, &settings);
+        std::vector<unsigned char> rgb(frame_rgb_size(&device));
+        frame_pack_rgb(&device, rgb.data());
+        device_release(&device);
+
+        EXPECT_EQ(width, 320);
+        EXPECT_EQ(height, 240);
+        EXPECT_TRUE(decoded == rgb)
+            << path << " is out of date; remake it with\n    orrelin-frame --model tests/models/"
+            << p.model << " " << p.options << " --size 320x240 --out docs/models/" << p.name
+            << ".png";
+    }
+}
+
 } // namespace
