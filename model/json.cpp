@@ -1,5 +1,6 @@
 #include "model/json.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <cstring>
 
@@ -35,7 +36,7 @@ struct Parser {
     }
     int add(JsonType type) {
         if (static_cast<int>(doc->values.size()) >= JSON_MAX_VALUES) return -1;
-        doc->values.push_back(JsonValue{type, {}, -1, -1, 0, {}});
+        doc->values.push_back(JsonValue{type, {}, -1, -1, 0, -1, {}});
         return static_cast<int>(doc->values.size()) - 1;
     }
 
@@ -261,17 +262,41 @@ struct Parser {
 
 bool json_parse(const char *text, size_t size, JsonDocument *doc, std::string *error) {
     doc->values.clear();
+    doc->sorted_members.clear();
     Parser parser{text, text + size, text, doc, error};
     if (size >= 3 && std::memcmp(text, "\xEF\xBB\xBF", 3) == 0) parser.p += 3;
     int root;
     if (!parser.value(0, &root)) return false;
     parser.skip_blanks();
     if (parser.p != parser.end) return parser.fail("text after the end of the document");
+    for (size_t i = 0; i < doc->values.size(); i++) {
+        JsonValue &object = doc->values[i];
+        if (object.type != JSON_OBJECT || object.count <= 8) continue;
+        std::vector<int> members;
+        members.reserve(static_cast<size_t>(object.count));
+        for (int m = object.first; m >= 0; m = doc->values[static_cast<size_t>(m)].next)
+            members.push_back(m);
+        std::stable_sort(members.begin(), members.end(), [doc](int a, int b) {
+            return doc->values[static_cast<size_t>(a)].key <
+                   doc->values[static_cast<size_t>(b)].key;
+        });
+        object.sorted = static_cast<int>(doc->sorted_members.size());
+        doc->sorted_members.push_back(std::move(members));
+    }
     return true;
 }
 
 int json_member(const JsonDocument *doc, int object, const char *key) {
     if (object < 0 || doc->values[object].type != JSON_OBJECT) return -1;
+    if (doc->values[object].sorted >= 0) {
+        const std::vector<int> &members =
+            doc->sorted_members[static_cast<size_t>(doc->values[object].sorted)];
+        const auto at =
+            std::lower_bound(members.begin(), members.end(), key, [doc](int m, const char *k) {
+                return doc->values[static_cast<size_t>(m)].key < k;
+            });
+        return at != members.end() && doc->values[static_cast<size_t>(*at)].key == key ? *at : -1;
+    }
     for (int m = doc->values[object].first; m >= 0; m = doc->values[m].next)
         if (doc->values[m].key == key) return m;
     return -1;

@@ -24,11 +24,15 @@ struct JsonValue {
     int first = -1;   // arrays and objects: the first member, or -1
     int next = -1;    // the member after this one in its array or object, or -1
     int count = 0;    // arrays and objects: how many members
+    int sorted = -1;  // large objects: their index into JsonDocument::sorted_members
     std::string key;  // for a member of an object
 };
 
 struct JsonDocument {
     std::vector<JsonValue> values; // values[0] is the root
+    // For each object of more than a few members, its members sorted by key (document order among
+    // equal keys), so that a lookup costs log n whatever a file puts in an object.
+    std::vector<std::vector<int>> sorted_members;
 };
 
 // Limits on what a document may hold, so that no input can exhaust the memory or the stack.
@@ -39,7 +43,8 @@ constexpr int JSON_MAX_VALUES = 1 << 20;
 // with a one-line reason in *error ("line 3: expected ':' after an object key").
 bool json_parse(const char *text, size_t size, JsonDocument *doc, std::string *error);
 
-// The member named key of the object at index object, or -1 (also when object is not an object).
+// The first member named key of the object at index object, or -1 (also when object is not an
+// object).
 int json_member(const JsonDocument *doc, int object, const char *key);
 
 // Element i of the array at index array, or -1.

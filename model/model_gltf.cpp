@@ -64,6 +64,7 @@ struct Gltf {
     std::vector<bool> buffer_loaded;
     std::vector<int> image_texture; // the model's texture of each image: -2 not yet decoded
     std::vector<MaterialInfo> material_info;
+    long long primitives_drawn = 0;
     ModelBuilder builder;
 
     bool fail(const std::string &what) {
@@ -81,15 +82,17 @@ bool finite(float f) {
     return f - f == 0.0f;
 }
 
-// The elements of an array member, which must be an array of objects when present.
-bool object_list(Gltf *g, int parent, const char *key, std::vector<int> *out) {
+// The elements of an array member, which must be an array of objects when present; where names
+// the parent in messages ("meshes[2]."; empty for the document's own lists).
+bool object_list(Gltf *g, int parent, const char *key, const std::string &where,
+                 std::vector<int> *out) {
     out->clear();
     const int list = json_member(&g->doc, parent, key);
     if (list < 0) return true;
-    if (g->at(list).type != JSON_ARRAY) return g->fail(std::string(key) + " is not an array");
+    if (g->at(list).type != JSON_ARRAY) return g->fail(where + key + " is not an array");
     for (int m = g->at(list).first; m >= 0; m = g->at(m).next) {
         if (g->at(m).type != JSON_OBJECT)
-            return g->fail(indexed(key, out->size()) + " is not an object");
+            return g->fail(where + indexed(key, out->size()) + " is not an object");
         out->push_back(m);
     }
     return true;
@@ -643,8 +646,15 @@ bool walk_nodes(Gltf *g, const std::vector<int> &roots) {
         if (mesh >= 0) {
             std::vector<int> prims;
             const std::string mesh_where = indexed("meshes", static_cast<size_t>(mesh));
-            if (!object_list(g, g->meshes[static_cast<size_t>(mesh)], "primitives", &prims))
-                return g->fail(mesh_where + ": " + g->error->substr(g->name.size() + 2));
+            if (!object_list(g, g->meshes[static_cast<size_t>(mesh)], "primitives",
+                             mesh_where + ".", &prims))
+                return false;
+            // Every primitive drawn costs a visit, even one without a triangle; bounded so that
+            // a file cannot ask for a mesh of many primitives under many nodes.
+            g->primitives_drawn += static_cast<long long>(prims.size());
+            if (g->primitives_drawn > MODEL_MAX_TRIANGLES)
+                return g->fail("more than " + std::to_string(MODEL_MAX_TRIANGLES) +
+                               " primitives to draw");
             for (size_t k = 0; k < prims.size(); k++)
                 if (!primitive(g, prims[k], mesh_where + ".primitives[" + std::to_string(k) + "]",
                                &world))
@@ -690,13 +700,14 @@ bool load(Gltf *g, const unsigned char *text, size_t size) {
         const std::string name = g->at(first).type == JSON_STRING ? g->at(first).text : "?";
         return g->fail("requires the extension '" + name.substr(0, 60) + "', which is not read");
     }
-    if (!object_list(g, root, "nodes", &g->nodes) || !object_list(g, root, "meshes", &g->meshes) ||
-        !object_list(g, root, "accessors", &g->accessors) ||
-        !object_list(g, root, "bufferViews", &g->views) ||
-        !object_list(g, root, "buffers", &g->buffers) ||
-        !object_list(g, root, "materials", &g->materials) ||
-        !object_list(g, root, "textures", &g->textures) ||
-        !object_list(g, root, "images", &g->images))
+    if (!object_list(g, root, "nodes", "", &g->nodes) ||
+        !object_list(g, root, "meshes", "", &g->meshes) ||
+        !object_list(g, root, "accessors", "", &g->accessors) ||
+        !object_list(g, root, "bufferViews", "", &g->views) ||
+        !object_list(g, root, "buffers", "", &g->buffers) ||
+        !object_list(g, root, "materials", "", &g->materials) ||
+        !object_list(g, root, "textures", "", &g->textures) ||
+        !object_list(g, root, "images", "", &g->images))
         return false;
     g->buffer_data.resize(g->buffers.size());
     g->buffer_loaded.assign(g->buffers.size(), false);
@@ -706,7 +717,7 @@ bool load(Gltf *g, const unsigned char *text, size_t size) {
     // The roots: the default scene's nodes, else the first scene's, else every node no other
     // node names as a child.
     std::vector<int> scenes, roots;
-    if (!object_list(g, root, "scenes", &scenes)) return false;
+    if (!object_list(g, root, "scenes", "", &scenes)) return false;
     int scene = scenes.empty() ? -1 : 0;
     if (!get_index(g, root, "scene", "the document", scenes.size(), false, &scene)) return false;
     if (scene >= 0) {

@@ -59,6 +59,7 @@ struct ObjLoader {
     std::vector<ObjMaterial> materials; // 0: the default, white and untextured
     std::map<std::string, int, std::less<>> material_names;
     std::map<std::string, int> texture_paths; // resolved path: texture index, or -1 if it failed
+    std::vector<std::string> libraries;       // the MTL files read, each once
     int material = 0;
     ModelBuilder builder;
     // The vertex each corner key became, per part.
@@ -128,6 +129,14 @@ bool load_mtl(ObjLoader *obj, std::string_view reference) {
         obj->model->warnings.push_back("material library " + why + "; its materials are white");
         return true;
     }
+    for (const std::string &read : obj->libraries)
+        if (read == path) return true;
+    if (obj->libraries.size() >= MODEL_MAX_TEXTURES) {
+        obj->model->warnings.push_back(path + ": more than " + std::to_string(MODEL_MAX_TEXTURES) +
+                                       " material libraries; its materials are white");
+        return true;
+    }
+    obj->libraries.push_back(path);
     std::vector<unsigned char> bytes;
     if (!obj->files->read(obj->files->context, path, MODEL_MAX_FILE_BYTES, &bytes, &why)) {
         obj->model->warnings.push_back(path + ": " + why + "; its materials are white");
@@ -176,8 +185,8 @@ bool load_mtl(ObjLoader *obj, std::string_view reference) {
                     i++;
             }
             if (i >= words.size()) return obj->fail(path, lines.number, "map_Kd without a file");
-            const std::string_view rest = text_rest(line, words[i - 1]);
-            const std::string_view file = i == 1 ? text_rest(line, key) : rest;
+            // The name is the rest of the line, spaces and all.
+            const std::string_view file = text_rest(line, words[i - 1]);
             obj->materials[current].texture = texture_for(obj, mtl_folder, file);
         }
     }

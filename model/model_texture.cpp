@@ -76,7 +76,7 @@ bool jpeg_tables_sound(const unsigned char *bytes, size_t size) {
         while (at < size && bytes[at] == 0xFF) at++;
         if (at >= size) return true;
         const unsigned char marker = bytes[at++];
-        if (marker == 0xD9) return true;                                      // end of image
+        if (marker == 0xD9) return true;                                    // end of image
         if ((marker >= 0xD0 && marker <= 0xD7) || marker == 0x01) continue; // no length
         if (marker == 0x00) continue;
         if (at + 2 > size) return true;

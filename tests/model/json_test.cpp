@@ -34,6 +34,27 @@ TEST(Json, ReadsMembersInOrder) {
     EXPECT_EQ(orrelin::json_member(&doc, a, "a"), -1); // not an object
 }
 
+// Small objects are searched in order, large ones through their sorted index: either way the
+// first of two members with one key is the one found.
+TEST(Json, FindsTheFirstMemberOfAKeyInObjectsOfAnySize) {
+    for (int members : {3, 8, 9, 200}) {
+        SCOPED_TRACE(members);
+        std::string text = "{";
+        for (int i = 0; i < members; i++)
+            text.append("\"m").append(std::to_string(i)).append("\":0,");
+        text.append("\"k\":\"first\",\"k\":\"second\",\"a\":1}");
+        JsonDocument doc;
+        std::string error;
+        ASSERT_TRUE(parse(text, &doc, &error)) << error;
+        EXPECT_EQ(doc.values[orrelin::json_member(&doc, 0, "k")].text, "first");
+        EXPECT_EQ(doc.values[orrelin::json_member(&doc, 0, "a")].type, orrelin::JSON_NUMBER);
+        const std::string last = std::string("m").append(std::to_string(members - 1));
+        EXPECT_GE(orrelin::json_member(&doc, 0, last.c_str()), 0);
+        EXPECT_EQ(orrelin::json_member(&doc, 0, "m"), -1);
+        EXPECT_EQ(orrelin::json_member(&doc, 0, "zz"), -1);
+    }
+}
+
 TEST(Json, DecodesEveryEscape) {
     JsonDocument doc;
     std::string error;

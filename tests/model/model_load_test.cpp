@@ -146,6 +146,21 @@ TEST(ModelLoad, AMissingMaterialLibraryIsAWarning) {
     EXPECT_EQ(m.vertices[0].color.r, 1.0f);
 }
 
+// A library named again is not read again, and a texture two materials name is decoded once.
+TEST(ModelLoad, ObjReadsEachFileOnce) {
+    TableFiles table;
+    table.files["dir/m.mtl"] = "newmtl a\nmap_Kd t.png\nnewmtl b\nmap_Kd t.png\n";
+    Model m;
+    std::string error;
+    std::string obj = "v 0 0 0\nv 1 0 0\nv 0 1 0\n";
+    for (int i = 0; i < 100; i++) obj += "mtllib m.mtl\n";
+    obj += "usemtl a\nf 1 2 3\nusemtl b\nf 1 3 2\n";
+    ASSERT_TRUE(load_obj(&m, obj, &table, &error)) << error;
+    EXPECT_EQ(table.asked, (std::vector<std::string>{"dir/m.mtl", "dir/t.png"}));
+    ASSERT_EQ(m.warnings.size(), 1u); // t.png is no file of the table
+    EXPECT_EQ(m.warnings[0], "dir/t.png: no such file; drawn untextured");
+}
+
 TEST(ModelLoad, GltfNodeTransformsApply) {
     // The tower's base is the unit cube scaled by (2.4, 0.5, 2.4) under a root turned by 30
     // degrees about +y: its bottom, the lowest corners of all, lies at y -0.25 and its corners at
