@@ -2,9 +2,10 @@
 
 #include <vector>
 
-// The decoder is a third-party single-header library, compiled only here with its warnings
-// silenced. Only PNG and JPEG, from memory; no SIMD, so the JPEG transform and colour conversion
-// run the same integer code on every processor.
+// The decoder is a third-party single-header library, our copy with the checks of
+// model/third_party/README.md, compiled only here with its warnings silenced. Only PNG and JPEG,
+// from memory; no SIMD, so the JPEG transform and colour conversion run the same integer code on
+// every processor.
 #if defined(__GNUC__)
 #pragma GCC diagnostic push
 #pragma GCC diagnostic ignored "-Wmissing-field-initializers"
@@ -22,7 +23,7 @@
 #define STBI_NO_HDR
 #define STBI_NO_FAILURE_STRINGS
 #define STBI_MAX_DIMENSIONS 8192
-#include <stb_image.h>
+#include "model/third_party/stb_image.h"
 #if defined(__GNUC__)
 #pragma GCC diagnostic pop
 #endif
@@ -31,82 +32,6 @@ namespace orrelin {
 
 static_assert(STBI_MAX_DIMENSIONS == MODEL_MAX_IMAGE_SIDE);
 
-namespace {
-
-// The tables of the Huffman segment whose length field is at bytes[at], read as the decoder
-// reads them: table after table while its count of bytes left is above zero, even where a table
-// runs past the segment's end, and zeros past the file's end. False when one of them declares
-// more than 256 codes. Marks the tables it defines.
-bool huffman_segment_fits(const unsigned char *bytes, size_t size, size_t at, bool defined[2][4]) {
-    auto byte = [&](size_t i) -> size_t { return i < size ? bytes[i] : 0; };
-    long long left = static_cast<long long>(byte(at) << 8 | byte(at + 1)) - 2;
-    for (size_t p = at + 2; left > 0;) {
-        size_t codes = 0;
-        for (size_t i = 1; i <= 16; i++) codes += byte(p + i);
-        if (codes > 256) return false;
-        const size_t tc = byte(p) >> 4, th = byte(p) & 15;
-        if (tc <= 1 && th <= 3) defined[tc][th] = true;
-        p += 17 + codes;
-        left -= static_cast<long long>(17 + codes);
-    }
-    return true;
-}
-
-// Whether a JPEG file's Huffman tables are sound as the decoder of the stb version Debian 12
-// packages (2.27) needs them: no table holds more than the 256 codes it has room for (the decoder
-// writes past its tables otherwise), and every scan uses only tables defined before it (the
-// decoder reads past an undefined one). Files that break either are refused before they get
-// there. The first rule is checked wherever a Huffman segment could begin, whatever the bytes
-// around it; for the second the segments are walked as the decoder walks them, stepping over
-// stray bytes between segments and over the entropy-coded data after each scan header.
-bool jpeg_tables_sound(const unsigned char *bytes, size_t size) {
-    bool defined[2][4] = {}; // [DC, AC][table]
-    for (size_t at = 0; at + 1 < size; at++)
-        if (bytes[at] == 0xFF && bytes[at + 1] == 0xC4 &&
-            !huffman_segment_fits(bytes, size, at + 2, defined))
-            return false;
-    for (auto &kind : defined)
-        for (bool &table : kind) table = false;
-    size_t at = 2; // after the start-of-image marker
-    while (at + 1 < size) {
-        if (bytes[at] != 0xFF) { // stray bytes between segments are skipped
-            at++;
-            continue;
-        }
-        while (at < size && bytes[at] == 0xFF) at++;
-        if (at >= size) return true;
-        const unsigned char marker = bytes[at++];
-        if (marker == 0xD9) return true;                                    // end of image
-        if ((marker >= 0xD0 && marker <= 0xD7) || marker == 0x01) continue; // no length
-        if (marker == 0x00) continue;
-        if (at + 2 > size) return true;
-        const size_t length = size_t{bytes[at]} << 8 | bytes[at + 1];
-        if (length < 2) return true;
-        const size_t end = at + length < size ? at + length : size;
-        if (marker == 0xC4) huffman_segment_fits(bytes, size, at, defined);
-        if (marker == 0xDA && at + 3 <= end) {
-            const size_t components = bytes[at + 2];
-            const size_t spectrum = at + 3 + 2 * components; // Ss, then Se
-            if (spectrum + 2 > end) return true;
-            const int ss = bytes[spectrum], se = bytes[spectrum + 1];
-            for (size_t c = 0; c < components; c++) {
-                const int tables = bytes[at + 4 + 2 * c];
-                const int dc = tables >> 4, ac = tables & 15;
-                if (ss == 0 && (dc > 3 || !defined[0][dc])) return false;
-                if (se > 0 && (ac > 3 || !defined[1][ac])) return false;
-            }
-        }
-        at = end;
-        if (marker == 0xDA) { // the scan's data runs to the next marker that is not a restart
-            while (at + 1 < size && !(bytes[at] == 0xFF && bytes[at + 1] != 0 &&
-                                      (bytes[at + 1] < 0xD0 || bytes[at + 1] > 0xD7)))
-                at++;
-        }
-    }
-    return true;
-}
-
-} // namespace
 
 bool model_texture_decode(const unsigned char *bytes, size_t size, ModelTexture *out,
                           std::string *error) {
@@ -119,10 +44,6 @@ bool model_texture_decode(const unsigned char *bytes, size_t size, ModelTexture 
     }
     if (size > static_cast<size_t>(INT32_MAX)) {
         *error = "too large an image file";
-        return false;
-    }
-    if (jpeg && !jpeg_tables_sound(bytes, size)) {
-        *error = "a damaged JPEG image (a Huffman table too large or missing)";
         return false;
     }
     const int length = static_cast<int>(size);

@@ -9,8 +9,8 @@
 namespace orrelin {
 
 // Decodes a PNG or JPEG file image into *out, reduced to at most MODEL_MAX_TEXTURE_SIDE texels on
-// a side by model_texture_reduce. The decoders are integer code throughout (no SIMD paths), so a
-// file gives the same texels on every build. False, with the reason in *error, for another format,
+// a side by model_texture_reduce. The decoders are integer code throughout (no SIMD paths, signed
+// overflow wrapping), so a file gives the same texels on every build. False, with the reason in *error, for another format,
 // a damaged file or one past MODEL_MAX_IMAGE_SIDE or MODEL_MAX_IMAGE_TEXELS.
 bool model_texture_decode(const unsigned char *bytes, size_t size, ModelTexture *out,
                           std::string *error);

@@ -37,7 +37,8 @@ constexpr int64_t max_pixels = int64_t{1} << 26;
 const char usage[] =
     "Usage: orrelin-frame [--mode wireframe|texture|color|N] [--angle A] [--distance D]\n"
     "                     [--size WxH] [--fill reference|portable|avx2] [--threads N]\n"
-    "                     [--clip reject|cut] --out FILE.png|- [--raw FILE]\n"
+    "                     [--clip reject|cut] [--out FILE.png|-] [--raw FILE]\n"
+    "                     [--compare REF.png [--diff DIFF.png]]\n"
     "       orrelin-frame --model FILE [--yaw Y] [--pitch P] [--zoom Z] [--mode M] [--size WxH]\n"
     "                     [--fill F] [--threads N] [--clip reject|cut] [--out FILE.png|-]\n"
     "                     [--raw FILE] [--compare REF.png [--diff DIFF.png]]\n"

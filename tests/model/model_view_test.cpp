@@ -63,12 +63,12 @@ TEST(ModelTexture, RefusesWhatItCannotDecode) {
     for (int i = 0; i < 16; i++) jpeg.push_back(17);
     jpeg.insert(jpeg.end(), {0xFF, 0xD9});
     EXPECT_FALSE(orrelin::model_texture_decode(jpeg.data(), jpeg.size(), &out, &error));
-    EXPECT_NE(error.find("Huffman table too large or missing"), std::string::npos) << error;
+    EXPECT_EQ(error, "a damaged JPEG image");
     // A scan that uses a table no segment defined.
     const std::vector<unsigned char> undefined = {0xFF, 0xD8, 0xFF, 0xDA, 0x00, 0x08, 0x01,
                                                   0x01, 0x11, 0x00, 0x3F, 0x00, 0xFF, 0xD9};
     EXPECT_FALSE(orrelin::model_texture_decode(undefined.data(), undefined.size(), &out, &error));
-    EXPECT_NE(error.find("Huffman table too large or missing"), std::string::npos) << error;
+    EXPECT_EQ(error, "a damaged JPEG image");
     const unsigned char cut_png[] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1a, '\n', 0, 0};
     EXPECT_FALSE(orrelin::model_texture_decode(cut_png, sizeof cut_png, &out, &error));
     EXPECT_EQ(error, "a damaged PNG image");
