@@ -3,7 +3,8 @@
    Orrelin's copy: Debian 12's libstb-dev (0.0~git20220908.8b5f1f3+ds-1) with the changes marked
    "Orrelin", each a check that stb_image's later versions make as well, for damaged JPEG files
    the fuzzers found: a Huffman table of more than 256 codes, a scan that uses a table never
-   defined, and entropy-coded data that runs out of bits. See model/third_party/README.md.
+   defined (tables start zeroed, codes outside a table are refused), and entropy-coded data that
+   runs out of bits. See model/third_party/README.md.
                                   no warranty implied; use at your own risk
 
    Do this:
@@ -2117,6 +2118,7 @@ stbi_inline static int stbi__jpeg_huff_decode(stbi__jpeg *j, stbi__huffman *h)
 
    // convert the huffman code to the symbol id
    c = ((j->code_buffer >> (32 - k)) & stbi__bmask[k]) + h->delta[k];
+   if(c < 0 || c >= 256) return -1; // Orrelin: a symbol outside the table
    STBI_ASSERT((((j->code_buffer) >> (32 - h->size[c])) & stbi__bmask[h->size[c]]) == h->code[c]);
 
    // convert the id to a symbol
@@ -3987,6 +3989,7 @@ static void *stbi__jpeg_load(stbi__context *s, int *x, int *y, int *comp, int re
    unsigned char* result;
    stbi__jpeg* j = (stbi__jpeg*) stbi__malloc(sizeof(stbi__jpeg));
    if (!j) return stbi__errpuc("outofmem", "Out of memory");
+   memset(j, 0, sizeof(stbi__jpeg)); // Orrelin: tables never defined read as zeros
    STBI_NOTUSED(ri);
    j->s = s;
    stbi__setup_jpeg(j);
@@ -4000,6 +4003,7 @@ static int stbi__jpeg_test(stbi__context *s)
    int r;
    stbi__jpeg* j = (stbi__jpeg*)stbi__malloc(sizeof(stbi__jpeg));
    if (!j) return stbi__err("outofmem", "Out of memory");
+   memset(j, 0, sizeof(stbi__jpeg)); // Orrelin: tables never defined read as zeros
    j->s = s;
    stbi__setup_jpeg(j);
    r = stbi__decode_jpeg_header(j, STBI__SCAN_type);
@@ -4025,6 +4029,7 @@ static int stbi__jpeg_info(stbi__context *s, int *x, int *y, int *comp)
    int result;
    stbi__jpeg* j = (stbi__jpeg*) (stbi__malloc(sizeof(stbi__jpeg)));
    if (!j) return stbi__err("outofmem", "Out of memory");
+   memset(j, 0, sizeof(stbi__jpeg)); // Orrelin: tables never defined read as zeros
    j->s = s;
    result = stbi__jpeg_info_raw(j, x, y, comp);
    STBI_FREE(j);
