@@ -19,12 +19,12 @@ struct FrameSettings {
 
 // Renders one frame of the demo into a device over its own memory: init, fill path, threads,
 // checker, then scene_render_frame. The caller releases the device.
-void frame_render(Device *device, const FrameSettings *settings);
+void frame_render(orrelin::Device *device, const FrameSettings *settings);
 
 // Bytes of the framebuffer as packed little-endian 32-bit words, row 0 first: 4 * width * height.
-size_t frame_raw_size(const Device *device);
-void frame_pack_raw(const Device *device, unsigned char *out);
+size_t frame_raw_size(const orrelin::Device *device);
+void frame_pack_raw(const orrelin::Device *device, unsigned char *out);
 
 // Bytes of the framebuffer as 8-bit RGB triples, row 0 first: 3 * width * height.
-size_t frame_rgb_size(const Device *device);
-void frame_pack_rgb(const Device *device, unsigned char *out);
+size_t frame_rgb_size(const orrelin::Device *device);
+void frame_pack_rgb(const orrelin::Device *device, unsigned char *out);

@@ -17,6 +17,8 @@
 #include "tools/frame.h"
 #include "tools/png_write.h"
 
+using namespace orrelin;
+
 namespace {
 
 constexpr int exit_io = 1;

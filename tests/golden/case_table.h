@@ -43,8 +43,8 @@ struct GoldenCase {
     int frames;           // sweeps: how many frames
     uint32_t background;  // clears
     uint64_t seed;        // random triangles, trapezoids, spans, ground: the support::Rng seed
-    int clipping = CLIP_REJECT; // sweeps, random triangles, ground: the devices' clipping
-    int culling = CULL_NONE;    // likewise their culling
+    int clipping = orrelin::CLIP_REJECT; // sweeps, random triangles, ground: the devices' clipping
+    int culling = orrelin::CULL_NONE;    // likewise their culling
 };
 
 extern const GoldenCase golden_cases[];

@@ -30,6 +30,8 @@
 #include "support/meshes.h"
 #include "tests/support/threads.h"
 
+using namespace orrelin;
+
 #if defined(__has_feature)
 #if __has_feature(address_sanitizer) || __has_feature(memory_sanitizer) ||                         \
     __has_feature(thread_sanitizer)
@@ -329,7 +331,7 @@ TEST(Allocation, TriangleDrawingAllocatesNothingInAnyModeOnEveryPath) {
 TEST(Allocation, MeshDrawingAllocatesOnlyToGrow) {
     SKIP_UNLESS_COUNTING();
     const support::Mesh small = support::sphere_mesh(6, 8, 1.0f),
-                             large = support::sphere_mesh(20, 24, 1.2f);
+                        large = support::sphere_mesh(20, 24, 1.2f);
     auto draw = [](Device *device, const support::Mesh &m) {
         return device_draw_mesh(device, m.vertices.data(), m.vertex_count(), m.indices.data(),
                                 m.triangle_count());
@@ -373,7 +375,7 @@ TEST(Allocation, MeshDrawingAllocatesOnlyToGrow) {
 TEST(Allocation, AMeshThatCannotGrowItsRoomIsRefused) {
     SKIP_UNLESS_COUNTING();
     const support::Mesh small = support::sphere_mesh(4, 6, 1.0f),
-                             large = support::sphere_mesh(12, 12, 1.0f);
+                        large = support::sphere_mesh(12, 12, 1.0f);
     auto draw = [](Device *device, const support::Mesh &m) {
         return device_draw_mesh(device, m.vertices.data(), m.vertex_count(), m.indices.data(),
                                 m.triangle_count());

@@ -15,6 +15,8 @@
 #include "raster/device.h"
 #include "tests/screen/x_session.h"
 
+using namespace orrelin;
+
 namespace {
 
 bool contains(const std::vector<std::string> &list, const std::string &item) {

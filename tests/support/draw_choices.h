@@ -27,16 +27,16 @@ namespace detail {
 
 template <class D>
 auto set_clipping(D *d, int value, int)
-    -> decltype(static_cast<bool>(device_set_clipping(d, value))) {
-    return device_set_clipping(d, value);
+    -> decltype(static_cast<bool>(orrelin::device_set_clipping(d, value))) {
+    return orrelin::device_set_clipping(d, value);
 }
 template <class D> bool set_clipping(D *, int, long) {
     return false;
 }
 template <class D>
 auto set_culling(D *d, int value, int)
-    -> decltype(static_cast<bool>(device_set_culling(d, value))) {
-    return device_set_culling(d, value);
+    -> decltype(static_cast<bool>(orrelin::device_set_culling(d, value))) {
+    return orrelin::device_set_culling(d, value);
 }
 template <class D> bool set_culling(D *, int, long) {
     return false;
@@ -46,10 +46,10 @@ template <class D> bool set_culling(D *, int, long) {
 template <class Setter> std::vector<int> accepted(Setter setter) {
     std::vector<int> values;
     for (int value = 0; value < 16; value++) {
-        Device d;
-        device_init(&d, 1, 1, nullptr);
+        orrelin::Device d;
+        orrelin::device_init(&d, 1, 1, nullptr);
         if (setter(&d, value)) values.push_back(value);
-        device_release(&d);
+        orrelin::device_release(&d);
     }
     if (values.empty()) values.push_back(no_choice);
     return values;
@@ -61,9 +61,9 @@ template <class Setter> std::vector<int> accepted(Setter setter) {
 // twice, where it has neither setter.
 inline std::vector<DrawChoice> draw_choices() {
     const std::vector<int> clipping =
-        detail::accepted([](Device *d, int v) { return detail::set_clipping(d, v, 0); });
+        detail::accepted([](orrelin::Device *d, int v) { return detail::set_clipping(d, v, 0); });
     const std::vector<int> culling =
-        detail::accepted([](Device *d, int v) { return detail::set_culling(d, v, 0); });
+        detail::accepted([](orrelin::Device *d, int v) { return detail::set_culling(d, v, 0); });
     std::vector<DrawChoice> out;
     for (int clip : clipping)
         for (int cull : culling) out.push_back({clip, cull});
@@ -71,7 +71,7 @@ inline std::vector<DrawChoice> draw_choices() {
 }
 
 // Puts the device under choice; a no_choice dimension is left as it is.
-inline void use_draw_choice(Device *device, const DrawChoice &choice) {
+inline void use_draw_choice(orrelin::Device *device, const DrawChoice &choice) {
     if (choice.clipping != no_choice) detail::set_clipping(device, choice.clipping, 0);
     if (choice.culling != no_choice) detail::set_culling(device, choice.culling, 0);
 }
