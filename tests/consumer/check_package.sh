@@ -30,10 +30,10 @@ core=$(find "$prefix" -name 'liborrelin.a' | head -n 1)
 scene_symbols=$(nm -C --defined-only "$core" | grep -E ' (orrelin::)?(scene_|cube_|checker_)' || true)
 [ -z "$scene_symbols" ] || fail "the core library defines scene symbols: $scene_symbols"
 # Every name the libraries give a program lives in namespace orrelin (the C++ library's own
-# template copies aside).
+# template copies and the compiler's and sanitizers' reserved names aside).
 for lib in "$core" "$(find "$prefix" -name 'liborrelin_scene.a' | head -n 1)"; do
   outside=$(nm -C --defined-only --extern-only "$lib" | awk 'NF >= 3 && $2 ~ /^[TDBRV]$/' |
-    grep -v -E ' (orrelin::|std::|__gnu_cxx::|typeinfo|vtable|VTT|guard variable for std|TLS (init|wrapper) function for orrelin::|DW\.ref\.__gxx_personality)' || true)
+    grep -v -E ' (orrelin::|std::|__|typeinfo|vtable|VTT|guard variable for std|TLS (init|wrapper) function for orrelin::|DW\.ref\.__gxx_personality)' || true)
   [ -z "$outside" ] || fail "$(basename "$lib") defines names outside namespace orrelin: $outside"
 done
 

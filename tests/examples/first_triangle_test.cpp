@@ -1,6 +1,6 @@
 // The first-triangle program of the README: it runs, writes a 320 x 240 PPM, and the picture
 // holds both triangles, the textured one and the vertex-colour one whose corner lies behind the
-// camera and is drawn only because it is cut.
+// camera and is drawn only because it is cut; the README shows that picture.
 
 #include <gtest/gtest.h>
 
@@ -10,6 +10,8 @@
 #include <iterator>
 #include <string>
 #include <vector>
+
+#include "tests/tools/png_decode.h"
 
 namespace {
 
@@ -64,6 +66,30 @@ TEST(FirstTriangle, DrawsBothTrianglesTheCutOneIncluded) {
     // The top of the textured triangle, above the coloured one.
     const uint32_t middle = p.at(160, 90);
     EXPECT_TRUE(middle == 0xF0F0F0 || middle == 0x3060C0) << std::hex << middle;
+}
+
+// docs/first_triangle.png is the program's picture, pixel for pixel; after a change to the
+// program, write it again with the program and convert the PPM to an RGB PNG.
+TEST(FirstTriangle, TheReadmePictureIsTheProgramsPicture) {
+    const std::string path = std::string(ORRELIN_EXAMPLE_OUT) + "/first_triangle_readme.ppm";
+    const std::string command =
+        std::string("'") + ORRELIN_FIRST_TRIANGLE + "' '" + path + "' > /dev/null";
+    ASSERT_EQ(std::system(command.c_str()), 0);
+    Picture drawn;
+    ASSERT_TRUE(read_ppm(path, &drawn));
+    std::ifstream in(ORRELIN_SOURCE_DIR "/docs/first_triangle.png", std::ios::binary);
+    const std::vector<unsigned char> png((std::istreambuf_iterator<char>(in)),
+                                         std::istreambuf_iterator<char>());
+    std::vector<unsigned char> rgb;
+    int width = 0, height = 0;
+    ASSERT_TRUE(png_decode_rgb(png, &rgb, &width, &height));
+    ASSERT_EQ(width, drawn.width);
+    ASSERT_EQ(height, drawn.height);
+    for (size_t i = 0; i < drawn.pixels.size(); i++) {
+        const uint32_t shown =
+            uint32_t{rgb[3 * i]} << 16 | uint32_t{rgb[3 * i + 1]} << 8 | rgb[3 * i + 2];
+        ASSERT_EQ(shown, drawn.pixels[i]) << "pixel " << i % width << ", " << i / width;
+    }
 }
 
 } // namespace
