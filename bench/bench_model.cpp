@@ -12,6 +12,8 @@
 #include "raster/device.h"
 #include "scene/scene_mode.h"
 
+using namespace orrelin;
+
 namespace {
 
 const char torus_path[] = ORRELIN_SOURCE_DIR "/tests/models/torus.glb";

@@ -4,6 +4,8 @@
 #include "scene/scene.h"
 #include "support/seeded_random.h"
 
+using namespace orrelin;
+
 BenchTarget::BenchTarget(int width, int height) : device{} {
     device_init(&device, width, height, nullptr);
     scene_make_checker(&device);

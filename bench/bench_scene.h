@@ -16,7 +16,7 @@ constexpr float bench_distance = 3.5f;
 
 // A device over its own memory with the checker bound and the camera at bench_distance.
 struct BenchTarget {
-    Device device;
+    orrelin::Device device;
     BenchTarget(int width, int height);
     ~BenchTarget();
     BenchTarget(const BenchTarget &) = delete;
@@ -27,4 +27,4 @@ struct BenchTarget {
 // view volume of a device of the given aspect ratio.
 enum BenchSet : int { SET_SMALL, SET_LARGE, SET_THIN };
 const char *bench_set_name(int set);
-void bench_make_triangles(std::vector<Vertex> *out, int set, int width, int height);
+void bench_make_triangles(std::vector<orrelin::Vertex> *out, int set, int width, int height);

@@ -11,6 +11,8 @@
 #include "screen/keys.h"
 #include "screen/screen_headless.h"
 
+using namespace orrelin;
+
 namespace {
 
 // Seconds for one run of the loop that presses Space `presses` times and then draws `frames`.

@@ -16,6 +16,8 @@
 #include "scene/scene_mode.h"
 #include "support/meshes.h"
 
+using namespace orrelin;
+
 namespace {
 
 void set_pixels(benchmark::State &state, int width, int height) {

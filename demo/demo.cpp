@@ -10,6 +10,8 @@
 #include "screen/keys.h"
 #include "screen/screen.h"
 
+using namespace orrelin;
+
 namespace {
 
 // ORRELIN_THREADS, the device's drawing threads: unset, one; a whole number from 1 to

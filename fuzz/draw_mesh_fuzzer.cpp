@@ -35,6 +35,8 @@
 #include "tests/support/draw_choices.h"
 #include "support/meshes.h"
 
+using namespace orrelin;
+
 namespace {
 
 // What device_draw_mesh must return for these arguments, found the plain way.

@@ -16,6 +16,8 @@
 #include "fuzz/fuzz_common.h"
 #include "raster/triangle.h"
 
+using namespace orrelin;
+
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
     fuzz::Reader in{data, size};
     const int width = 1 + in.u8() % 64;

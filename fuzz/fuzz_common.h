@@ -48,7 +48,7 @@ struct Reader {
     }
     int32_t i32() { return static_cast<int32_t>(u32()); }
     float f32() { return test_support::float_from_bits(u32()); }
-    void vertex(Vertex *v) {
+    void vertex(orrelin::Vertex *v) {
         v->pos.x = f32();
         v->pos.y = f32();
         v->pos.z = f32();
@@ -60,7 +60,7 @@ struct Reader {
         v->color.b = f32();
         v->rhw = f32();
     }
-    void matrix(Mat4 *m) {
+    void matrix(orrelin::Mat4 *m) {
         for (auto &row : m->m)
             for (float &e : row) e = f32();
     }
@@ -119,7 +119,7 @@ struct GuardedTexture {
 };
 
 // Two devices of the same size hold the same bits in every pixel and depth value.
-inline void expect_same_bits(const Device *a, const Device *b) {
+inline void expect_same_bits(const orrelin::Device *a, const orrelin::Device *b) {
     const size_t row_bytes = static_cast<size_t>(a->width) * 4;
     for (int y = 0; y < a->height; y++) {
         FUZZ_EXPECT(std::memcmp(a->frame_rows[y], b->frame_rows[y], row_bytes) == 0);
@@ -129,7 +129,7 @@ inline void expect_same_bits(const Device *a, const Device *b) {
 
 // The 64-byte default texture follows the depth area in the device block; it stays zero, so a
 // write past the depth buffer shows up there.
-inline void check_default_texture(const Device *device) {
+inline void check_default_texture(const orrelin::Device *device) {
     const unsigned char *p = reinterpret_cast<const unsigned char *>(
         device->depth_rows[0] + static_cast<size_t>(device->width) * device->height);
     for (int i = 0; i < 64; i++) FUZZ_EXPECT(p[i] == 0);

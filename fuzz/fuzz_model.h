@@ -64,6 +64,7 @@ inline bool finite(float f) {
 // inside their part, finite positions within the limit, unit or zero normals, textures the device
 // can bind. Then one small frame of it draws without a refusal, its pixels made by the system.
 inline void check_model(const orrelin::Model &model, const std::string &error, bool loaded) {
+    using namespace orrelin;
     if (!loaded) {
         FUZZ_EXPECT(!error.empty() && error.find('\n') == std::string::npos);
         FUZZ_EXPECT(model.vertices.empty() && model.indices.empty() && model.parts.empty());

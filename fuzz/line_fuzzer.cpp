@@ -12,6 +12,8 @@
 
 #include "fuzz/fuzz_common.h"
 
+using namespace orrelin;
+
 namespace {
 
 constexpr int64_t reach = 1 << 20;

@@ -12,6 +12,8 @@
 
 #include "fuzz/fuzz_common.h"
 
+using namespace orrelin;
+
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
     fuzz::Reader in{data, size};
     const int w = in.u16() % 1040 - 15;

@@ -35,6 +35,8 @@
 #include "raster/triangle.h"
 #include "tests/support/threads.h"
 
+using namespace orrelin;
+
 namespace {
 
 float fold(float f, float limit, float grid) {

@@ -3,6 +3,8 @@
 #include <cfloat>
 #include <cstdint>
 
+namespace orrelin {
+
 // Every float operation must round to single precision; a target that evaluates float
 // expressions in wider registers would give other frames.
 static_assert(FLT_EVAL_METHOD == 0, "float expressions must be evaluated in single precision");
@@ -19,3 +21,5 @@ inline int32_t trunc_to_int(float f) {
 inline int32_t saturate_to_int(int64_t v) {
     return v > INT32_MAX ? INT32_MAX : (v < INT32_MIN ? INT32_MIN : static_cast<int32_t>(v));
 }
+
+} // namespace orrelin

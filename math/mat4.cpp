@@ -2,6 +2,8 @@
 
 #include <cmath>
 
+namespace orrelin {
+
 void mat4_add(Mat4 *out, const Mat4 *a, const Mat4 *b) {
     for (int r = 0; r < 4; r++)
         for (int c = 0; c < 4; c++) out->m[r][c] = a->m[r][c] + b->m[r][c];
@@ -127,3 +129,5 @@ void mat4_perspective(Mat4 *m, float fovy, float aspect, float zn, float zf) {
     m->m[3][2] = (-zn * zf) / (zf - zn);
     m->m[2][3] = 1.0f;
 }
+
+} // namespace orrelin

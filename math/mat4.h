@@ -2,6 +2,8 @@
 
 #include "vec4.h"
 
+namespace orrelin {
+
 // Row-major 4 x 4 matrix. Vectors are row vectors multiplied on the left, v' = v x M, so a
 // translation stands in the last row and A x B applies A first:
 //   (0, 0, 0, 1) x translation(1, 0, 0) x scaling(2, 2, 2) = (2, 0, 0, 1).
@@ -34,3 +36,5 @@ void mat4_look_at(Mat4 *m, const Vec4 *eye, const Vec4 *at, const Vec4 *up);
 
 // Projection to clip space with w = view depth and z / w from 0 at zn to 1 at zf.
 void mat4_perspective(Mat4 *m, float fovy, float aspect, float zn, float zf);
+
+} // namespace orrelin

@@ -4,6 +4,8 @@
 
 #include "math/scalar.h"
 
+namespace orrelin {
+
 float vec4_length(const Vec4 *v) {
     float sq = v->x * v->x + v->y * v->y + v->z * v->z;
     return static_cast<float>(std::sqrt(static_cast<double>(sq)));
@@ -53,3 +55,5 @@ void vec4_normalize(Vec4 *v) {
     v->y *= r;
     v->z *= r;
 }
+
+} // namespace orrelin

@@ -1,5 +1,7 @@
 #pragma once
 
+namespace orrelin {
+
 // A point (w = 1), a direction (w ignored), a clip-space or a screen position.
 struct Vec4 {
     float x, y, z, w;
@@ -18,3 +20,5 @@ void vec4_lerp(Vec4 *out, const Vec4 *a, const Vec4 *b, float t); // per compone
 // Scales x, y, z to unit length by multiplying with 1 / length; a vector whose computed length is
 // exactly 0 is left as it is. w is never touched.
 void vec4_normalize(Vec4 *v);
+
+} // namespace orrelin

@@ -1,5 +1,7 @@
 #include "pipeline/transform.h"
 
+namespace orrelin {
+
 void transform_init(Transform *ts, int width, int height) {
     float aspect = static_cast<float>(width) / static_cast<float>(height);
     mat4_identity(&ts->world);
@@ -38,3 +40,5 @@ void transform_to_screen(const Transform *ts, Vec4 *out, const Vec4 *v) {
     out->z = v->z * rhw;
     out->w = 1.0f;
 }
+
+} // namespace orrelin

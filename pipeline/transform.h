@@ -2,6 +2,8 @@
 
 #include "../math/mat4.h"
 
+namespace orrelin {
+
 // World, view and projection of the camera model with their cached product.
 // Invariant: combined == (world x view) x projection as of the last transform_update; whoever
 // changes a matrix calls transform_update before the next point is transformed.
@@ -32,3 +34,5 @@ int transform_clip_code(const Vec4 *v);
 // w = 1. Clip (-1, 1, 0, 1) lands on (0, 0), (1, -1, 1, 1) on (viewport_w, viewport_h). Out may be
 // v.
 void transform_to_screen(const Transform *ts, Vec4 *out, const Vec4 *v);
+
+} // namespace orrelin

@@ -2,6 +2,8 @@
 
 #include "math/scalar.h"
 
+namespace orrelin {
+
 void vertex_prepare(Vertex *v) {
     float r = 1.0f / v->pos.w;
     v->rhw = r;
@@ -48,3 +50,5 @@ void vertex_add(Vertex *acc, const Vertex *step) {
     acc->color.b += step->color.b;
     acc->rhw += step->rhw;
 }
+
+} // namespace orrelin

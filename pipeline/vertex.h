@@ -2,6 +2,8 @@
 
 #include "../math/vec4.h"
 
+namespace orrelin {
+
 struct TexCoord {
     float u, v; // 0 is the first texel column / row, 1 the last
 };
@@ -30,3 +32,5 @@ void vertex_step(Vertex *out, const Vertex *a, const Vertex *b, float divisor);
 
 // acc += step for all ten fields; the fill's values are this running sum, not start + k * step.
 void vertex_add(Vertex *acc, const Vertex *step);
+
+} // namespace orrelin

@@ -3,8 +3,12 @@
 #include <cstdio>
 #include <cstdlib>
 
+namespace orrelin {
+
 void check_failed(const char *expression, const char *file, int line) {
     std::fprintf(stderr, "%s:%d: check failed: %s\n", file, line, expression);
     std::fflush(stderr);
     std::abort();
 }
+
+} // namespace orrelin

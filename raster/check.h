@@ -1,8 +1,12 @@
 #pragma once
 
+namespace orrelin {
+
 // A fatal check that stays in every build type: on failure it reports the expression, the source
 // file and the line on stderr and ends the program.
 [[noreturn]] void check_failed(const char *expression, const char *file, int line);
 
 #define ORRELIN_CHECK(expression)                                                                  \
-    ((expression) ? static_cast<void>(0) : check_failed(#expression, __FILE__, __LINE__))
+    ((expression) ? static_cast<void>(0) : ::orrelin::check_failed(#expression, __FILE__, __LINE__))
+
+} // namespace orrelin

@@ -4,6 +4,8 @@
 
 #include "math/scalar.h"
 
+namespace orrelin {
+
 namespace {
 
 constexpr int plane_count = 6;
@@ -126,3 +128,5 @@ int clip_triangle(ClipPolygon *out, const Vertex *v1, const Vertex *v2, const Ve
         if (!finite_position(&out->corners[i].pos)) out->count = 0;
     return out->count;
 }
+
+} // namespace orrelin

@@ -3,6 +3,8 @@
 #include "math/vec4.h"
 #include "pipeline/vertex.h"
 
+namespace orrelin {
+
 // Cutting triangles in homogeneous clip space, before the divide. Six planes, each kept where its
 // distance is at least 0, in this order:
 //   near z >= 0, far z <= w, and the guard planes x >= -G w, x <= G w, y >= -G w, y <= G w,
@@ -37,3 +39,5 @@ struct ClipPolygon {
 // subnormal range. A corner that does not come back finite leaves nothing.
 int clip_triangle(ClipPolygon *out, const Vertex *v1, const Vertex *v2, const Vertex *v3,
                   const Vec4 *c1, const Vec4 *c2, const Vec4 *c3);
+
+} // namespace orrelin

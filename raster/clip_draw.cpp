@@ -8,6 +8,8 @@
 #include "raster/fill_plan.h"
 #include "raster/trapezoid.h"
 
+namespace orrelin {
+
 namespace {
 
 bool finite(const Vec4 *c) {
@@ -77,3 +79,5 @@ void clip_draw_triangle(Device *device, const Vertex *v1, const Vertex *v2, cons
     if (clip_triangle(&poly, v1, v2, v3, c1, c2, c3) == 0) return;
     draw_polygon(device, &poly);
 }
+
+} // namespace orrelin

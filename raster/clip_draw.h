@@ -4,6 +4,8 @@
 #include "pipeline/vertex.h"
 #include "raster/device.h"
 
+namespace orrelin {
+
 // Draws under CLIP_CUT a triangle that is not wholly inside the view volume, with the clip-space
 // positions c1, c2, c3 of v1, v2, v3: dropped when a corner is not finite, when all three lie
 // beyond one plane of the view volume, or when culling drops it; otherwise cut (clip.h), its
@@ -12,3 +14,5 @@
 // one far beyond the guard band (which only rounding in a degenerate cut can give).
 void clip_draw_triangle(Device *device, const Vertex *v1, const Vertex *v2, const Vertex *v3,
                         const Vec4 *c1, const Vec4 *c2, const Vec4 *c3);
+
+} // namespace orrelin

@@ -4,6 +4,8 @@
 
 #include "raster/device.h"
 
+namespace orrelin {
+
 namespace {
 
 // The part of a corner the facing reads.
@@ -42,3 +44,5 @@ bool cull_drops(int culling, const Vec4 *c1, const Vec4 *c2, const Vec4 *c3) {
     if (culling == CULL_FRONT) return cull_facing(c1, c2, c3) > 0;
     return false; // CULL_NONE, and any value written into the field that is no choice
 }
+
+} // namespace orrelin

@@ -13,6 +13,8 @@
 #include "raster/row_claims.h"
 #include "raster/pixel.h"
 
+namespace orrelin {
+
 namespace {
 
 constexpr int texture_rows = 1024;
@@ -262,3 +264,5 @@ uint32_t device_sample(const Device *device, float u, float v) {
     const int32_t y = pixel_texel_index(v * device->tex_max_v + 0.5f, device->tex_max_v);
     return device->texel_rows[y][x];
 }
+
+} // namespace orrelin

@@ -6,6 +6,8 @@
 #include "../pipeline/transform.h"
 #include "fill_path.h"
 
+namespace orrelin {
+
 struct DeviceThreads;
 
 // The most threads that draw for one device, the caller's included.
@@ -132,3 +134,5 @@ void device_set_texture(Device *device, const void *bits, int pitch, int w, int 
 // Nearest texel to (u, v), u across and v down, clamped to the edges; every float, NaN and
 // infinities included, selects a texel inside the texture.
 uint32_t device_sample(const Device *device, float u, float v);
+
+} // namespace orrelin

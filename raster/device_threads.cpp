@@ -9,6 +9,8 @@
 #include <thread>
 #include <vector>
 
+namespace orrelin {
+
 namespace {
 
 // How long a waiting thread spins before it sleeps: longer than the gap between two draw calls
@@ -172,3 +174,5 @@ int device_threads_parts(const DeviceThreads *t, int rows, int64_t pixels) {
         parts = pixels / t->split.min_pixels;
     return parts < 1 ? 1 : static_cast<int>(parts);
 }
+
+} // namespace orrelin

@@ -6,6 +6,8 @@
 
 #include <cstdint>
 
+namespace orrelin {
+
 struct DeviceThreads;
 
 // A job: run(context) is called on the caller's thread and on up to threads - 1 workers at the
@@ -43,3 +45,5 @@ DeviceSplit *device_threads_split(DeviceThreads *threads);
 
 // How many threads work of rows rows and pixels pixels is worth: 1 without workers.
 int device_threads_parts(const DeviceThreads *threads, int rows, int64_t pixels);
+
+} // namespace orrelin

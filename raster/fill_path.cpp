@@ -6,6 +6,8 @@
 
 #include "raster/span_kernels.h"
 
+namespace orrelin {
+
 namespace {
 
 constexpr const char *path_names[] = {"reference", "portable", "avx2"};
@@ -49,3 +51,5 @@ int fill_path_default() {
     static const int path = path_from_environment();
     return path;
 }
+
+} // namespace orrelin

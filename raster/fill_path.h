@@ -1,5 +1,7 @@
 #pragma once
 
+namespace orrelin {
+
 // How a device fills trapezoids. Every path gives the same frame, depth and sides' cur fields to
 // the bit; they differ only in speed. FILL_REFERENCE is the ground truth the others are tested
 // against: each row through trapezoid_edges_at, trapezoid_scanline and device_fill_scanline, no
@@ -22,3 +24,5 @@ int fill_path_parse(const char *name);
 // variable is read once, at the first call; a value that names no available path is reported by
 // one line on stderr then, and the fastest path is used.
 int fill_path_default();
+
+} // namespace orrelin

@@ -11,6 +11,8 @@
 #include "raster/trapezoid_fill.h"
 #include "raster/trapezoid_rows.h"
 
+namespace orrelin {
+
 namespace {
 
 // The bound texture as the kernels read it, as device_set_texture recorded it.
@@ -123,3 +125,5 @@ void fill_plan_trapezoids(Device *device, Trapezoid *traps, int count) {
 void device_fill_trapezoid(Device *device, Trapezoid *trap) {
     fill_plan_trapezoids(device, trap, 1);
 }
+
+} // namespace orrelin

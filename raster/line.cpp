@@ -3,6 +3,8 @@
 
 #include "raster/device.h"
 
+namespace orrelin {
+
 namespace {
 
 // The walk runs in 64-bit so that no end points make it overflow: an exact diagonal ending at
@@ -77,3 +79,5 @@ void device_line(Device *device, int x1, int y1, int x2, int y2, uint32_t color)
     }
     device_plot(device, x2, y2, color);
 }
+
+} // namespace orrelin

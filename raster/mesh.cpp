@@ -7,6 +7,8 @@
 
 #include "raster/triangle_draw.h"
 
+namespace orrelin {
+
 namespace {
 
 // The refusals that need no memory: counts, arrays and indices.
@@ -55,3 +57,5 @@ int device_draw_mesh(Device *device, const Vertex *vertices, int vertex_count, c
                               &clip[t[0]], &clip[t[1]], &clip[t[2]]);
     return MESH_OK;
 }
+
+} // namespace orrelin

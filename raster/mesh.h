@@ -3,6 +3,8 @@
 #include "../pipeline/vertex.h"
 #include "device.h"
 
+namespace orrelin {
+
 // What device_draw_mesh returns: MESH_OK once the mesh is drawn, or a negative value when it was
 // refused whole and nothing was drawn. The checks run in this order; the first that fails gives
 // the result.
@@ -28,3 +30,5 @@ enum : int {
 // one (triangle_count 0) neither allocates nor draws.
 int device_draw_mesh(Device *device, const Vertex *vertices, int vertex_count, const int *indices,
                      int triangle_count);
+
+} // namespace orrelin

@@ -2,6 +2,8 @@
 
 #include <cstdint>
 
+namespace orrelin {
+
 // The arithmetic of one pixel, written once for the plain row walk, device_sample and the
 // portable span kernels. The AVX2 kernels restate it eight lanes at a time; the kernel tests pin
 // them to these functions.
@@ -32,3 +34,5 @@ inline uint32_t pixel_channel(float premultiplied, float inv) {
 inline uint32_t pixel_color(float r, float g, float b, float inv) {
     return (pixel_channel(r, inv) << 16) | (pixel_channel(g, inv) << 8) | pixel_channel(b, inv);
 }
+
+} // namespace orrelin

@@ -1,5 +1,7 @@
 #include "raster/row_claims.h"
 
+namespace orrelin {
+
 void row_claims_init(RowClaims *c, int bands, int height, int first, int end, int block) {
     c->bands = bands;
     c->block = block;
@@ -24,3 +26,5 @@ bool row_claims_take(RowClaims *c, int slot, int rows[2]) {
     }
     return false;
 }
+
+} // namespace orrelin

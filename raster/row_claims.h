@@ -5,6 +5,8 @@
 
 #include "raster/device.h"
 
+namespace orrelin {
+
 // Rows of one split draw call, shared out among the device's threads. The device's rows are
 // cut into one band per thread, the same bands for every call, so a thread mostly draws the rows
 // it cleared, which are still in its own caches; a thread takes blocks of rows from its own band
@@ -24,3 +26,5 @@ void row_claims_init(RowClaims *claims, int bands, int height, int first, int en
 
 // The next rows for the thread of band slot: rows[0] .. rows[1] - 1; false once none are left.
 bool row_claims_take(RowClaims *claims, int slot, int rows[2]);
+
+} // namespace orrelin

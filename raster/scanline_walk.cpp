@@ -5,6 +5,8 @@
 #include "raster/span_skip.h"
 #include "raster/trapezoid_rows.h"
 
+namespace orrelin {
+
 void device_fill_scanline(Device *device, Scanline *scanline) {
     uint32_t *frame = device->frame_rows[scanline->y];
     float *depth = device->depth_rows[scanline->y];
@@ -43,3 +45,5 @@ void scanline_walk_trapezoid(Device *device, const Trapezoid *trap, const int ro
         device_fill_scanline(device, &scanline);
     }
 }
+
+} // namespace orrelin

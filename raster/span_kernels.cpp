@@ -3,6 +3,8 @@
 #include "raster/fill_path.h"
 #include "raster/pixel.h"
 
+namespace orrelin {
+
 namespace {
 
 // The depth test, the depth write and the texel addresses are vector work; the fetches, which
@@ -71,3 +73,5 @@ const SpanKernels *span_kernels_for(int path) {
     if (path == FILL_AVX2 || path == FILL_PORTABLE) return &span_kernels_portable;
     return nullptr;
 }
+
+} // namespace orrelin

@@ -5,6 +5,8 @@
 
 #include "raster/span_sums.h"
 
+namespace orrelin {
+
 // The pixel work of one chunk of a span, once the running sums of its pixels are known: the depth
 // test and, for the pixels that pass it, the depth write and the texel or vertex colour. Every
 // variant does the same float operations as the per-pixel walk, lane by lane, so all of them give
@@ -63,3 +65,5 @@ extern const SpanKernels span_kernels_portable;
 
 // The AVX2 set, or null where the compiler cannot build it or the processor cannot run it.
 const SpanKernels *span_kernels_avx2();
+
+} // namespace orrelin

@@ -7,6 +7,8 @@
 
 #include <immintrin.h>
 
+namespace orrelin {
+
 #define ORRELIN_AVX2 __attribute__((target("avx2")))
 
 namespace {
@@ -166,10 +168,16 @@ const SpanKernels *span_kernels_avx2() {
     return __builtin_cpu_supports("avx2") ? &kernels : nullptr;
 }
 
+} // namespace orrelin
+
 #else
+
+namespace orrelin {
 
 const SpanKernels *span_kernels_avx2() {
     return nullptr;
 }
+
+} // namespace orrelin
 
 #endif

@@ -2,6 +2,8 @@
 
 #include <cstring>
 
+namespace orrelin {
+
 // Inlined into every span's set-up, whose common case, a span that starts on the device, is then
 // one compare.
 #if defined(__GNUC__) || defined(__clang__)
@@ -30,3 +32,5 @@ ORRELIN_INLINE void span_skip_hidden(Values *values, const Values *step, int *x,
         }
     }
 }
+
+} // namespace orrelin

@@ -5,6 +5,8 @@
 #define ORRELIN_SPAN_SUMS_SSE2 1
 #endif
 
+namespace orrelin {
+
 void span_sums_walk(float (*out)[span_chunk], int lanes, int n, float *s, const float *d) {
 #ifdef ORRELIN_SPAN_SUMS_SSE2
     // A vector holds four lanes; every add is the same single-precision add as the scalar one.
@@ -34,3 +36,5 @@ void span_sums_walk(float (*out)[span_chunk], int lanes, int n, float *s, const 
     }
 #endif
 }
+
+} // namespace orrelin

@@ -1,5 +1,7 @@
 #pragma once
 
+namespace orrelin {
+
 // Pixels per chunk of a span. The running sums of one chunk of a batch of rows stay in the
 // first-level cache between the walk that forms them and the pixels that read them.
 constexpr int span_chunk = 64;
@@ -12,3 +14,5 @@ constexpr int span_rows = 8;
 // overlap and many rows cost about what one did. lanes and n are multiples of 4, n at most
 // span_chunk; s ends after the n steps.
 void span_sums_walk(float (*out)[span_chunk], int lanes, int n, float *s, const float *d);
+
+} // namespace orrelin

@@ -5,6 +5,8 @@
 
 #include "math/convert.h"
 
+namespace orrelin {
+
 namespace {
 
 void set_edge(Edge *edge, const Vertex *from, const Vertex *to) {
@@ -82,3 +84,5 @@ void trapezoid_scanline(const Trapezoid *trap, Scanline *scanline, int row) {
     if (l->pos.x >= r->pos.x) scanline->width = 0;
     vertex_step(&scanline->step, l, r, d);
 }
+
+} // namespace orrelin

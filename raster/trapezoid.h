@@ -2,6 +2,8 @@
 
 #include "../pipeline/vertex.h"
 
+namespace orrelin {
+
 // One side of a trapezoid: from is the upper end, to the lower; cur is the side evaluated at the
 // current row (written by trapezoid_edges_at).
 struct Edge {
@@ -39,3 +41,5 @@ void trapezoid_edges_at(Trapezoid *trap, float y);
 // Builds row's span from the two cur vertices: column c is covered when left.x < c + 0.5 <=
 // right.x.
 void trapezoid_scanline(const Trapezoid *trap, Scanline *scanline, int row);
+
+} // namespace orrelin

@@ -9,6 +9,8 @@
 #include "raster/span_sums.h"
 #include "raster/trapezoid_rows.h"
 
+namespace orrelin {
+
 namespace {
 
 // The trapezoid fill owns its scanline, so nothing reads the span's values after the last pixel,
@@ -221,3 +223,5 @@ void trapezoid_fill_color(Device *device, const Trapezoid *trap, const int rows[
 void trapezoid_fill_depth(Device *device, const Trapezoid *trap, const int rows[2]) {
     fill_trapezoid<SPAN_DEPTH, 0>(device, trap, rows, nullptr, nullptr);
 }
+
+} // namespace orrelin

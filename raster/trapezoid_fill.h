@@ -4,6 +4,8 @@
 #include "raster/span_kernels.h"
 #include "raster/trapezoid.h"
 
+namespace orrelin {
+
 // device_fill_trapezoid's batched paths, one per fill kind. Each gives, bit for bit, the frame
 // and depth values of the plain row walk (trapezoid_edges_at, trapezoid_scanline and
 // device_fill_scanline for every row); the caller sets the sides' cur fields afterwards, as the
@@ -24,3 +26,5 @@ void trapezoid_fill_color(Device *device, const Trapezoid *trap, const int rows[
 
 // Depth only.
 void trapezoid_fill_depth(Device *device, const Trapezoid *trap, const int rows[2]);
+
+} // namespace orrelin

@@ -9,6 +9,8 @@
 #include "raster/trapezoid.h"
 #include "raster/triangle_draw.h"
 
+namespace orrelin {
+
 namespace {
 
 // A NaN corner fails every comparison of the clip test and an infinite one can pass it; either
@@ -79,3 +81,5 @@ void device_draw_triangle(Device *device, const Vertex *v1, const Vertex *v2, co
     transform_apply(ts, &c3, &v3->pos);
     triangle_draw_clipped(device, v1, v2, v3, &c1, &c2, &c3);
 }
+
+} // namespace orrelin

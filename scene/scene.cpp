@@ -2,6 +2,8 @@
 
 #include "raster/triangle.h"
 
+namespace orrelin {
+
 const Vertex cube_mesh[8] = {
     {{1, -1, 1, 1}, {0, 0}, {1.0f, 0.2f, 0.2f}, 1},
     {{-1, -1, 1, 1}, {0, 1}, {0.2f, 1.0f, 0.2f}, 1},
@@ -58,3 +60,5 @@ void scene_render_frame(Device *device, int mode, float angle, float distance) {
     scene_place_camera(device, distance, 0, 0);
     scene_draw_cube(device, angle);
 }
+
+} // namespace orrelin

@@ -5,6 +5,8 @@
 #include "../pipeline/vertex.h"
 #include "../raster/device.h"
 
+namespace orrelin {
+
 // The cube's eight corners, -1 to 1 on every axis, each with its own colour.
 extern const Vertex cube_mesh[8];
 
@@ -36,3 +38,5 @@ void scene_make_checker(Device *device);
 // loop's order: the draw mode, the grey ramp clear, the camera at (distance, 0, 0), the cube at
 // angle.
 void scene_render_frame(Device *device, int mode, float angle, float distance);
+
+} // namespace orrelin

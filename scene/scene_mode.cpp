@@ -4,6 +4,8 @@
 
 #include "raster/device.h"
 
+namespace orrelin {
+
 namespace {
 
 struct NamedMode {
@@ -31,3 +33,5 @@ int scene_mode_parse(const char *name) {
         if (std::strcmp(name, named.name) == 0) return named.mode;
     return -1;
 }
+
+} // namespace orrelin

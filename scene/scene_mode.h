@@ -1,5 +1,7 @@
 #pragma once
 
+namespace orrelin {
+
 // The demo's three draw modes, by name: what the benchmarks label their results with and what
 // orrelin-frame --mode takes. Other combinations of the MODE_ flags have no name.
 
@@ -12,3 +14,5 @@ const char *scene_mode_name(int mode);
 
 // The mode named name (as scene_mode_name gives it), or -1.
 int scene_mode_parse(const char *name);
+
+} // namespace orrelin

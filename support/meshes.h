@@ -13,7 +13,7 @@
 namespace support {
 
 struct Mesh {
-    std::vector<Vertex> vertices;
+    std::vector<orrelin::Vertex> vertices;
     std::vector<int> indices; // three a triangle
     int vertex_count() const { return static_cast<int>(vertices.size()); }
     int triangle_count() const { return static_cast<int>(indices.size() / 3); }
@@ -37,7 +37,7 @@ inline Mesh sphere_mesh(int rings, int segments, float radius) {
             const float sin_theta = static_cast<float>(std::sin(static_cast<double>(theta)));
             const float cos_theta = static_cast<float>(std::cos(static_cast<double>(theta)));
             const float x = sin_phi * cos_theta, y = sin_phi * sin_theta, z = cos_phi;
-            Vertex v{};
+            orrelin::Vertex v{};
             v.pos = {radius * x, radius * y, radius * z, 1.0f};
             v.uv = {static_cast<float>(s) / static_cast<float>(segments),
                     static_cast<float>(r) / static_cast<float>(rings)};
@@ -57,15 +57,15 @@ inline Mesh sphere_mesh(int rings, int segments, float radius) {
 
 // The mesh's triangles through device_draw_triangle, one by one in index order: what
 // device_draw_mesh must draw. The indices must lie inside the vertices.
-inline void draw_one_by_one(Device *device, const Vertex *vertices, const int *indices,
-                            int triangle_count) {
+inline void draw_one_by_one(orrelin::Device *device, const orrelin::Vertex *vertices,
+                            const int *indices, int triangle_count) {
     for (int t = 0; t < triangle_count; t++) {
         const int *c = indices + 3 * t;
-        device_draw_triangle(device, &vertices[c[0]], &vertices[c[1]], &vertices[c[2]]);
+        orrelin::device_draw_triangle(device, &vertices[c[0]], &vertices[c[1]], &vertices[c[2]]);
     }
 }
 
-inline void draw_one_by_one(Device *device, const Mesh &mesh) {
+inline void draw_one_by_one(orrelin::Device *device, const Mesh &mesh) {
     draw_one_by_one(device, mesh.vertices.data(), mesh.indices.data(), mesh.triangle_count());
 }
 

@@ -2,6 +2,8 @@
 
 #include "scene/scene.h"
 
+using namespace orrelin;
+
 void frame_render(Device *device, const FrameSettings *settings) {
     device_init(device, settings->width, settings->height, nullptr);
     if (settings->fill >= 0) device_set_fill(device, settings->fill);

@@ -17,7 +17,7 @@ struct FrameSettings {
     int height;
     int fill = -1;   // a FillPath, or -1 for the device's default
     int threads = 1; // drawing threads, as device_set_threads takes them
-    int clipping = CLIP_REJECT;
+    int clipping = orrelin::CLIP_REJECT;
 };
 
 // What one frame of a model shows: the draw mode flags, the view, the frame size in pixels.
@@ -28,22 +28,22 @@ struct ModelFrameSettings {
     int height;
     int fill = -1;
     int threads = 1;
-    int clipping = CLIP_CUT;
+    int clipping = orrelin::CLIP_CUT;
 };
 
 // Renders one frame of the demo into a device over its own memory: init, fill path, threads,
 // checker, then scene_render_frame. The caller releases the device.
-void frame_render(Device *device, const FrameSettings *settings);
+void frame_render(orrelin::Device *device, const FrameSettings *settings);
 
 // Renders one frame of model into a device over its own memory: init, fill path, threads,
 // clipping, frame made for the model, then model_render_frame. The caller releases the device.
-void frame_render_model(Device *device, orrelin::ModelFrame *frame, const orrelin::Model *model,
-                        const ModelFrameSettings *settings);
+void frame_render_model(orrelin::Device *device, orrelin::ModelFrame *frame,
+                        const orrelin::Model *model, const ModelFrameSettings *settings);
 
 // Bytes of the framebuffer as packed little-endian 32-bit words, row 0 first: 4 * width * height.
-size_t frame_raw_size(const Device *device);
-void frame_pack_raw(const Device *device, unsigned char *out);
+size_t frame_raw_size(const orrelin::Device *device);
+void frame_pack_raw(const orrelin::Device *device, unsigned char *out);
 
 // Bytes of the framebuffer as 8-bit RGB triples, row 0 first: 3 * width * height.
-size_t frame_rgb_size(const Device *device);
-void frame_pack_rgb(const Device *device, unsigned char *out);
+size_t frame_rgb_size(const orrelin::Device *device);
+void frame_pack_rgb(const orrelin::Device *device, unsigned char *out);

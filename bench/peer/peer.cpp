@@ -30,6 +30,8 @@
 #define STB_IMAGE_WRITE_STATIC
 #include <stb_image_write.h>
 
+using namespace orrelin;
+
 namespace {
 
 // One corner as the GL side reads it: model-space position, the face's texture coordinate and the

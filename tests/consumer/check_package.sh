@@ -27,12 +27,21 @@ done
 
 core=$(find "$prefix" -name 'liborrelin.a' | head -n 1)
 [ -n "$core" ] || fail "liborrelin.a is not installed"
-scene_symbols=$(nm -C --defined-only "$core" | grep -E ' (scene_|cube_|checker_)' || true)
+scene_symbols=$(nm -C --defined-only "$core" | grep -E ' (orrelin::)?(scene_|cube_|checker_)' || true)
 [ -z "$scene_symbols" ] || fail "the core library defines scene symbols: $scene_symbols"
 model_symbols=$(nm -C --defined-only "$core" | grep -E 'orrelin::model_|stbi' || true)
 [ -z "$model_symbols" ] || fail "the core library defines model symbols: $model_symbols"
 [ -f "$prefix/include/orrelin/model/model.h" ] && [ -n "$(find "$prefix" -name 'liborrelin_model.a')" ] ||
   fail "the model library or its headers are not installed"
+# Every name the libraries give a program lives in namespace orrelin (the C++ library's own
+# template copies, the compiler's references to exception types and the sanitizers' reserved names
+# aside).
+for lib in "$core" "$(find "$prefix" -name 'liborrelin_scene.a' | head -n 1)" \
+  "$(find "$prefix" -name 'liborrelin_model.a' | head -n 1)"; do
+  outside=$(nm -C --defined-only --extern-only "$lib" | awk 'NF >= 3 && $2 ~ /^[TDBRV]$/' |
+    grep -v -E ' (orrelin::|std::|__|typeinfo|vtable|VTT|guard variable for std|TLS (init|wrapper) function for orrelin::|DW\.ref\.)' || true)
+  [ -z "$outside" ] || fail "$(basename "$lib") defines names outside namespace orrelin: $outside"
+done
 
 consumer_build() { # folder, then extra configure arguments
   local dir=$1
@@ -56,4 +65,20 @@ for path in reference portable avx2; do
   checked=$((checked + 1))
 done
 [ "$checked" -ge 2 ] || fail "fewer than two fill paths were checked"
-echo "check_package: the installed package renders the same bits on $checked fill paths"
+
+# The first-triangle program built with pkg-config alone, as a Makefile would build it, draws
+# what the CMake-built one draws.
+pc="$prefix/lib/pkgconfig"
+[ -f "$pc/orrelin.pc" ] || pc=$(dirname "$(find "$prefix" -name orrelin.pc | head -n 1)")
+read -r -a pc_cflags <<<"$(PKG_CONFIG_PATH=$pc pkg-config --cflags orrelin)"
+read -r -a pc_libs <<<"$(PKG_CONFIG_PATH=$pc pkg-config --libs orrelin)"
+read -r -a extra_cxx <<<"$cxx_flags"
+read -r -a extra_ld <<<"$linker_flags"
+"$compiler" -std=c++20 "${extra_cxx[@]}" -Wall -Wextra -Werror -include "$here/std_in_scope.h" \
+  "${pc_cflags[@]}" "$here/../../examples/first_triangle.cpp" "${pc_libs[@]}" "${extra_ld[@]}" \
+  -o "$work/first_triangle_pc" || fail "the first-triangle program does not build with pkg-config"
+"$work/consumer/first_triangle" "$work/cmake.ppm" >/dev/null
+"$work/first_triangle_pc" "$work/pkg-config.ppm" >/dev/null
+cmp -s "$work/cmake.ppm" "$work/pkg-config.ppm" ||
+  fail "the first-triangle program draws other bits when built with pkg-config"
+echo "check_package: the installed package renders the same bits on $checked fill paths, with CMake and pkg-config"

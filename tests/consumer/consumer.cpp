@@ -23,15 +23,15 @@ int main(int argc, char **argv) {
     }
     constexpr int width = 320, height = 240;
     std::vector<uint32_t> pixels(width * height);
-    Device device;
-    device_init(&device, width, height, pixels.data());
-    if (argc > 2 && !device_set_fill(&device, fill_path_parse(argv[2]))) {
+    orrelin::Device device;
+    orrelin::device_init(&device, width, height, pixels.data());
+    if (argc > 2 && !orrelin::device_set_fill(&device, orrelin::fill_path_parse(argv[2]))) {
         std::fprintf(stderr, "consumer: no fill path '%s' here\n", argv[2]);
         return 2;
     }
-    scene_make_checker(&device);
-    scene_render_frame(&device, scene_mode_parse("texture"), 1.0f, 3.5f);
-    device_release(&device);
+    orrelin::scene_make_checker(&device);
+    orrelin::scene_render_frame(&device, orrelin::scene_mode_parse("texture"), 1.0f, 3.5f);
+    orrelin::device_release(&device);
 
     std::FILE *out = std::fopen(argv[1], "wb");
     if (!out) return 1;

@@ -12,6 +12,8 @@
 #include "screen/screen_headless.h"
 #include "tests/demo/frame_reference.h"
 
+using namespace orrelin;
+
 namespace {
 
 // The loop pumps twice a frame: frame k (from 1) reads the keys as pump 2k - 1 left them and

@@ -16,11 +16,11 @@ class FrameReference {
     static constexpr int width = 960;
     static constexpr int height = 720;
 
-    FrameReference() { scene_make_checker(&frame_.device); }
+    FrameReference() { orrelin::scene_make_checker(&frame_.device); }
 
     // The frame's pixels in row order; a write outside them fails the test.
     std::vector<uint32_t> render(int mode, float angle, float distance) {
-        scene_render_frame(&frame_.device, mode, angle, distance);
+        orrelin::scene_render_frame(&frame_.device, mode, angle, distance);
         EXPECT_TRUE(frame_.guards_intact()) << "the reference frame wrote outside its memory";
         return std::vector<uint32_t>(frame_.pixels(), frame_.pixels() + frame_.pixel_count());
     }

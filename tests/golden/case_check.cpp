@@ -5,6 +5,8 @@
 #include "tests/golden/failure_pictures.h"
 #include "tests/golden/reference_file.h"
 
+using namespace orrelin;
+
 namespace {
 
 // The first step at which the two runs' hashes part.

@@ -14,6 +14,8 @@
 #include "tests/support/threads.h"
 #include "tools/frame.h"
 
+using namespace orrelin;
+
 using support::Rng;
 using test_support::GuardedFrame;
 

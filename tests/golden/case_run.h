@@ -39,7 +39,7 @@ struct CaseSink {
 // count must draw the bits recorded from one.
 struct CaseRun {
     int path;
-    void (*fault)(Device *device, int picture) = nullptr;
+    void (*fault)(orrelin::Device *device, int picture) = nullptr;
     int threads = 1;
     bool default_split = false;
 };
@@ -57,10 +57,10 @@ void case_sink_target(CaseSink *sink, const test_support::GuardedFrame *target);
 
 // Frame i of a sweep on a device with the checker bound: the grey ramp, the camera at the i-th
 // distance, the cube at the i-th angle. Each frame overwrites every pixel and depth value.
-void sweep_draw_frame(Device *device, int i);
+void sweep_draw_frame(orrelin::Device *device, int i);
 
 // A copy of a device's pixels, and of its depth when with_depth is set.
-void golden_capture(GoldenCapture *out, const Device *device, bool with_depth);
+void golden_capture(GoldenCapture *out, const orrelin::Device *device, bool with_depth);
 
 // A copy of a guarded frame's pixels, depth and guard words (both sides).
 void golden_capture_guarded(GoldenCapture *out, const test_support::GuardedFrame *target);

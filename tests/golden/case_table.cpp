@@ -3,6 +3,8 @@
 #include <cstdio>
 #include <cstring>
 
+using namespace orrelin;
+
 namespace {
 
 constexpr GoldenCase frame(const char *name, int mode, const char *angle, const char *distance,

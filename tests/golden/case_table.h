@@ -46,9 +46,9 @@ struct GoldenCase {
     int frames;           // sweeps: how many frames
     uint32_t background;  // clears
     uint64_t seed;        // random triangles, trapezoids, spans, ground: the support::Rng seed
-    int clipping = CLIP_REJECT;  // sweeps, random triangles, ground: the devices' clipping
-    int culling = CULL_NONE;     // likewise their culling
-    const char *model = nullptr; // models: the file in tests/models
+    int clipping = orrelin::CLIP_REJECT; // sweeps, random triangles, ground: the devices' clipping
+    int culling = orrelin::CULL_NONE;    // likewise their culling
+    const char *model = nullptr;         // models: the file in tests/models
     const char *yaw = nullptr;   // models: radians, as the frame tool's command line takes them
     const char *pitch = nullptr; // likewise
     const char *zoom = nullptr;  // likewise

@@ -21,6 +21,8 @@
 #include "tests/support/guarded_frame.h"
 #include "tools/frame.h"
 
+using namespace orrelin;
+
 using test_support::available_fill_paths;
 using test_support::GuardedFrame;
 

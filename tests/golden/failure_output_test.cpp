@@ -14,6 +14,8 @@
 #include "tests/support/float_bits.h"
 #include "tests/tools/png_decode.h"
 
+using namespace orrelin;
+
 namespace {
 
 // A folder of its own under the system's temporary folder, removed again at the end.

@@ -8,6 +8,8 @@
 #include "tools/file_output.h"
 #include "tools/png_write.h"
 
+using namespace orrelin;
+
 namespace {
 
 size_t count_differences(const std::vector<uint32_t> &a, const std::vector<uint32_t> &b) {

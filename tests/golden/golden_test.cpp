@@ -22,6 +22,8 @@
 #include "tests/support/fill_paths.h"
 #include "tools/file_output.h"
 
+using namespace orrelin;
+
 // How gtest names a case in its output: the reference file's name and settings.
 void PrintTo(const GoldenCase &c, std::ostream *os) {
     *os << c.name << ' ' << golden_case_settings(&c);

@@ -7,6 +7,8 @@
 
 #include "tests/golden/case_table.h"
 
+using namespace orrelin;
+
 namespace {
 
 const char header[] =

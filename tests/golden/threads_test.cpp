@@ -17,6 +17,8 @@
 #include "tests/support/fill_paths.h"
 #include "tests/support/threads.h"
 
+using namespace orrelin;
+
 namespace {
 
 const char reference_path[] = ORRELIN_SOURCE_DIR "/tests/golden/references.txt";

@@ -33,6 +33,8 @@
 #include "support/meshes.h"
 #include "tests/support/threads.h"
 
+using namespace orrelin;
+
 #if defined(__has_feature)
 #if __has_feature(address_sanitizer) || __has_feature(memory_sanitizer) ||                         \
     __has_feature(thread_sanitizer)

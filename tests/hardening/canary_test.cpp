@@ -14,6 +14,8 @@
 #include "tests/support/fill_paths.h"
 #include "tests/support/guarded_frame.h"
 
+using namespace orrelin;
+
 namespace {
 
 using test_support::available_fill_paths;

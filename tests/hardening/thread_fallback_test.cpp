@@ -24,6 +24,8 @@
 #include "scene/scene.h"
 #include "tests/support/threads.h"
 
+using namespace orrelin;
+
 namespace {
 
 #if ORRELIN_CAN_LIMIT_THREADS && !ORRELIN_THREAD_SANITIZER

@@ -21,6 +21,8 @@
 #include "tests/support/guarded_frame.h"
 #include "tests/support/threads.h"
 
+using namespace orrelin;
+
 namespace {
 
 using ThreadIds = std::set<long>;

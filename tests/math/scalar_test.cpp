@@ -9,6 +9,8 @@
 
 #include "tests/support/float_bits.h"
 
+using namespace orrelin;
+
 namespace {
 
 using test_support::bits_of;

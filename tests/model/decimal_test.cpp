@@ -13,6 +13,8 @@
 #include "support/seeded_random.h"
 #include "tests/support/float_bits.h"
 
+using namespace orrelin;
+
 namespace {
 
 using support::Rng;

@@ -6,6 +6,8 @@
 
 #include "model/json.h"
 
+using namespace orrelin;
+
 namespace {
 
 using orrelin::JsonDocument;

@@ -12,6 +12,8 @@
 #include "model/model_paths.h"
 #include "raster/device.h"
 
+using namespace orrelin;
+
 namespace {
 
 using orrelin::Model;

@@ -12,6 +12,8 @@
 #include "model/model_view.h"
 #include "tests/support/float_bits.h"
 
+using namespace orrelin;
+
 namespace {
 
 using orrelin::Model;

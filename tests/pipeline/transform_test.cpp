@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+using namespace orrelin;
+
 namespace {
 
 bool same(const Mat4 &a, const Mat4 &b) {

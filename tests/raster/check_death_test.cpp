@@ -7,6 +7,8 @@
 
 #include "raster/device.h"
 
+using namespace orrelin;
+
 namespace {
 
 // Where GoogleTest has no death tests (WebAssembly, which cannot fork), there is nothing to run.

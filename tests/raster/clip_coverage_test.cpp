@@ -22,11 +22,13 @@
 #include "support/seeded_random.h"
 #include "tests/support/threads.h"
 
+using namespace orrelin;
+
 namespace {
 
+using support::Rng;
 using test_support::FrameOptions;
 using test_support::GuardedFrame;
-using support::Rng;
 
 struct D3 {
     double x, y, z;

@@ -19,12 +19,14 @@
 #include "tests/support/guarded_frame.h"
 #include "support/seeded_random.h"
 
+using namespace orrelin;
+
 namespace {
 
+using support::Rng;
 using test_support::bits_of;
 using test_support::FrameOptions;
 using test_support::GuardedFrame;
-using support::Rng;
 
 constexpr float inf = std::numeric_limits<float>::infinity();
 constexpr float nan = std::numeric_limits<float>::quiet_NaN();

@@ -12,10 +12,12 @@
 #include "tests/support/guarded_frame.h"
 #include "support/seeded_random.h"
 
+using namespace orrelin;
+
 namespace {
 
-using test_support::GuardedFrame;
 using support::Rng;
+using test_support::GuardedFrame;
 
 // On a 32 x 32 device with the combined matrix set to the identity, a model point is its own
 // clip-space point and lands on screen ((x / w + 1) * 16, (1 - y / w) * 16).

@@ -17,6 +17,8 @@
 #include "support/seeded_random.h"
 #include "tests/support/threads.h"
 
+using namespace orrelin;
+
 namespace {
 
 using test_support::GuardedFrame;

@@ -13,6 +13,8 @@
 #include <string>
 #include <thread>
 
+using namespace orrelin;
+
 namespace {
 
 constexpr int max_runners = 64;

@@ -23,6 +23,8 @@
 extern char **environ;
 #endif
 
+using namespace orrelin;
+
 namespace {
 
 // The child's side: "<default path> <device_init's path>" on stdout.

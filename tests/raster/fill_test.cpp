@@ -13,6 +13,8 @@
 #include "support/seeded_random.h"
 #include "tests/support/guarded_frame.h"
 
+using namespace orrelin;
+
 namespace {
 
 using support::Rng;
@@ -299,8 +301,8 @@ void expect_fills_as_reference(int fill) {
                 }
             }
             ASSERT_TRUE(fast.guards_intact());
-            ASSERT_TRUE(std::equal(fast.memory().begin(), fast.memory().end(), plain.memory().begin(),
-                                   plain.memory().end()));
+            ASSERT_TRUE(std::equal(fast.memory().begin(), fast.memory().end(),
+                                   plain.memory().begin(), plain.memory().end()));
             ASSERT_EQ(fast.depth_bits(), plain.depth_bits());
         }
 }

@@ -24,12 +24,14 @@
 #include "support/seeded_random.h"
 #include "tests/support/threads.h"
 
+using namespace orrelin;
+
 namespace {
 
-using test_support::DrawChoice;
-using test_support::GuardedFrame;
 using support::Mesh;
 using support::Rng;
+using test_support::DrawChoice;
+using test_support::GuardedFrame;
 
 constexpr int width = 80, height = 60;
 
@@ -138,8 +140,7 @@ void shared_pool(GuardedFrame *f, Draw draw, Pictures *out) {
 // between them, and a mesh of nothing but degenerate triangles: a point, a segment, and three
 // corners on one line.
 void overlaid(GuardedFrame *f, Draw draw, Pictures *out) {
-    Mesh big = support::sphere_mesh(8, 12, 1.0f),
-         small = support::sphere_mesh(5, 6, 0.6f);
+    Mesh big = support::sphere_mesh(8, 12, 1.0f), small = support::sphere_mesh(5, 6, 0.6f);
     for (Vertex &v : small.vertices) v.pos.x += 0.7f;
     Mesh flat;
     const float line[3][3] = {{0.0f, -0.5f, -0.5f}, {0.0f, 0.0f, 0.0f}, {0.0f, 0.5f, 0.5f}};
@@ -337,8 +338,7 @@ TEST(DeviceDrawMesh, AnEmptyMeshDrawsAndAllocatesNothing) {
 // The room grows to the most vertices any mesh had, refusals and smaller meshes leave it, and
 // device_release frees it (a leak or a double free shows under the address sanitizer).
 TEST(DeviceDrawMesh, RoomForCornersGrowsToTheLargestMeshAndStays) {
-    const Mesh small = support::sphere_mesh(3, 4, 1.0f),
-               large = support::sphere_mesh(9, 9, 1.0f);
+    const Mesh small = support::sphere_mesh(3, 4, 1.0f), large = support::sphere_mesh(9, 9, 1.0f);
     GuardedFrame f(width, height);
     f.device.mode = MODE_COLOR;
     scene_place_camera(&f.device, 3.0f, 0, 0);

@@ -7,6 +7,8 @@
 
 #include "raster/device.h"
 
+using namespace orrelin;
+
 namespace {
 
 // Texel value naming its own row and column.

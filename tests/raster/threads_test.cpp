@@ -24,6 +24,8 @@
 #include "tests/support/guarded_frame.h"
 #include "tests/support/threads.h"
 
+using namespace orrelin;
+
 namespace {
 
 using support::Rng;

@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+using namespace orrelin;
+
 namespace {
 
 Vertex at(float x, float y) {

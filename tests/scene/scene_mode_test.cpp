@@ -4,6 +4,8 @@
 
 #include "raster/device.h"
 
+using namespace orrelin;
+
 namespace {
 
 // The three modes in the order Space steps through them, each named and found again by its name.

@@ -12,6 +12,8 @@
 #include "raster/triangle.h"
 #include "tests/support/guarded_frame.h"
 
+using namespace orrelin;
+
 namespace {
 
 using test_support::GuardedFrame;

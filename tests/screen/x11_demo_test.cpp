@@ -18,6 +18,8 @@
 #include "tests/screen/x_session.h"
 #include "tools/frame.h"
 
+using namespace orrelin;
+
 namespace {
 
 bool contains(const std::vector<std::string> &list, const std::string &item) {

@@ -18,6 +18,8 @@
 #include "tests/screen/screen_contract.h"
 #include "tests/screen/x_session.h"
 
+using namespace orrelin;
+
 namespace {
 
 // Pumps the screen until done() holds; false after the timeout.

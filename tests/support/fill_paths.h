@@ -11,8 +11,8 @@ namespace test_support {
 // Every fill path this build and processor can run, the reference first.
 inline std::vector<int> available_fill_paths() {
     std::vector<int> paths;
-    for (int path : {FILL_REFERENCE, FILL_PORTABLE, FILL_AVX2})
-        if (fill_path_available(path)) paths.push_back(path);
+    for (int path : {orrelin::FILL_REFERENCE, orrelin::FILL_PORTABLE, orrelin::FILL_AVX2})
+        if (orrelin::fill_path_available(path)) paths.push_back(path);
     return paths;
 }
 

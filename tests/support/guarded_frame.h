@@ -62,17 +62,18 @@ class GuardedFrame {
           memory_(2 * guard_words + static_cast<size_t>(stride_) * height_) {
         for (size_t k = 0; k < memory_.size(); k++) memory_[k] = initial(k);
         if (stride_ == width_ && !bottom_up_)
-            device_init(&device, width_, height_, pixels());
+            orrelin::device_init(&device, width_, height_, pixels());
         else
-            device_init_pitch(&device, width_, height_, height_ ? row(0) : pixels(), pitch_bytes());
-        if (options.fill != any_fill && !device_set_fill(&device, options.fill)) {
+            orrelin::device_init_pitch(&device, width_, height_, height_ ? row(0) : pixels(),
+                                       pitch_bytes());
+        if (options.fill != any_fill && !orrelin::device_set_fill(&device, options.fill)) {
             std::fprintf(stderr, "GuardedFrame: fill path %d is not available here\n",
                          options.fill);
             std::abort();
         }
         clear_depth();
     }
-    ~GuardedFrame() { device_release(&device); }
+    ~GuardedFrame() { orrelin::device_release(&device); }
     GuardedFrame(const GuardedFrame &) = delete;
     GuardedFrame &operator=(const GuardedFrame &) = delete;
 
@@ -144,7 +145,7 @@ class GuardedFrame {
         return out;
     }
 
-    Device device;
+    orrelin::Device device;
 
   private:
     void clear_depth() {

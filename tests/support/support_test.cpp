@@ -10,6 +10,8 @@
 #include "tests/support/float_bits.h"
 #include "tests/support/guarded_frame.h"
 
+using namespace orrelin;
+
 namespace {
 
 using support::Rng;

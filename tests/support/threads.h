@@ -37,10 +37,10 @@ inline constexpr int thread_counts[] = {2, 3, 8, 37};
 // every fill among all of them: a one-row trapezoid or a 1 x 1 clear still goes through the
 // workers, most of which then find nothing to draw. Without threads (count <= 1, or none could
 // be started) the device draws on the caller's thread.
-inline void split_everything(Device *device, int count) {
-    device_set_threads(device, count);
+inline void split_everything(orrelin::Device *device, int count) {
+    orrelin::device_set_threads(device, count);
     if (device->threads == nullptr) return;
-    DeviceSplit *split = device_threads_split(device->threads);
+    orrelin::DeviceSplit *split = orrelin::device_threads_split(device->threads);
     split->min_pixels = 0;
     split->min_rows = 0;
 }

@@ -11,6 +11,8 @@
 #include "scene/scene_mode.h"
 #include "tools/frame.h"
 
+using namespace orrelin;
+
 namespace {
 
 TEST(DocsPictures, ShowTheCurrentFrames) {

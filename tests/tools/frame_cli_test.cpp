@@ -20,6 +20,8 @@
 #include "scene/scene_mode.h"
 #include "tools/frame.h"
 
+using namespace orrelin;
+
 namespace {
 
 namespace fs = std::filesystem;

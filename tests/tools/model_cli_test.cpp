@@ -20,6 +20,8 @@
 #include "tools/frame.h"
 #include "tools/png_write.h"
 
+using namespace orrelin;
+
 namespace {
 
 namespace fs = std::filesystem;
