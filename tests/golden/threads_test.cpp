@@ -49,8 +49,8 @@ void PrintTo(const ThreadedCase &c, std::ostream *os) {
 
 // The larger counts run on a part of the table, so that the suite stays quick on a machine with
 // two processors (where 37 threads take turns): every clear and demo frame, the models' frames up
-// to 320 x 240, and of the other kinds, at every size, the depth-only fill (mode 0), texels (2), colour under lines (5) and
-// everything at once (7).
+// to 320 x 240, and of the other kinds, at every size, the depth-only fill (mode 0), texels (2),
+// colour under lines (5) and everything at once (7).
 bool on_every_count(const GoldenCase &c) {
     if (c.kind == KIND_CLEAR || c.kind == KIND_FRAME) return true;
     if (c.kind == KIND_MODEL) return c.width * c.height <= 320 * 240;
