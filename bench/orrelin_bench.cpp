@@ -147,25 +147,37 @@ BENCHMARK(BM_TexturedFrameSize)->Apply(size_series);
 BENCHMARK(BM_MemsetFloorSize)->Apply(size_series);
 BENCHMARK(BM_DeviceClearSize)->Apply(size_series);
 
+// Each iteration: an untimed clear, then the triangles three corners at a time through
+// device_draw_triangle.
+void draw_each_frame(benchmark::State &state, Device *device, const std::vector<Vertex> &tris) {
+    for (auto _ : state) {
+        state.PauseTiming();
+        device_clear(device, 1);
+        state.ResumeTiming();
+        for (size_t i = 0; i + 2 < tris.size(); i += 3)
+            device_draw_triangle(device, &tris[i], &tris[i + 1], &tris[i + 2]);
+        benchmark::ClobberMemory();
+    }
+}
+
+// A device over the bench's frame with identity world and view, so triangles are given in view
+// space, drawn in mode.
+void view_space_target(BenchTarget *t, int mode) {
+    mat4_identity(&t->device.transform.world);
+    mat4_identity(&t->device.transform.view);
+    transform_update(&t->device.transform);
+    t->device.mode = mode;
+}
+
 // Fixed-seed triangle sets through device_draw_triangle: many small ones (setup-bound), a few
 // large ones (fill-bound), long thin ones (row-bound). The depth clear is not timed.
 void BM_RandomTriangles(benchmark::State &state) {
     const int set = static_cast<int>(state.range(0)), mode = static_cast<int>(state.range(1));
     BenchTarget t(bench_width, bench_height);
-    mat4_identity(&t.device.transform.world);
-    mat4_identity(&t.device.transform.view);
-    transform_update(&t.device.transform);
-    t.device.mode = mode;
+    view_space_target(&t, mode);
     std::vector<Vertex> tris;
     bench_make_triangles(&tris, set, bench_width, bench_height);
-    for (auto _ : state) {
-        state.PauseTiming();
-        device_clear(&t.device, 1);
-        state.ResumeTiming();
-        for (size_t i = 0; i + 2 < tris.size(); i += 3)
-            device_draw_triangle(&t.device, &tris[i], &tris[i + 1], &tris[i + 2]);
-        benchmark::ClobberMemory();
-    }
+    draw_each_frame(state, &t.device, tris);
     state.SetLabel(std::string(bench_set_name(set)) + "/" + scene_mode_name(mode));
     state.counters["triangles"] = static_cast<double>(tris.size() / 3);
 }
@@ -185,22 +197,12 @@ BENCHMARK(BM_RandomTriangles)
 void BM_RandomTrianglesCut(benchmark::State &state) {
     const int culling = static_cast<int>(state.range(0));
     BenchTarget t(bench_width, bench_height);
-    mat4_identity(&t.device.transform.world);
-    mat4_identity(&t.device.transform.view);
-    transform_update(&t.device.transform);
-    t.device.mode = MODE_TEXTURE;
+    view_space_target(&t, MODE_TEXTURE);
     device_set_clipping(&t.device, CLIP_CUT);
     device_set_culling(&t.device, culling);
     std::vector<Vertex> tris;
     bench_make_triangles(&tris, SET_SMALL, bench_width, bench_height);
-    for (auto _ : state) {
-        state.PauseTiming();
-        device_clear(&t.device, 1);
-        state.ResumeTiming();
-        for (size_t i = 0; i + 2 < tris.size(); i += 3)
-            device_draw_triangle(&t.device, &tris[i], &tris[i + 1], &tris[i + 2]);
-        benchmark::ClobberMemory();
-    }
+    draw_each_frame(state, &t.device, tris);
     state.SetLabel(culling == CULL_BACK ? "small/texture, cut, back culled" : "small/texture, cut");
 }
 BENCHMARK(BM_RandomTrianglesCut)
@@ -234,14 +236,7 @@ void BM_GroundCut(benchmark::State &state) {
             const Vertex c = corner(i + 1, j + 1, 1, 1), d = corner(i, j + 1, 0, 1);
             tris.insert(tris.end(), {a, b, c, c, d, a});
         }
-    for (auto _ : state) {
-        state.PauseTiming();
-        device_clear(&t.device, 1);
-        state.ResumeTiming();
-        for (size_t i = 0; i + 2 < tris.size(); i += 3)
-            device_draw_triangle(&t.device, &tris[i], &tris[i + 1], &tris[i + 2]);
-        benchmark::ClobberMemory();
-    }
+    draw_each_frame(state, &t.device, tris);
     state.SetLabel(scene_mode_name(mode));
 }
 BENCHMARK(BM_GroundCut)

@@ -19,75 +19,24 @@
 #include "png_decode.h"
 #include "scene/scene_mode.h"
 #include "tools/frame.h"
+#include "tool_run.h"
 
 using namespace orrelin;
 
 namespace {
 
 namespace fs = std::filesystem;
+using tool_test::listing;
+using tool_test::read_all;
+using tool_test::ToolRun;
 
-struct ToolRun {
-    int status; // exit status, or -1 if the tool did not exit normally
-    std::string out;
-    std::string err;
-};
-
-std::string shell_quoted(const std::string &arg) {
-    std::string q(1, '\'');
-    for (char c : arg) {
-        if (c == '\'')
-            q.append("'\\''");
-        else
-            q.push_back(c);
-    }
-    q.push_back('\'');
-    return q;
-}
-
-std::string read_all(const fs::path &path) {
-    std::ifstream in(path, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
-
-std::set<std::string> listing(const fs::path &dir) {
-    std::set<std::string> names;
-    for (const auto &entry : fs::directory_iterator(dir))
-        names.insert(entry.path().filename().string());
-    return names;
-}
-
-// Each test gets a fresh folder: work/ receives the tool's files (holding one subfolder,
-// folder.png/, named as --out wants a file), log/ its captured stdout and stderr.
-class FrameTool : public testing::Test {
+// Each test's work/ folder holds one subfolder, folder.png/, named as --out wants a file.
+class FrameTool : public tool_test::ToolFolder {
   protected:
     void SetUp() override {
-        std::random_device random;
-        root = fs::temp_directory_path() / ("orrelin-frame-test-" + std::to_string(random()));
-        fs::create_directories(root / "work" / "folder.png");
-        fs::create_directories(root / "log");
-        work = root / "work";
+        ToolFolder::SetUp();
+        fs::create_directories(work / "folder.png");
     }
-    void TearDown() override { fs::remove_all(root); }
-
-    // "OUT" in args stands for work/frame.png. prefix is shell text run before the tool.
-    ToolRun run(std::vector<std::string> args, const std::string &prefix = "") {
-        std::string command = prefix + shell_quoted(ORRELIN_FRAME_TOOL);
-        for (std::string &arg : args) {
-            if (arg == "OUT") arg = (work / "frame.png").string();
-            command.push_back(' ');
-            command.append(shell_quoted(arg));
-        }
-        command.append(" >").append(shell_quoted((root / "log" / "out").string()));
-        command.append(" 2>").append(shell_quoted((root / "log" / "err").string()));
-        int raw = std::system(command.c_str());
-        ToolRun r;
-        r.status = raw != -1 && WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
-        r.out = read_all(root / "log" / "out");
-        r.err = read_all(root / "log" / "err");
-        return r;
-    }
-
-    fs::path root, work;
 };
 
 void expect_one_error_line(const ToolRun &r) {

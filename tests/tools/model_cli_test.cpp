@@ -19,41 +19,17 @@
 #include "png_decode.h"
 #include "tools/frame.h"
 #include "tools/png_write.h"
+#include "tool_run.h"
 
 using namespace orrelin;
 
 namespace {
 
 namespace fs = std::filesystem;
-
-struct ToolRun {
-    int status; // exit status, or -1 if the tool did not exit normally
-    std::string out;
-    std::string err;
-};
-
-std::string shell_quoted(const std::string &arg) {
-    std::string q(1, '\'');
-    for (char c : arg) q.append(c == '\'' ? "'\\''" : std::string(1, c));
-    q.push_back('\'');
-    return q;
-}
-
-std::string read_all(const fs::path &path) {
-    std::ifstream in(path, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
-
-void write_all(const fs::path &path, const std::string &bytes) {
-    std::ofstream(path, std::ios::binary) << bytes;
-}
-
-std::set<std::string> listing(const fs::path &dir) {
-    std::set<std::string> names;
-    for (const auto &entry : fs::directory_iterator(dir))
-        names.insert(entry.path().filename().string());
-    return names;
-}
+using tool_test::listing;
+using tool_test::read_all;
+using tool_test::ToolRun;
+using tool_test::write_all;
 
 std::string models_folder() {
     return ORRELIN_SOURCE_DIR "/tests/models/";
@@ -79,37 +55,7 @@ bool decode(const std::string &png, std::vector<unsigned char> *rgb, int *w, int
     return png_decode_rgb(std::vector<unsigned char>(png.begin(), png.end()), rgb, w, h);
 }
 
-class ModelTool : public testing::Test {
-  protected:
-    void SetUp() override {
-        std::random_device random;
-        root = fs::temp_directory_path() / ("orrelin-model-test-" + std::to_string(random()));
-        fs::create_directories(root / "work");
-        fs::create_directories(root / "log");
-        work = root / "work";
-    }
-    void TearDown() override { fs::remove_all(root); }
-
-    // "OUT" in args stands for work/frame.png, "WORK/x" for work/x.
-    ToolRun run(std::vector<std::string> args) {
-        std::string command = shell_quoted(ORRELIN_FRAME_TOOL);
-        for (std::string &arg : args) {
-            if (arg == "OUT") arg = (work / "frame.png").string();
-            if (arg.rfind("WORK/", 0) == 0) arg = (work / arg.substr(5)).string();
-            command.append(" ").append(shell_quoted(arg));
-        }
-        command.append(" >").append(shell_quoted((root / "log" / "out").string()));
-        command.append(" 2>").append(shell_quoted((root / "log" / "err").string()));
-        const int raw = std::system(command.c_str());
-        ToolRun r;
-        r.status = raw != -1 && WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
-        r.out = read_all(root / "log" / "out");
-        r.err = read_all(root / "log" / "err");
-        return r;
-    }
-
-    fs::path root, work;
-};
+class ModelTool : public tool_test::ToolFolder {};
 
 void expect_one_line(const ToolRun &r, const std::string &says) {
     EXPECT_EQ(r.err.rfind("orrelin-frame: ", 0), 0u) << r.err;
