@@ -4,6 +4,7 @@ comment at the top of each target)."""
 import math
 import os
 import struct
+import zlib
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 NAN, INF, DENORMAL, HUGE = float("nan"), float("inf"), 1e-40, 1e38
@@ -261,6 +262,23 @@ def load_glb_seeds():
     write("load_glb", "tiles_cut_short", tiles[:len(tiles) // 2])
 
 
+def png(width, height, colour_type, rows):
+    """A PNG of one IDAT chunk: rows is the filtered scanlines, each led by its filter byte."""
+    def chunk(kind, body):
+        return struct.pack(">I", len(body)) + kind + body + struct.pack(">I", zlib.crc32(kind + body))
+    header = struct.pack(">IIBBBBB", width, height, 8, colour_type, 0, 0, 0)
+    return (b"\x89PNG\r\n\x1a\n" + chunk(b"IHDR", header) + chunk(b"IDAT", zlib.compress(rows))
+            + chunk(b"IEND", b""))
+
+
+def png_read_seeds():
+    write("png_read", "rgb_4x3", png(4, 3, 2, b"".join(b"\0" + bytes(range(12 * y, 12 * y + 12))
+                                                       for y in range(3))))
+    write("png_read", "grey_alpha_2x2", png(2, 2, 4, b"\0\x10\x20\x30\x40\0\x50\x60\x70\x80"))
+    write("png_read", "too_wide", png(9000, 1, 2, b"\0" + bytes(27000)))
+    write("png_read", "crate_texture", model_file("crate.png"))
+
+
 if __name__ == "__main__":
     draw_triangle_seeds()
     draw_mesh_seeds()
@@ -270,3 +288,4 @@ if __name__ == "__main__":
     load_obj_seeds()
     load_gltf_seeds()
     load_glb_seeds()
+    png_read_seeds()

@@ -21,8 +21,8 @@ fi
 # seconds there; everything else is quick. The loaders refuse any file past their limits before
 # reading it whole, so one input takes milliseconds.
 declare -A timeout=([draw_triangle]=30 [draw_mesh]=30 [trapezoid]=120 [sample]=10 [line]=30
-                    [load_obj]=10 [load_gltf]=10 [load_glb]=10)
-for target in draw_triangle draw_mesh trapezoid sample line load_obj load_gltf load_glb; do
+                    [load_obj]=10 [load_gltf]=10 [load_glb]=10 [png_read]=10)
+for target in draw_triangle draw_mesh trapezoid sample line load_obj load_gltf load_glb png_read; do
   echo "== fuzz $target for ${seconds}s"
   scratch=$(mktemp -d)
   # New inputs go to the scratch folder; the checked-in corpus is only read.

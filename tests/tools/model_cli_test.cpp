@@ -483,6 +483,14 @@ TEST_F(Compare, AReferenceThatIsNotAPngIsRefused) {
     r = compare("48x36", true);
     EXPECT_EQ(r.status, 2);
     expect_one_line(r, "ref.png: a damaged PNG image");
+    // A few bytes whose image chunk claims 1.8 GB: refused before anything is allocated for it.
+    const std::string header("\x89PNG\r\n\x1a\n\0\0\0\x0dIHDR\0\0\0\x30\0\0\0\x24\x08\x02\0\0\0"
+                             "\0\0\0\0",
+                             33);
+    write_all(work / "ref.png", header + std::string("\x70\x62\0\0IDAT", 8) + "short");
+    r = compare("48x36", true);
+    EXPECT_EQ(r.status, 2);
+    expect_one_line(r, "ref.png: a damaged PNG image");
     fs::remove(work / "ref.png");
     r = compare("48x36", true);
     EXPECT_EQ(r.status, 1);
