@@ -16,6 +16,7 @@
 
 #include "scene/scene.h"
 #include "math/mat4.h"
+#include "tests/support/checker.h"
 #include "tests/support/draw_choices.h"
 #include "tests/support/fill_paths.h"
 #include "tests/support/float_bits.h"
@@ -25,6 +26,7 @@
 #include "tests/support/threads.h"
 
 using namespace orrelin;
+using test_support::bind_checker;
 
 namespace {
 
@@ -34,19 +36,6 @@ using test_support::DrawChoice;
 using test_support::GuardedFrame;
 
 constexpr int width = 80, height = 60;
-
-// The demo's checker, made once for the whole process and only read after that.
-void bind_checker(Device *device) {
-    static const bool made = [] {
-        Device maker;
-        device_init(&maker, 0, 0, nullptr);
-        scene_make_checker(&maker);
-        device_release(&maker);
-        return true;
-    }();
-    (void)made;
-    device_set_texture(device, checker_texels, 256 * 4, 256, 256);
-}
 
 // How a scene's meshes reach the device: by one device_draw_mesh call, or triangle by triangle.
 using Draw = void (*)(Device *device, const Mesh &mesh);

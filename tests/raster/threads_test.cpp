@@ -19,12 +19,14 @@
 #include "raster/triangle.h"
 #include "scene/scene.h"
 #include "support/seeded_random.h"
+#include "tests/support/checker.h"
 #include "tests/support/fill_paths.h"
 #include "tests/support/float_bits.h"
 #include "tests/support/guarded_frame.h"
 #include "tests/support/threads.h"
 
 using namespace orrelin;
+using test_support::bind_checker;
 
 namespace {
 
@@ -105,20 +107,6 @@ struct Size {
 // What a scene draws on a fresh frame (its pixels numbered, depth 0), taking its pictures and
 // records into the snapshot.
 using Scene = void (*)(GuardedFrame *f, Snapshot *out);
-
-// Binds the demo's checker texture, which is made once for every test of the process: the texels
-// are a global that scene_make_checker writes, and devices drawn at the same time only read them.
-void bind_checker(Device *device) {
-    static const bool made = [] {
-        Device maker;
-        device_init(&maker, 0, 0, nullptr);
-        scene_make_checker(&maker);
-        device_release(&maker);
-        return true;
-    }();
-    (void)made;
-    device_set_texture(device, checker_texels, 256 * 4, 256, 256);
-}
 
 // Clears in both ramp kinds and a plain colour, one over the other.
 void clears(GuardedFrame *f, Snapshot *out) {
