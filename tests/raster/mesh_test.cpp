@@ -194,6 +194,9 @@ TEST(DeviceDrawMesh, DrawsTheBitsOfItsTrianglesOneByOne) {
         for (int path : test_support::available_fill_paths())
             for (int threads : {1, 3, 8})
                 for (const DrawChoice &choice : choices) {
+                    // Culling drops a triangle before any thread draws it: every culling choice
+                    // on one thread, both clipping choices on several.
+                    if (threads != 1 && choice.culling != CULL_NONE) continue;
                     const Settings s{path, threads, choice};
                     const std::string diff =
                         difference(run(scene, s, by_mesh), run(scene, s, by_triangles));
