@@ -77,12 +77,10 @@ TEST(FirstTriangle, TheReadmePictureIsTheProgramsPicture) {
     ASSERT_EQ(std::system(command.c_str()), 0);
     Picture drawn;
     ASSERT_TRUE(read_ppm(path, &drawn));
-    std::ifstream in(ORRELIN_SOURCE_DIR "/docs/first_triangle.png", std::ios::binary);
-    const std::vector<unsigned char> png((std::istreambuf_iterator<char>(in)),
-                                         std::istreambuf_iterator<char>());
     std::vector<unsigned char> rgb;
     int width = 0, height = 0;
-    ASSERT_TRUE(png_decode_rgb(png, &rgb, &width, &height));
+    ASSERT_TRUE(
+        png_decode_file(ORRELIN_SOURCE_DIR "/docs/first_triangle.png", &rgb, &width, &height));
     ASSERT_EQ(width, drawn.width);
     ASSERT_EQ(height, drawn.height);
     for (size_t i = 0; i < drawn.pixels.size(); i++) {

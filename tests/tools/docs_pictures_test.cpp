@@ -20,12 +20,9 @@ TEST(DocsPictures, ShowTheCurrentFrames) {
         const std::string name = scene_mode_name(mode);
         SCOPED_TRACE(name);
         std::string path = std::string(ORRELIN_SOURCE_DIR "/docs/") + name + ".png";
-        std::ifstream in(path, std::ios::binary);
-        std::vector<unsigned char> png((std::istreambuf_iterator<char>(in)),
-                                       std::istreambuf_iterator<char>());
         std::vector<unsigned char> decoded;
         int width = 0, height = 0;
-        ASSERT_TRUE(png_decode_rgb(png, &decoded, &width, &height)) << "cannot read " << path;
+        ASSERT_TRUE(png_decode_file(path, &decoded, &width, &height)) << "cannot read " << path;
 
         FrameSettings settings = {mode, 1.0f, 3.5f, 960, 720};
         Device device;
@@ -65,12 +62,9 @@ TEST(DocsPictures, ShowTheCurrentModelFrames) {
     for (const Picture &p : pictures) {
         SCOPED_TRACE(p.name);
         const std::string path = std::string(ORRELIN_SOURCE_DIR "/docs/models/") + p.name + ".png";
-        std::ifstream in(path, std::ios::binary);
-        std::vector<unsigned char> png((std::istreambuf_iterator<char>(in)),
-                                       std::istreambuf_iterator<char>());
         std::vector<unsigned char> decoded;
         int width = 0, height = 0;
-        ASSERT_TRUE(png_decode_rgb(png, &decoded, &width, &height)) << "cannot read " << path;
+        ASSERT_TRUE(png_decode_file(path, &decoded, &width, &height)) << "cannot read " << path;
 
         orrelin::Model model;
         std::string error;

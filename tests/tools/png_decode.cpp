@@ -2,6 +2,8 @@
 // orrelin-frame writes it.
 #include "png_decode.h"
 
+#include <fstream>
+#include <iterator>
 #include <string>
 
 #include "tools/png_read.h"
@@ -13,4 +15,12 @@ bool png_decode_rgb(const std::vector<unsigned char> &png, std::vector<unsigned 
     std::string error;
     return png_decode_to_rgb(png, rgb, width, height, &error) && png.size() > colour_type_at &&
            png[colour_type_at] == 2;
+}
+
+bool png_decode_file(const std::string &path, std::vector<unsigned char> *rgb, int *width,
+                     int *height) {
+    std::ifstream in(path, std::ios::binary);
+    const std::vector<unsigned char> png((std::istreambuf_iterator<char>(in)),
+                                         std::istreambuf_iterator<char>());
+    return png_decode_rgb(png, rgb, width, height); // a missing file reads as no bytes
 }
