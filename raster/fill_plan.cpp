@@ -24,40 +24,75 @@ TexelSource bound_texels(const Device *device) {
 // Rows a thread takes at a time, from its own band of the device first (see RowClaims).
 constexpr int claim_rows = 8;
 
+// How a device fills: its kernels (null for the reference walk) and the bound texture.
+struct FillWay {
+    const SpanKernels *kernels;
+    TexelSource texels;
+};
+
+FillWay fill_way(const Device *device) {
+    FillWay way{span_kernels_for(device->fill), {}};
+    if (way.kernels && (device->mode & MODE_TEXTURE)) way.texels = bound_texels(device);
+    return way;
+}
+
+// One trapezoid on the rows among rows[0] .. rows[1] - 1.
+void fill_sides(Device *device, const FillWay *way, const TrapezoidSides *sides,
+                const int rows[2]) {
+    const int mode = device->mode;
+    if (way->kernels == nullptr) {
+        Trapezoid trap;
+        trap.top = sides->top;
+        trap.bottom = sides->bottom;
+        trap.left.from = *sides->left_from;
+        trap.left.to = *sides->left_to;
+        trap.right.from = *sides->right_from;
+        trap.right.to = *sides->right_to;
+        scanline_walk_trapezoid(device, &trap, rows);
+    } else if (mode & MODE_TEXTURE) {
+        trapezoid_fill_texture(device, sides, rows, way->kernels, &way->texels);
+    } else if (mode & MODE_COLOR) {
+        trapezoid_fill_color(device, sides, rows, way->kernels);
+    } else {
+        trapezoid_fill_depth(device, sides, rows);
+    }
+}
+
 // count trapezoids drawn with the same texture.
 struct FillJob {
     Device *device;
     const Trapezoid *traps;
     int count;
-    const SpanKernels *kernels; // null for the reference walk
-    TexelSource texels;
-    RowClaims claims;
+    FillWay way;
 };
 
 // Every trapezoid of the job on the rows among rows[0] .. rows[1] - 1, in the job's order, so a
 // row sees the trapezoids in the order they were given, whichever thread draws it.
 void fill_rows(const FillJob *job, const int rows[2]) {
-    Device *device = job->device;
-    const int mode = device->mode;
     for (int i = 0; i < job->count; i++) {
         const Trapezoid *trap = &job->traps[i];
-        if (job->kernels == nullptr)
-            scanline_walk_trapezoid(device, trap, rows);
-        else if (mode & MODE_TEXTURE)
-            trapezoid_fill_texture(device, trap, rows, job->kernels, &job->texels);
-        else if (mode & MODE_COLOR)
-            trapezoid_fill_color(device, trap, rows, job->kernels);
-        else
-            trapezoid_fill_depth(device, trap, rows);
+        if (job->way.kernels == nullptr) {
+            scanline_walk_trapezoid(job->device, trap, rows);
+        } else {
+            const TrapezoidSides sides = trapezoid_sides(trap);
+            fill_sides(job->device, &job->way, &sides, rows);
+        }
     }
 }
 
+// A job split among the device's threads, claim_rows rows at a time (the claims are made only
+// for a split: they span many cache lines).
+struct SplitJob {
+    FillJob fill;
+    RowClaims claims;
+};
+
 // One thread's part of the job: claim_rows rows at a time until none are left.
 void fill_part(void *context) {
-    FillJob *job = static_cast<FillJob *>(context);
+    SplitJob *job = static_cast<SplitJob *>(context);
     const int slot = device_threads_slot();
     int rows[2];
-    while (row_claims_take(&job->claims, slot, rows)) fill_rows(job, rows);
+    while (row_claims_take(&job->claims, slot, rows)) fill_rows(&job->fill, rows);
 }
 
 // Where an edge is at row centre y, for the estimate of a trapezoid's work only.
@@ -100,30 +135,33 @@ int fill_plan(const FillJob *job, int rows_out[2]) {
 
 } // namespace
 
-void fill_plan_trapezoids(Device *device, Trapezoid *traps, int count) {
-    FillJob job{device, traps, count, span_kernels_for(device->fill), {}, {}};
-    if (job.kernels && (device->mode & MODE_TEXTURE)) job.texels = bound_texels(device);
+void fill_plan_trapezoids(Device *device, const Trapezoid *traps, int count) {
+    const FillJob job{device, traps, count, fill_way(device)};
     int span[2] = {0, 0};
     const int parts = device->threads ? fill_plan(&job, span) : 1;
     if (parts <= 1) {
         const int rows[2] = {0, device->height};
         fill_rows(&job, rows);
-    } else {
-        // Every thread comes, to draw the rows of its own band.
-        const int threads = device_threads_count(device->threads);
-        row_claims_init(&job.claims, threads, device->height, span[0], span[1], claim_rows);
-        device_threads_run(device->threads, threads, fill_part, &job);
+        return;
     }
-    // The sides' cur fields end as the per-row walk leaves them: at the last row filled.
-    for (int i = 0; i < count; i++) {
-        int first, end;
-        trapezoid_rows(device, &traps[i], &first, &end);
-        if (end > first) trapezoid_edges_at(&traps[i], static_cast<float>(end - 1) + 0.5f);
-    }
+    // Every thread comes, to draw the rows of its own band.
+    SplitJob split{job, {}};
+    const int threads = device_threads_count(device->threads);
+    row_claims_init(&split.claims, threads, device->height, span[0], span[1], claim_rows);
+    device_threads_run(device->threads, threads, fill_part, &split);
+}
+
+void fill_sides_rows(Device *device, const TrapezoidSides *sides, int count, const int rows[2]) {
+    const FillWay way = fill_way(device);
+    for (int i = 0; i < count; i++) fill_sides(device, &way, &sides[i], rows);
 }
 
 void device_fill_trapezoid(Device *device, Trapezoid *trap) {
     fill_plan_trapezoids(device, trap, 1);
+    // The sides' cur fields end as the per-row walk leaves them: at the last row filled.
+    int first, end;
+    trapezoid_rows(device, trap, &first, &end);
+    if (end > first) trapezoid_edges_at(trap, static_cast<float>(end - 1) + 0.5f);
 }
 
 } // namespace orrelin

@@ -9,6 +9,11 @@ namespace orrelin {
 
 namespace {
 
+void set_sides(TrapezoidSides *t, float top, float bottom, const Vertex *left_from,
+               const Vertex *left_to, const Vertex *right_from, const Vertex *right_to) {
+    *t = {top, bottom, left_from, left_to, right_from, right_to};
+}
+
 void set_edge(Edge *edge, const Vertex *from, const Vertex *to) {
     edge->from = *from;
     edge->to = *to;
@@ -16,7 +21,7 @@ void set_edge(Edge *edge, const Vertex *from, const Vertex *to) {
 
 } // namespace
 
-int triangle_to_trapezoids(Trapezoid traps[2], const Vertex *a, const Vertex *b, const Vertex *c) {
+int triangle_split(TrapezoidSides out[2], const Vertex *a, const Vertex *b, const Vertex *c) {
     // Sort references by y; strict tests never swap equal rows.
     const Vertex *p1 = a, *p2 = b, *p3 = c;
     if (p1->pos.y > p2->pos.y) std::swap(p1, p2);
@@ -28,41 +33,43 @@ int triangle_to_trapezoids(Trapezoid traps[2], const Vertex *a, const Vertex *b,
 
     if (p1->pos.y == p2->pos.y) { // flat top
         if (p1->pos.x > p2->pos.x) std::swap(p1, p2);
-        traps[0].top = p1->pos.y;
-        traps[0].bottom = p3->pos.y;
-        set_edge(&traps[0].left, p1, p3);
-        set_edge(&traps[0].right, p2, p3);
-        return traps[0].bottom > traps[0].top ? 1 : 0;
+        set_sides(&out[0], p1->pos.y, p3->pos.y, p1, p3, p2, p3);
+        return out[0].bottom > out[0].top ? 1 : 0;
     }
     if (p2->pos.y == p3->pos.y) { // flat bottom
         if (p2->pos.x > p3->pos.x) std::swap(p2, p3);
-        traps[0].top = p1->pos.y;
-        traps[0].bottom = p3->pos.y;
-        set_edge(&traps[0].left, p1, p2);
-        set_edge(&traps[0].right, p1, p3);
-        return traps[0].bottom > traps[0].top ? 1 : 0;
+        set_sides(&out[0], p1->pos.y, p3->pos.y, p1, p2, p1, p3);
+        return out[0].bottom > out[0].top ? 1 : 0;
     }
-
-    traps[0].top = p1->pos.y;
-    traps[0].bottom = p2->pos.y;
-    traps[1].top = p2->pos.y;
-    traps[1].bottom = p3->pos.y;
 
     // Where the line through p1 and p2 reaches p3's row decides the middle vertex's side.
     float k = (p3->pos.y - p1->pos.y) / (p2->pos.y - p1->pos.y);
     float x = (p2->pos.x - p1->pos.x) * k + p1->pos.x;
     if (p3->pos.x >= x) { // long side on the right (collinear corners too)
-        set_edge(&traps[0].left, p1, p2);
-        set_edge(&traps[0].right, p1, p3);
-        set_edge(&traps[1].left, p2, p3);
-        set_edge(&traps[1].right, p1, p3);
+        set_sides(&out[0], p1->pos.y, p2->pos.y, p1, p2, p1, p3);
+        set_sides(&out[1], p2->pos.y, p3->pos.y, p2, p3, p1, p3);
     } else {
-        set_edge(&traps[0].left, p1, p3);
-        set_edge(&traps[0].right, p1, p2);
-        set_edge(&traps[1].left, p1, p3);
-        set_edge(&traps[1].right, p2, p3);
+        set_sides(&out[0], p1->pos.y, p2->pos.y, p1, p3, p1, p2);
+        set_sides(&out[1], p2->pos.y, p3->pos.y, p1, p3, p2, p3);
     }
     return 2;
+}
+
+int triangle_to_trapezoids(Trapezoid traps[2], const Vertex *a, const Vertex *b, const Vertex *c) {
+    TrapezoidSides sides[2];
+    const int n = triangle_split(sides, a, b, c);
+    for (int i = 0; i < n; i++) {
+        traps[i].top = sides[i].top;
+        traps[i].bottom = sides[i].bottom;
+        set_edge(&traps[i].left, sides[i].left_from, sides[i].left_to);
+        set_edge(&traps[i].right, sides[i].right_from, sides[i].right_to);
+    }
+    return n;
+}
+
+TrapezoidSides trapezoid_sides(const Trapezoid *trap) {
+    return {trap->top,      trap->bottom,      &trap->left.from,
+            &trap->left.to, &trap->right.from, &trap->right.to};
 }
 
 void trapezoid_edges_at(Trapezoid *trap, float y) {

@@ -20,6 +20,15 @@ struct Trapezoid {
     Edge right;
 };
 
+// A trapezoid whose sides point at the triangle's corners rather than holding copies of them:
+// what the fills read, without the cur fields a row walk writes.
+struct TrapezoidSides {
+    float top;
+    float bottom;
+    const Vertex *left_from, *left_to;
+    const Vertex *right_from, *right_to;
+};
+
 // One row's span: the first pixel's column x (may lie off the device), width pixels, the
 // premultiplied values at the first pixel and their per-pixel increments.
 struct Scanline {
@@ -34,6 +43,12 @@ struct Scanline {
 // Returns how many were written to traps[0..n); corners may come in any order. Three corners on
 // one row or one column give 0.
 int triangle_to_trapezoids(Trapezoid traps[2], const Vertex *a, const Vertex *b, const Vertex *c);
+
+// triangle_to_trapezoids' split with sides pointing at a, b and c, which must outlive out.
+int triangle_split(TrapezoidSides out[2], const Vertex *a, const Vertex *b, const Vertex *c);
+
+// The sides of trap, pointing into it.
+TrapezoidSides trapezoid_sides(const Trapezoid *trap);
 
 // Evaluates both sides at y, each by its own parameter (y - from.y) / (to.y - from.y).
 void trapezoid_edges_at(Trapezoid *trap, float y);

@@ -50,14 +50,14 @@ template <int N> struct Side {
     Values<N> from, d;
 };
 
-template <int N> void side_init(Side<N> *s, const Edge *e) {
+template <int N> void side_init(Side<N> *s, const Vertex *from_v, const Vertex *to_v) {
     Values<N> to;
-    load_attributes(&s->from, &e->from);
-    load_attributes(&to, &e->to);
-    s->from_y = e->from.pos.y;
-    s->dy = e->to.pos.y - e->from.pos.y;
-    s->from_x = e->from.pos.x;
-    s->dx = e->to.pos.x - e->from.pos.x;
+    load_attributes(&s->from, from_v);
+    load_attributes(&to, to_v);
+    s->from_y = from_v->pos.y;
+    s->dy = to_v->pos.y - from_v->pos.y;
+    s->from_x = from_v->pos.x;
+    s->dx = to_v->pos.x - from_v->pos.x;
     s->d.rhw = to.rhw - s->from.rhw;
     for (int k = 0; k < N; k++) s->d.attr[k] = to.attr[k] - s->from.attr[k];
 }
@@ -74,6 +74,32 @@ template <int N> void side_at(const Side<N> *s, float y, float *x, Values<N> *v)
 template <int N> void values_add(Values<N> *v, const Values<N> *step) {
     v->rhw += step->rhw;
     for (int k = 0; k < N; k++) v->attr[k] += step->attr[k];
+}
+
+// A short span, pixel by pixel: the values the walk would give each pixel, through the kernels'
+// per-pixel arithmetic. Below a few pixels the batch's set-up costs more than it saves.
+constexpr int short_span = 8;
+template <int Kind, int N>
+void fill_short_span(uint32_t *frame, float *depth, int count, Values<N> v, const Values<N> &step,
+                     const TexelSource *texels) {
+    for (int i = 0; i < count; i++) {
+        const float z = v.rhw;
+        if (pixel_passes(z, depth[i])) {
+            const float inv = 1.0f / z;
+            depth[i] = z;
+            if constexpr (Kind == SPAN_TEXTURE) {
+                const int32_t tx =
+                    pixel_texel_index((v.attr[0] * inv) * texels->max_u + 0.5f, texels->max_u);
+                const int32_t ty =
+                    pixel_texel_index((v.attr[1] * inv) * texels->max_v + 0.5f, texels->max_v);
+                frame[i] =
+                    texels->base ? texels->base[ty * texels->pitch + tx] : texels->rows[ty][tx];
+            } else {
+                frame[i] = pixel_color(v.attr[0], v.attr[1], v.attr[2], inv);
+            }
+        }
+        values_add(&v, &step);
+    }
 }
 
 // Up to eight rows of one trapezoid, filled together. A span's running sums are a chain of
@@ -163,18 +189,21 @@ void batch_fill(RowBatch<N> *b, const SpanKernels *kernels, const TexelSource *t
 // device_fill_trapezoid for one fill kind, on the rows among rows[0] .. rows[1] - 1: rows as
 // trapezoid_edges_at and trapezoid_scanline make them, pixels as device_fill_scanline writes them.
 template <int Kind, int N>
-void fill_trapezoid(Device *device, const Trapezoid *trap, const int rows[2],
+void fill_trapezoid(Device *device, const TrapezoidSides *trap, const int rows[2],
                     const SpanKernels *kernels, const TexelSource *texels) {
-    Side<N> left, right;
-    side_init(&left, &trap->left);
-    side_init(&right, &trap->right);
-    RowBatch<N> batch{};
-    const int width = device->width;
-
     int first, end;
-    trapezoid_rows(device, trap, &first, &end);
+    trapezoid_rows_between(device, trap->top, trap->bottom, &first, &end);
     if (first < rows[0]) first = rows[0];
     if (end > rows[1]) end = rows[1];
+    if (first >= end) return;
+    Side<N> left, right;
+    side_init(&left, trap->left_from, trap->left_to);
+    side_init(&right, trap->right_from, trap->right_to);
+    // Zeroed when the first long span comes: the walk reads every lane, the unused ones too.
+    RowBatch<N> batch;
+    bool batch_zeroed = false;
+    const int width = device->width;
+
     for (int j = first; j < end; j++) {
         const float y = static_cast<float>(j) + 0.5f;
         float lx, rx;
@@ -200,27 +229,34 @@ void fill_trapezoid(Device *device, const Trapezoid *trap, const int rows[2],
             float z = l.rhw;
             for (int i = 0; i < count; i++, z += step.rhw)
                 if (pixel_passes(z, depth[i])) depth[i] = z;
+        } else if (count <= short_span) {
+            fill_short_span<Kind, N>(frame, depth, count, l, step, texels);
         } else {
+            if (!batch_zeroed) {
+                batch = RowBatch<N>{};
+                batch_zeroed = true;
+            }
             batch_add(&batch, frame, depth, count, l, step);
             if (batch.rows == batch_rows) batch_fill<Kind, N>(&batch, kernels, texels);
         }
     }
-    if constexpr (Kind != SPAN_DEPTH) batch_fill<Kind, N>(&batch, kernels, texels);
+    if constexpr (Kind != SPAN_DEPTH)
+        if (batch_zeroed && batch.rows > 0) batch_fill<Kind, N>(&batch, kernels, texels);
 }
 
 } // namespace
 
-void trapezoid_fill_texture(Device *device, const Trapezoid *trap, const int rows[2],
+void trapezoid_fill_texture(Device *device, const TrapezoidSides *trap, const int rows[2],
                             const SpanKernels *kernels, const TexelSource *texels) {
     fill_trapezoid<SPAN_TEXTURE, 2>(device, trap, rows, kernels, texels);
 }
 
-void trapezoid_fill_color(Device *device, const Trapezoid *trap, const int rows[2],
+void trapezoid_fill_color(Device *device, const TrapezoidSides *trap, const int rows[2],
                           const SpanKernels *kernels) {
     fill_trapezoid<SPAN_COLOR, 3>(device, trap, rows, kernels, nullptr);
 }
 
-void trapezoid_fill_depth(Device *device, const Trapezoid *trap, const int rows[2]) {
+void trapezoid_fill_depth(Device *device, const TrapezoidSides *trap, const int rows[2]) {
     fill_trapezoid<SPAN_DEPTH, 0>(device, trap, rows, nullptr, nullptr);
 }
 

@@ -17,14 +17,14 @@ namespace orrelin {
 
 // Texels for every pixel that passes the depth test, through kernels; texels describes the bound
 // texture.
-void trapezoid_fill_texture(Device *device, const Trapezoid *trap, const int rows[2],
+void trapezoid_fill_texture(Device *device, const TrapezoidSides *trap, const int rows[2],
                             const SpanKernels *kernels, const TexelSource *texels);
 
 // The vertex colour for every pixel that passes the depth test, through kernels.
-void trapezoid_fill_color(Device *device, const Trapezoid *trap, const int rows[2],
+void trapezoid_fill_color(Device *device, const TrapezoidSides *trap, const int rows[2],
                           const SpanKernels *kernels);
 
 // Depth only.
-void trapezoid_fill_depth(Device *device, const Trapezoid *trap, const int rows[2]);
+void trapezoid_fill_depth(Device *device, const TrapezoidSides *trap, const int rows[2]);
 
 } // namespace orrelin
