@@ -6,7 +6,9 @@
 #include "raster/clip.h"
 #include "raster/cull.h"
 #include "raster/fill_plan.h"
+#include "raster/line_rows.h"
 #include "raster/trapezoid.h"
+#include "raster/triangle_draw.h"
 
 namespace orrelin {
 
@@ -14,14 +16,6 @@ namespace {
 
 bool finite(const Vec4 *c) {
     return std::isfinite(c->x) && std::isfinite(c->y) && std::isfinite(c->z) && std::isfinite(c->w);
-}
-
-// A screen vertex as triangle drawing makes one: screen x, y, z / w, the clip-space w, prepared.
-void to_screen_vertex(Vertex *out, const Vertex *in, const Vec4 *screen, const Vec4 *clip) {
-    *out = *in;
-    out->pos = *screen;
-    out->pos.w = clip->w;
-    vertex_prepare(out);
 }
 
 // Whether a corner of a cut polygon can be drawn: in front of the eye with a finite 1 / w, and on
@@ -34,7 +28,7 @@ bool drawable(const Transform *ts, const Vec4 *clip, const Vec4 *screen) {
            screen->y >= -clip_guard * h && screen->y <= (clip_guard + 1.0f) * h;
 }
 
-void draw_polygon(Device *device, const ClipPolygon *poly) {
+void draw_polygon(Device *device, const ClipPolygon *poly, const int rows[2], bool split) {
     const int mode = device->mode;
     const Transform *ts = &device->transform;
     const int n = poly->count;
@@ -47,22 +41,37 @@ void draw_polygon(Device *device, const ClipPolygon *poly) {
     if (mode & (MODE_TEXTURE | MODE_COLOR)) {
         Vertex t[clip_max_corners];
         for (int i = 0; i < n; i++)
-            to_screen_vertex(&t[i], &poly->corners[i], &screen[i], &poly->corners[i].pos);
+            triangle_screen_corner(&t[i], &poly->corners[i], &screen[i], &poly->corners[i].pos,
+                                   true);
         // The fan from the first corner: (0, 1, 2), (0, 2, 3), ... Each triangle writes at most
         // two trapezoids after those of the ones before it.
-        Trapezoid traps[2 * (clip_max_corners - 2)];
+        TrapezoidSides sides[2 * (clip_max_corners - 2)];
         int count = 0;
+        float top = 0.0f, bottom = 0.0f;
         for (int i = 1; i + 1 < n; i++)
-            count += triangle_to_trapezoids(traps + count, &t[0], &t[i], &t[i + 1]);
-        if (count > 0) fill_plan_trapezoids(device, traps, count);
+            count += triangle_split(sides + count, &t[0], &t[i], &t[i + 1]);
+        for (int i = 0; i < count; i++) {
+            top = i == 0 || sides[i].top < top ? sides[i].top : top;
+            bottom = i == 0 || sides[i].bottom > bottom ? sides[i].bottom : bottom;
+        }
+        if (count > 0 && split && fill_may_split(device, top, bottom)) {
+            Trapezoid traps[2 * (clip_max_corners - 2)];
+            int made = 0;
+            for (int i = 1; i + 1 < n; i++)
+                made += triangle_to_trapezoids(traps + made, &t[0], &t[i], &t[i + 1]);
+            fill_plan_trapezoids(device, traps, made);
+        } else if (count > 0) {
+            fill_sides_rows(device, sides, count, rows);
+        }
     }
 
     if (mode & MODE_WIREFRAME) {
         // The boundary only, not the fan's inner edges; end points truncated toward zero.
         for (int i = 0; i < n; i++) {
             const int j = i + 1 < n ? i + 1 : 0;
-            device_line(device, trunc_to_int(screen[i].x), trunc_to_int(screen[i].y),
-                        trunc_to_int(screen[j].x), trunc_to_int(screen[j].y), device->foreground);
+            line_draw_rows(device, trunc_to_int(screen[i].x), trunc_to_int(screen[i].y),
+                           trunc_to_int(screen[j].x), trunc_to_int(screen[j].y), device->foreground,
+                           rows);
         }
     }
 }
@@ -70,14 +79,15 @@ void draw_polygon(Device *device, const ClipPolygon *poly) {
 } // namespace
 
 void clip_draw_triangle(Device *device, const Vertex *v1, const Vertex *v2, const Vertex *v3,
-                        const Vec4 *c1, const Vec4 *c2, const Vec4 *c3) {
+                        const Vec4 *c1, const Vec4 *c2, const Vec4 *c3, const int rows[2],
+                        bool split) {
     if (!finite(c1) || !finite(c2) || !finite(c3)) return;
     // Beyond one plane of the view volume with all three corners: nothing of it is in view.
     if ((transform_clip_code(c1) & transform_clip_code(c2) & transform_clip_code(c3)) != 0) return;
     if (cull_drops(device->culling, c1, c2, c3)) return;
     ClipPolygon poly;
     if (clip_triangle(&poly, v1, v2, v3, c1, c2, c3) == 0) return;
-    draw_polygon(device, &poly);
+    draw_polygon(device, &poly, rows, split);
 }
 
 } // namespace orrelin

@@ -12,7 +12,10 @@ namespace orrelin {
 // polygon filled as a fan from its first corner and outlined along its boundary in foreground.
 // The whole polygon is dropped when a corner would have no finite 1 / w or screen position, or
 // one far beyond the guard band (which only rounding in a degenerate cut can give).
+// Only the rows among rows[0] .. rows[1] - 1 are drawn; with split (and rows the whole device) a
+// large fill is shared among the device's threads.
 void clip_draw_triangle(Device *device, const Vertex *v1, const Vertex *v2, const Vertex *v3,
-                        const Vec4 *c1, const Vec4 *c2, const Vec4 *c3);
+                        const Vec4 *c1, const Vec4 *c2, const Vec4 *c3, const int rows[2],
+                        bool split);
 
 } // namespace orrelin

@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <cstdint>
+#include <climits>
 
 #include "raster/device_threads.h"
 #include "raster/fill.h"
@@ -149,6 +150,13 @@ void fill_plan_trapezoids(Device *device, const Trapezoid *traps, int count) {
     const int threads = device_threads_count(device->threads);
     row_claims_init(&split.claims, threads, device->height, span[0], span[1], claim_rows);
     device_threads_run(device->threads, threads, fill_part, &split);
+}
+
+bool fill_may_split(const Device *device, float top, float bottom) {
+    if (device->threads == nullptr) return false;
+    int first, end;
+    trapezoid_rows_between(device, top, bottom, &first, &end);
+    return end - first > 1 && device_threads_parts(device->threads, end - first, INT64_MAX) > 1;
 }
 
 void fill_sides_rows(Device *device, const TrapezoidSides *sides, int count, const int rows[2]) {

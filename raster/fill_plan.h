@@ -10,6 +10,10 @@ namespace orrelin {
 // draws the same bits. The trapezoids are not written.
 void fill_plan_trapezoids(Device *device, const Trapezoid *traps, int count);
 
+// Whether a fill of the rows from top to bottom can be worth the device's threads: false without
+// workers, or when it has too few rows to bring two threads a share.
+bool fill_may_split(const Device *device, float top, float bottom);
+
 // Fills count trapezoids, in order, on the rows among rows[0] .. rows[1] - 1, on the caller's
 // thread alone: the bits fill_plan_trapezoids gives those rows.
 void fill_sides_rows(Device *device, const TrapezoidSides *sides, int count, const int rows[2]);

@@ -6,6 +6,7 @@
 #include "raster/clip_draw.h"
 #include "raster/cull.h"
 #include "raster/fill_plan.h"
+#include "raster/line_rows.h"
 #include "raster/trapezoid.h"
 #include "raster/triangle_draw.h"
 
@@ -26,21 +27,52 @@ bool screen_finite(const Vec4 *p) {
     return std::isfinite(p->x) && std::isfinite(p->y);
 }
 
-void to_screen_vertex(Vertex *out, const Vertex *in, const Vec4 *screen, const Vec4 *clip) {
+} // namespace
+
+void triangle_screen_corner(Vertex *out, const Vertex *in, const Vec4 *screen, const Vec4 *clip,
+                            bool prepare) {
     *out = *in;
     out->pos = *screen;
     out->pos.w = clip->w;
-    vertex_prepare(out);
+    if (prepare) vertex_prepare(out);
 }
 
-} // namespace
+void triangle_draw_screen(Device *device, const Vertex *s1, const Vertex *s2, const Vertex *s3,
+                          const int rows[2], bool split) {
+    const int mode = device->mode;
+    if (mode & (MODE_TEXTURE | MODE_COLOR)) {
+        TrapezoidSides sides[2];
+        const int n = triangle_split(sides, s1, s2, s3);
+        if (n > 0) {
+            const float top = sides[0].top, bottom = sides[n - 1].bottom;
+            if (split && fill_may_split(device, top, bottom)) {
+                Trapezoid traps[2];
+                triangle_to_trapezoids(traps, s1, s2, s3);
+                fill_plan_trapezoids(device, traps, n);
+            } else {
+                fill_sides_rows(device, sides, n, rows);
+            }
+        }
+    }
+
+    if (mode & MODE_WIREFRAME) {
+        // End points are truncated toward zero, without the half-pixel offset of the fill.
+        const int x1 = trunc_to_int(s1->pos.x), y1 = trunc_to_int(s1->pos.y);
+        const int x2 = trunc_to_int(s2->pos.x), y2 = trunc_to_int(s2->pos.y);
+        const int x3 = trunc_to_int(s3->pos.x), y3 = trunc_to_int(s3->pos.y);
+        line_draw_rows(device, x1, y1, x2, y2, device->foreground, rows);
+        line_draw_rows(device, x1, y1, x3, y3, device->foreground, rows);
+        line_draw_rows(device, x3, y3, x2, y2, device->foreground, rows);
+    }
+}
 
 void triangle_draw_clipped(Device *device, const Vertex *v1, const Vertex *v2, const Vertex *v3,
                            const Vec4 *c1, const Vec4 *c2, const Vec4 *c3) {
-    const int mode = device->mode;
     const Transform *ts = &device->transform;
+    const int rows[2] = {0, device->height};
     if (corner_outside(c1) || corner_outside(c2) || corner_outside(c3)) {
-        if (device->clipping == CLIP_CUT) clip_draw_triangle(device, v1, v2, v3, c1, c2, c3);
+        if (device->clipping == CLIP_CUT)
+            clip_draw_triangle(device, v1, v2, v3, c1, c2, c3, rows, true);
         return;
     }
     // Wholly inside: drawn as it always was, whatever the clipping.
@@ -52,25 +84,12 @@ void triangle_draw_clipped(Device *device, const Vertex *v1, const Vertex *v2, c
     transform_to_screen(ts, &p3, c3);
     if (!screen_finite(&p1) || !screen_finite(&p2) || !screen_finite(&p3)) return;
 
-    if (mode & (MODE_TEXTURE | MODE_COLOR)) {
-        Vertex t1, t2, t3;
-        to_screen_vertex(&t1, v1, &p1, c1);
-        to_screen_vertex(&t2, v2, &p2, c2);
-        to_screen_vertex(&t3, v3, &p3, c3);
-        Trapezoid traps[2];
-        int n = triangle_to_trapezoids(traps, &t1, &t2, &t3);
-        if (n > 0) fill_plan_trapezoids(device, traps, n);
-    }
-
-    if (mode & MODE_WIREFRAME) {
-        // End points are truncated toward zero, without the half-pixel offset of the fill.
-        int x1 = trunc_to_int(p1.x), y1 = trunc_to_int(p1.y);
-        int x2 = trunc_to_int(p2.x), y2 = trunc_to_int(p2.y);
-        int x3 = trunc_to_int(p3.x), y3 = trunc_to_int(p3.y);
-        device_line(device, x1, y1, x2, y2, device->foreground);
-        device_line(device, x1, y1, x3, y3, device->foreground);
-        device_line(device, x3, y3, x2, y2, device->foreground);
-    }
+    const bool prepare = (device->mode & (MODE_TEXTURE | MODE_COLOR)) != 0;
+    Vertex t1, t2, t3;
+    triangle_screen_corner(&t1, v1, &p1, c1, prepare);
+    triangle_screen_corner(&t2, v2, &p2, c2, prepare);
+    triangle_screen_corner(&t3, v3, &p3, c3, prepare);
+    triangle_draw_screen(device, &t1, &t2, &t3, rows, true);
 }
 
 void device_draw_triangle(Device *device, const Vertex *v1, const Vertex *v2, const Vertex *v3) {
