@@ -118,8 +118,10 @@ void init_device(Device *device, int width, int height, uint32_t *fb, int64_t pi
     device->threads = nullptr;
     device->clipping = CLIP_REJECT;
     device->culling = CULL_NONE;
-    device->mesh_clip = nullptr;
+    device->mesh_corners = nullptr;
     device->mesh_capacity = 0;
+    device->mesh_bins = nullptr;
+    device->bin_capacity = 0;
 }
 
 } // namespace
@@ -172,9 +174,12 @@ void device_release(Device *device) {
     device_threads_stop(device->threads);
     device->threads = nullptr;
     if (device->frame_rows) std::free(device->frame_rows);
-    std::free(device->mesh_clip);
-    device->mesh_clip = nullptr;
+    std::free(device->mesh_corners);
+    device->mesh_corners = nullptr;
     device->mesh_capacity = 0;
+    std::free(device->mesh_bins);
+    device->mesh_bins = nullptr;
+    device->bin_capacity = 0;
     device->frame_rows = nullptr;
     device->depth_rows = nullptr;
     device->texel_rows = nullptr;

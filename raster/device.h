@@ -9,6 +9,8 @@
 namespace orrelin {
 
 struct DeviceThreads;
+struct MeshCorner;
+struct MeshBin;
 
 // The most threads that draw for one device, the caller's included.
 constexpr int DEVICE_MAX_THREADS = 64;
@@ -41,8 +43,8 @@ enum : int {
 // each), the texture row table (1024 entries), an internal framebuffer area and a depth area
 // (width * height elements each), and a 64-byte default texture (2 x 2 black texels, rows 16 bytes
 // apart). Caller pixel memory, when given, and bound texels are borrowed, never freed. A second,
-// separate block holds the clip-space corners of device_draw_mesh (raster/mesh.h), once a mesh
-// has been drawn.
+// separate block holds the transformed corners of device_draw_mesh (raster/mesh.h), once a mesh
+// has been drawn, and a third its triangles' bins, once a mesh has been drawn on several threads.
 struct Device {
     Transform transform;
     int width;
@@ -61,14 +63,16 @@ struct Device {
     const uint32_t *tex_base;
     int tex_pitch; // in texels; negative for rows that run bottom-up in memory
     int mode;
-    uint32_t background;    // colour of a plain clear
-    uint32_t foreground;    // colour of wireframe edges
-    int fill;               // FillPath of the trapezoid fill; any other value fills as reference
-    DeviceThreads *threads; // the workers of device_set_threads, or null
-    Vec4 *mesh_clip;        // device_draw_mesh's clip-space corners, one per vertex, or null
-    int mesh_capacity;      // vertices mesh_clip has room for
-    int clipping;           // CLIP_REJECT or CLIP_CUT
-    int culling;            // CULL_NONE, CULL_BACK or CULL_FRONT
+    uint32_t background;      // colour of a plain clear
+    uint32_t foreground;      // colour of wireframe edges
+    int fill;                 // FillPath of the trapezoid fill; any other value fills as reference
+    DeviceThreads *threads;   // the workers of device_set_threads, or null
+    MeshCorner *mesh_corners; // device_draw_mesh's transformed corners, one per vertex, or null
+    int mesh_capacity;        // vertices mesh_corners has room for
+    MeshBin *mesh_bins;       // the triangles of a mesh shared among threads, by rows, or null
+    int bin_capacity;         // triangles mesh_bins has room for
+    int clipping;             // CLIP_REJECT or CLIP_CUT
+    int culling;              // CULL_NONE, CULL_BACK or CULL_FRONT
 };
 
 // Allocates the block and sets every field; fill becomes fill_path_default(), clipping

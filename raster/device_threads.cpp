@@ -64,7 +64,7 @@ constexpr uint64_t door_inside = door_closed - 1;
 // nothing, as every job takes its work from a counter and is done by whoever runs it.
 struct DeviceThreads {
     std::vector<std::thread> workers;
-    DeviceSplit split = {1 << 12, 8};
+    DeviceSplit split = {1 << 12, 8, 64};
     std::atomic<uint64_t> job{0};
     std::atomic<uint64_t> door{0};
     Sleep job_sleep, door_sleep;

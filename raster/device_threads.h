@@ -34,11 +34,13 @@ int device_threads_count(const DeviceThreads *threads);
 void device_threads_run(DeviceThreads *pool, int threads, ThreadJob run, void *context);
 
 // How much work a split must at least bring every thread: below these, a clear or a fill runs on
-// the caller's thread alone. A clear's pixel is a plain store, so a clear needs clear_factor
-// times the pixels of a fill. Tests set both to 0 to split everything, however small.
+// the caller's thread alone, and a mesh is drawn triangle by triangle. A clear's pixel is a plain
+// store, so a clear needs clear_factor times the pixels of a fill. Tests set all to 0 to split
+// everything, however small.
 struct DeviceSplit {
-    int min_pixels; // per thread, of a fill
-    int min_rows;   // per thread
+    int min_pixels;    // per thread, of a fill
+    int min_rows;      // per thread
+    int min_triangles; // per thread, of a mesh
 };
 constexpr int clear_factor = 16;
 DeviceSplit *device_threads_split(DeviceThreads *threads);

@@ -5,7 +5,9 @@
 #include <cstdint>
 #include <cstdlib>
 
-#include "raster/triangle_draw.h"
+#include "raster/device_threads.h"
+#include "raster/mesh_bands.h"
+#include "raster/mesh_corners.h"
 
 namespace orrelin {
 
@@ -25,16 +27,37 @@ int check_mesh(const Vertex *vertices, int vertex_count, const int *indices, int
     return MESH_OK;
 }
 
-// Room for count clip-space corners; the old block stays when a larger one cannot be had.
+// Room for count transformed corners; the old block stays when a larger one cannot be had.
 bool reserve_corners(Device *device, int count) {
     if (count <= device->mesh_capacity) return true;
-    if (static_cast<size_t>(count) > SIZE_MAX / sizeof(Vec4)) return false;
-    void *block = std::malloc(static_cast<size_t>(count) * sizeof(Vec4));
+    if (static_cast<size_t>(count) > SIZE_MAX / sizeof(MeshCorner)) return false;
+    void *block = std::malloc(static_cast<size_t>(count) * sizeof(MeshCorner));
     if (block == nullptr) return false;
-    std::free(device->mesh_clip);
-    device->mesh_clip = static_cast<Vec4 *>(block);
+    std::free(device->mesh_corners);
+    device->mesh_corners = static_cast<MeshCorner *>(block);
     device->mesh_capacity = count;
     return true;
+}
+
+// Room for the bins of count triangles, likewise.
+bool reserve_bins(Device *device, int count) {
+    if (count <= device->bin_capacity) return true;
+    const size_t bytes = mesh_bands_bytes(count);
+    void *block = bytes ? std::malloc(bytes) : nullptr;
+    if (block == nullptr) return false;
+    std::free(device->mesh_bins);
+    device->mesh_bins = static_cast<MeshBin *>(block);
+    device->bin_capacity = count;
+    return true;
+}
+
+// How many threads a mesh of triangle_count triangles is worth: each must get min_triangles.
+int mesh_threads(const Device *device, int triangle_count) {
+    if (device->threads == nullptr) return 1;
+    const int threads = device_threads_count(device->threads);
+    const int least = device_threads_split(device->threads)->min_triangles;
+    if (least > 0 && triangle_count / least < 2) return 1;
+    return threads;
 }
 
 } // namespace
@@ -46,15 +69,21 @@ int device_draw_mesh(Device *device, const Vertex *vertices, int vertex_count, c
     if (triangle_count == 0) return MESH_OK;
     if (!reserve_corners(device, vertex_count)) return MESH_NO_MEMORY;
 
-    // transform_apply is a function of the position and the combined matrix alone, so a corner
-    // shared by many triangles gets the very point each of them would have computed.
-    const Transform *ts = &device->transform;
-    Vec4 *clip = device->mesh_clip;
-    for (int i = 0; i < vertex_count; i++) transform_apply(ts, &clip[i], &vertices[i].pos);
+    // With bins to be had, the rows are shared among the threads; without, the triangles are
+    // drawn one by one, only large fills shared.
+    int threads = mesh_threads(device, triangle_count);
+    if (threads > 1 && !reserve_bins(device, triangle_count)) threads = 1;
+    const bool prepare = (device->mode & (MODE_TEXTURE | MODE_COLOR)) != 0;
+    MeshCorner *corners = device->mesh_corners;
+    mesh_corners_make(device, vertices, vertex_count, corners, prepare, threads);
 
+    if (threads > 1) {
+        mesh_bands_draw(device, vertices, corners, indices, triangle_count);
+        return MESH_OK;
+    }
+    const int rows[2] = {0, device->height};
     for (const int *t = indices, *end = indices + 3 * triangle_count; t != end; t += 3)
-        triangle_draw_clipped(device, &vertices[t[0]], &vertices[t[1]], &vertices[t[2]],
-                              &clip[t[0]], &clip[t[1]], &clip[t[2]]);
+        mesh_corners_draw(device, vertices, corners, t, rows, true);
     return MESH_OK;
 }
 

@@ -24,10 +24,17 @@ enum : int {
 // transform once per call, however many triangles share it. Neither array is modified, and
 // neither may lie in the device's buffers.
 //
-// Memory: the device keeps one clip-space position (16 bytes) for each vertex of the largest mesh
-// it has drawn, in a block of its own, made when a mesh has more vertices than any before it and
-// freed by device_release. A mesh no larger than one drawn before allocates nothing, and an empty
-// one (triangle_count 0) neither allocates nor draws.
+// On a device with threads, a mesh of enough triangles is drawn on all of them: the vertices
+// transformed in parallel, then each band of rows drawn by one thread, the band's triangles in
+// index order (raster/mesh_bands.h).
+//
+// Memory: the device keeps one transformed corner (60 bytes: the clip-space position, the screen
+// corner and its flags) for each vertex of the largest mesh it has drawn, and, once a mesh has
+// been drawn on several threads, a bin (8 bytes, plus 12 bytes a chunk of 512) for each triangle
+// of the largest such mesh; each block of its own, made when a mesh is larger than any before it
+// and freed by device_release. A mesh no larger than those drawn before allocates nothing, and an
+// empty one (triangle_count 0) neither allocates nor draws. Where the bins cannot be had, the
+// mesh is drawn triangle by triangle.
 int device_draw_mesh(Device *device, const Vertex *vertices, int vertex_count, const int *indices,
                      int triangle_count);
 

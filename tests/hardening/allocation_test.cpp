@@ -372,9 +372,10 @@ TEST(Allocation, TriangleDrawingAllocatesNothingInAnyModeOnEveryPath) {
     }
 }
 
-// A mesh allocates only when it has more vertices than any the device drew before, once, and
-// keeps that room: the same mesh again, a smaller one, an empty one or a refused one allocate
-// nothing, on every path and on four threads; a larger one frees the old room for the new.
+// A mesh allocates only when it is larger than any the device drew before, once, and keeps that
+// room: the same mesh again, a smaller one, an empty one or a refused one allocate nothing, on
+// every path and on four threads; a larger one frees the old room for the new. On threads the
+// room is two blocks, the corners and the triangles' bins.
 TEST(Allocation, MeshDrawingAllocatesOnlyToGrow) {
     SKIP_UNLESS_COUNTING();
     const support::Mesh small = support::sphere_mesh(6, 8, 1.0f),
@@ -394,13 +395,14 @@ TEST(Allocation, MeshDrawingAllocatesOnlyToGrow) {
             scene_place_camera(&device, 3.0f, 0, 0);
             const int bad[] = {0, 1, small.vertex_count() + 1};
 
+            const long blocks = device_thread_count(&device) > 1 ? 2 : 1;
             arm();
             device.mode = MODE_COLOR;
             EXPECT_EQ(draw(&device, small), MESH_OK);
-            EXPECT_EQ(allocations.load(), 1) << "the first mesh";
+            EXPECT_EQ(allocations.load(), blocks) << "the first mesh";
             EXPECT_EQ(draw(&device, large), MESH_OK);
-            EXPECT_EQ(allocations.load(), 2) << "a larger one";
-            EXPECT_EQ(releases.load(), 1) << "the smaller room freed";
+            EXPECT_EQ(allocations.load(), 2 * blocks) << "a larger one";
+            EXPECT_EQ(releases.load(), blocks) << "the smaller room freed";
             for (int mode = 0; mode < 8; mode++) {
                 device.mode = mode;
                 device_clear(&device, 1);
@@ -411,8 +413,8 @@ TEST(Allocation, MeshDrawingAllocatesOnlyToGrow) {
                           MESH_BAD_INDEX);
             }
             disarm();
-            EXPECT_EQ(allocations.load(), 2);
-            EXPECT_EQ(releases.load(), 1);
+            EXPECT_EQ(allocations.load(), 2 * blocks);
+            EXPECT_EQ(releases.load(), blocks);
             EXPECT_TRUE(frame.guards_intact());
         }
 }
@@ -433,7 +435,7 @@ TEST(Allocation, AMeshThatCannotGrowItsRoomIsRefused) {
     scene_place_camera(&device, 3.0f, 0, 0);
     ASSERT_EQ(draw(&device, small), MESH_OK);
     frame.reset(0x123456);
-    const Vec4 *room = device.mesh_clip;
+    const MeshCorner *room = device.mesh_corners;
 
     refuse_malloc = true;
     arm();
@@ -443,7 +445,7 @@ TEST(Allocation, AMeshThatCannotGrowItsRoomIsRefused) {
     EXPECT_EQ(refused, MESH_NO_MEMORY);
     EXPECT_TRUE(frame.written().empty());
     EXPECT_EQ(frame.depth_bits(), std::vector<uint32_t>(frame.pixel_count(), 0u));
-    EXPECT_EQ(device.mesh_clip, room);
+    EXPECT_EQ(device.mesh_corners, room);
     EXPECT_EQ(device.mesh_capacity, small.vertex_count());
 
     EXPECT_EQ(draw(&device, small), MESH_OK);

@@ -106,7 +106,7 @@ void expect_same_device(const Device &a, const Device &b) {
     EXPECT_EQ(a.foreground, b.foreground);
     EXPECT_EQ(a.fill, b.fill);
     EXPECT_EQ(a.threads, b.threads);
-    EXPECT_EQ(a.mesh_clip, b.mesh_clip);
+    EXPECT_EQ(a.mesh_corners, b.mesh_corners);
     EXPECT_EQ(a.mesh_capacity, b.mesh_capacity);
 }
 

@@ -303,7 +303,7 @@ TEST(DeviceDrawMesh, RefusesBadInputWholeAndDrawsNothing) {
         EXPECT_TRUE(f.written().empty()) << c.what;
         EXPECT_TRUE(f.guards_intact()) << c.what;
         EXPECT_EQ(f.depth_bits(), std::vector<uint32_t>(f.pixel_count(), 0u)) << c.what;
-        EXPECT_EQ(f.device.mesh_clip, nullptr) << c.what << ": nothing is allocated";
+        EXPECT_EQ(f.device.mesh_corners, nullptr) << c.what << ": nothing is allocated";
         EXPECT_EQ(f.device.mesh_capacity, 0) << c.what;
         // The same device draws the good mesh afterwards.
         EXPECT_EQ(device_draw_mesh(&f.device, v, n, good.data(), t), MESH_OK) << c.what;
@@ -323,7 +323,7 @@ TEST(DeviceDrawMesh, AnEmptyMeshDrawsAndAllocatesNothing) {
               MESH_OK);
     EXPECT_TRUE(f.written().empty());
     EXPECT_EQ(f.depth_bits(), std::vector<uint32_t>(f.pixel_count(), 0u));
-    EXPECT_EQ(f.device.mesh_clip, nullptr);
+    EXPECT_EQ(f.device.mesh_corners, nullptr);
     EXPECT_EQ(f.device.mesh_capacity, 0);
 }
 
@@ -342,19 +342,19 @@ TEST(DeviceDrawMesh, RoomForCornersGrowsToTheLargestMeshAndStays) {
     EXPECT_EQ(f.device.mesh_capacity, small.vertex_count());
     ASSERT_EQ(draw(large), MESH_OK);
     EXPECT_EQ(f.device.mesh_capacity, large.vertex_count());
-    const Vec4 *room = f.device.mesh_clip;
+    const MeshCorner *room = f.device.mesh_corners;
     ASSERT_EQ(draw(small), MESH_OK);
     ASSERT_EQ(draw(large), MESH_OK);
     EXPECT_EQ(device_draw_mesh(&f.device, large.vertices.data(), -1, large.indices.data(), 1),
               MESH_BAD_COUNT);
     EXPECT_EQ(f.device.mesh_capacity, large.vertex_count());
-    EXPECT_EQ(f.device.mesh_clip, room);
+    EXPECT_EQ(f.device.mesh_corners, room);
     device_release(&f.device);
-    EXPECT_EQ(f.device.mesh_clip, nullptr);
+    EXPECT_EQ(f.device.mesh_corners, nullptr);
     EXPECT_EQ(f.device.mesh_capacity, 0);
     device_release(&f.device); // frees nothing more
     device_init(&f.device, width, height, f.row(0));
-    EXPECT_EQ(f.device.mesh_clip, nullptr);
+    EXPECT_EQ(f.device.mesh_corners, nullptr);
     EXPECT_EQ(f.device.mesh_capacity, 0);
 }
 

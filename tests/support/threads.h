@@ -43,6 +43,7 @@ inline void split_everything(orrelin::Device *device, int count) {
     orrelin::DeviceSplit *split = orrelin::device_threads_split(device->threads);
     split->min_pixels = 0;
     split->min_rows = 0;
+    split->min_triangles = 0;
 }
 
 // The ids of this process's threads, the calling one included: the entries of /proc/self/task.
