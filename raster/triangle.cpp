@@ -1,6 +1,7 @@
 #include "raster/triangle.h"
 
 #include <cmath>
+#include <cstdint>
 
 #include "math/convert.h"
 #include "raster/clip_draw.h"
@@ -25,6 +26,24 @@ bool corner_outside(const Vec4 *c) {
 // it passes the clip test; its edges would run across the whole int range, so it is dropped too.
 bool screen_finite(const Vec4 *p) {
     return std::isfinite(p->x) && std::isfinite(p->y);
+}
+
+// The triangle's three edges between screen positions p1, p2, p3, end points truncated toward
+// zero without the half-pixel offset of the fill, on the rows among rows[0] .. rows[1] - 1.
+void draw_lines(Device *device, const Vec4 *p1, const Vec4 *p2, const Vec4 *p3, const int rows[2]) {
+    const int x1 = trunc_to_int(p1->x), y1 = trunc_to_int(p1->y);
+    const int x2 = trunc_to_int(p2->x), y2 = trunc_to_int(p2->y);
+    const int x3 = trunc_to_int(p3->x), y3 = trunc_to_int(p3->y);
+    const uint32_t color = device->foreground;
+    if (rows[0] <= 0 && rows[1] >= device->height) {
+        device_line(device, x1, y1, x2, y2, color);
+        device_line(device, x1, y1, x3, y3, color);
+        device_line(device, x3, y3, x2, y2, color);
+    } else {
+        line_draw_rows(device, x1, y1, x2, y2, color, rows);
+        line_draw_rows(device, x1, y1, x3, y3, color, rows);
+        line_draw_rows(device, x3, y3, x2, y2, color, rows);
+    }
 }
 
 } // namespace
@@ -55,15 +74,7 @@ void triangle_draw_screen(Device *device, const Vertex *s1, const Vertex *s2, co
         }
     }
 
-    if (mode & MODE_WIREFRAME) {
-        // End points are truncated toward zero, without the half-pixel offset of the fill.
-        const int x1 = trunc_to_int(s1->pos.x), y1 = trunc_to_int(s1->pos.y);
-        const int x2 = trunc_to_int(s2->pos.x), y2 = trunc_to_int(s2->pos.y);
-        const int x3 = trunc_to_int(s3->pos.x), y3 = trunc_to_int(s3->pos.y);
-        line_draw_rows(device, x1, y1, x2, y2, device->foreground, rows);
-        line_draw_rows(device, x1, y1, x3, y3, device->foreground, rows);
-        line_draw_rows(device, x3, y3, x2, y2, device->foreground, rows);
-    }
+    if (mode & MODE_WIREFRAME) draw_lines(device, &s1->pos, &s2->pos, &s3->pos, rows);
 }
 
 void triangle_draw_clipped(Device *device, const Vertex *v1, const Vertex *v2, const Vertex *v3,
@@ -84,11 +95,15 @@ void triangle_draw_clipped(Device *device, const Vertex *v1, const Vertex *v2, c
     transform_to_screen(ts, &p3, c3);
     if (!screen_finite(&p1) || !screen_finite(&p2) || !screen_finite(&p3)) return;
 
-    const bool prepare = (device->mode & (MODE_TEXTURE | MODE_COLOR)) != 0;
+    if (!(device->mode & (MODE_TEXTURE | MODE_COLOR))) {
+        // Lines alone read nothing of the vertices but the screen positions.
+        if (device->mode & MODE_WIREFRAME) draw_lines(device, &p1, &p2, &p3, rows);
+        return;
+    }
     Vertex t1, t2, t3;
-    triangle_screen_corner(&t1, v1, &p1, c1, prepare);
-    triangle_screen_corner(&t2, v2, &p2, c2, prepare);
-    triangle_screen_corner(&t3, v3, &p3, c3, prepare);
+    triangle_screen_corner(&t1, v1, &p1, c1, true);
+    triangle_screen_corner(&t2, v2, &p2, c2, true);
+    triangle_screen_corner(&t3, v3, &p3, c3, true);
     triangle_draw_screen(device, &t1, &t2, &t3, rows, true);
 }
 
