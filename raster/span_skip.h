@@ -17,20 +17,29 @@ namespace orrelin {
 // every bit of the values unchanged, every later step does too, so the rest of the hidden columns
 // are passed at once: the result is the same as stepping one by one. Values is a record of floats
 // without padding; x and count end at the first visible column and the pixels left from there.
-template <typename Values, typename Add>
+// same(a, b) tells whether a and b hold the same bits (by default, their bytes compared).
+template <typename Values, typename Add, typename Same>
 ORRELIN_INLINE void span_skip_hidden(Values *values, const Values *step, int *x, int *count,
-                                     Add add) {
+                                     Add add, Same same) {
     while (*count > 0 && *x < 0) {
         const Values before = *values;
         add(values, step);
         (*x)++;
         (*count)--;
-        if (std::memcmp(&before, values, sizeof before) == 0) {
+        if (same(before, *values)) {
             const int n = *count < -*x ? *count : -*x;
             *x += n;
             *count -= n;
         }
     }
+}
+
+template <typename Values, typename Add>
+ORRELIN_INLINE void span_skip_hidden(Values *values, const Values *step, int *x, int *count,
+                                     Add add) {
+    span_skip_hidden(values, step, x, count, add, [](const Values &a, const Values &b) {
+        return std::memcmp(&a, &b, sizeof a) == 0;
+    });
 }
 
 } // namespace orrelin

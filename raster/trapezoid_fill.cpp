@@ -1,5 +1,6 @@
 #include "raster/trapezoid_fill.h"
 
+#include <bit>
 #include <cstdint>
 
 #include "math/convert.h"
@@ -74,6 +75,15 @@ template <int N> void side_at(const Side<N> *s, float y, float *x, Values<N> *v)
 template <int N> void values_add(Values<N> *v, const Values<N> *step) {
     v->rhw += step->rhw;
     for (int k = 0; k < N; k++) v->attr[k] += step->attr[k];
+}
+
+// Whether a and b hold the same bits, field by field: compared in registers, where a byte compare
+// of the records would store them first and read them back in wider words, which stalls.
+template <int N> bool values_same(const Values<N> &a, const Values<N> &b) {
+    bool same = std::bit_cast<uint32_t>(a.rhw) == std::bit_cast<uint32_t>(b.rhw);
+    for (int k = 0; k < N; k++)
+        same = same && std::bit_cast<uint32_t>(a.attr[k]) == std::bit_cast<uint32_t>(b.attr[k]);
+    return same;
 }
 
 // A short span, pixel by pixel: the values the walk would give each pixel, through the kernels'
@@ -219,8 +229,9 @@ void fill_trapezoid(Device *device, const TrapezoidSides *trap, const int rows[2
         step.rhw = (r.rhw - l.rhw) * inv;
         for (int k = 0; k < N; k++) step.attr[k] = (r.attr[k] - l.attr[k]) * inv;
 
-        span_skip_hidden(&l, &step, &x, &count,
-                         [](Values<N> *v, const Values<N> *d) { values_add(v, d); });
+        span_skip_hidden(
+            &l, &step, &x, &count, [](Values<N> *v, const Values<N> *d) { values_add(v, d); },
+            [](const Values<N> &a, const Values<N> &b) { return values_same(a, b); });
         if (count <= 0 || x >= width) continue;
         if (count > width - x) count = width - x;
         uint32_t *frame = device->frame_rows[j] + x;
