@@ -115,8 +115,8 @@ def threads_of(prefix):
 
 orr_runs = [b for b in json.load(open(os.path.join(out, "orrelin.json")))["benchmarks"]
             if b.get("aggregate_name") == "median"] if os.path.exists(os.path.join(out, "orrelin.json")) else []
-# "All threads" is what the frame series ran on; other benchmarks ask for more than there are.
-all_n = max((int(b.get("threads", 1)) for b in orr_runs if b["run_name"].startswith("BM_FrameSize/")),
+# "All threads": the most any benchmark got, but those that ask for more than there are.
+all_n = max((int(b.get("threads", 1)) for b in orr_runs if not b["run_name"].startswith("BM_ThreadsAsked/")),
             default=1)
 threaded = []
 for w, h in sizes:
