@@ -1,11 +1,13 @@
 // The largest test model, the torus of tests/models (9,216 triangles on 4,608 vertices, a binary
 // glTF of 163 KiB): how long it takes to load (read, parse, place and check), and to draw one
-// frame of it at the demo's size in each mode, on one thread and on all.
+// frame of it at the demo's size in each mode and at 1920 x 1080 beside the spheres, on one thread
+// and on all.
 
 #include <benchmark/benchmark.h>
 
 #include <string>
-#include <thread>
+
+#include "bench_scene.h"
 
 #include "model/model.h"
 #include "model/model_view.h"
@@ -16,36 +18,35 @@ using namespace orrelin;
 
 namespace {
 
-const char torus_path[] = ORRELIN_SOURCE_DIR "/tests/models/torus.glb";
-
 void BM_ModelLoad(benchmark::State &state) {
     for (auto _ : state) {
         orrelin::Model model;
         std::string error;
-        if (!orrelin::model_load(&model, torus_path, &error)) state.SkipWithError(error.c_str());
+        if (!orrelin::model_load(&model, bench_torus_path, &error))
+            state.SkipWithError(error.c_str());
         benchmark::DoNotOptimize(model.vertices.data());
     }
     state.counters["triangles"] = 9216;
 }
 BENCHMARK(BM_ModelLoad)->UseRealTime()->Unit(benchmark::kMillisecond);
 
-// One frame as orrelin-frame --model draws it at 960 x 720, the clear and the lighting included,
-// from a three-quarter view and cutting at the near and far planes.
-void BM_ModelFrame(benchmark::State &state) {
-    const int mode = static_cast<int>(state.range(0));
+// Frames as orrelin-frame --model draws them, the clear and the lighting included, from a
+// three-quarter view and cutting at the near and far planes; the torus is one part, so one
+// device_draw_mesh call a frame.
+void run_model_frames(benchmark::State &state, int width, int height, int mode, int threads) {
     orrelin::Model model;
     std::string error;
-    if (!orrelin::model_load(&model, torus_path, &error)) {
+    if (!orrelin::model_load(&model, bench_torus_path, &error)) {
         state.SkipWithError(error.c_str());
         return;
     }
     Device device;
-    device_init(&device, 960, 720, nullptr);
-    device_set_threads(&device, static_cast<int>(state.range(1)));
+    device_init(&device, width, height, nullptr);
+    device_set_threads(&device, threads);
     device_set_clipping(&device, CLIP_CUT);
     orrelin::ModelFrame frame;
     orrelin::model_frame_init(&frame, &model);
-    const orrelin::ModelView view = {0.5f, 0.35f, 1.0f};
+    const orrelin::ModelView view = {bench_model_yaw, bench_model_pitch, 1.0f};
     orrelin::model_render_frame(&device, &frame, mode, &view); // the mesh's room, before timing
     for (auto _ : state) {
         orrelin::model_render_frame(&device, &frame, mode, &view);
@@ -53,15 +54,31 @@ void BM_ModelFrame(benchmark::State &state) {
     }
     state.SetLabel(scene_mode_name(mode));
     state.counters["threads"] = device_thread_count(&device);
+    state.counters["triangles"] = 9216;
     device_release(&device);
 }
+
+// At the demo's size, in each mode.
+void BM_ModelFrame(benchmark::State &state) {
+    run_model_frames(state, 960, 720, static_cast<int>(state.range(0)),
+                     static_cast<int>(state.range(1)));
+}
 void model_frame_args(benchmark::internal::Benchmark *b) {
-    const unsigned n = std::thread::hardware_concurrency();
-    const int all = n < 1 ? 1 : (n > DEVICE_MAX_THREADS ? DEVICE_MAX_THREADS : static_cast<int>(n));
     for (int mode : scene_modes)
-        for (int threads : {1, all}) b->Args({mode, threads});
+        for (int threads : {1, bench_all_threads()}) b->Args({mode, threads});
     b->UseRealTime()->Unit(benchmark::kMillisecond);
 }
 BENCHMARK(BM_ModelFrame)->Apply(model_frame_args);
+
+// At the mesh frames' 1920 x 1080, beside the spheres of BM_SphereFrame, in its lit colours (it
+// has no texture, and a textured frame of it draws the same colours).
+void BM_TorusFrame(benchmark::State &state) {
+    run_model_frames(state, mesh_width, mesh_height, MODE_COLOR, static_cast<int>(state.range(0)));
+}
+BENCHMARK(BM_TorusFrame)
+    ->Arg(1)
+    ->Arg(bench_all_threads())
+    ->UseRealTime()
+    ->Unit(benchmark::kMillisecond);
 
 } // namespace

@@ -1,6 +1,9 @@
 #include "bench_scene.h"
 
+#include <thread>
+
 #include "math/mat4.h"
+#include "raster/mesh.h"
 #include "scene/scene.h"
 #include "support/seeded_random.h"
 
@@ -15,6 +18,30 @@ BenchTarget::BenchTarget(int width, int height) : device{} {
 
 BenchTarget::~BenchTarget() {
     device_release(&device);
+}
+
+const char bench_torus_path[] = ORRELIN_SOURCE_DIR "/tests/models/torus.glb";
+
+int bench_all_threads() {
+    const unsigned n = std::thread::hardware_concurrency();
+    return n < 1 ? 1 : (n > DEVICE_MAX_THREADS ? DEVICE_MAX_THREADS : static_cast<int>(n));
+}
+
+const support::Mesh &bench_sphere(int triangles) {
+    // 2 x rings x segments triangles, the zero-area ones at the poles included.
+    static const support::Mesh small = support::sphere_mesh(50, 100, 1.5f);
+    if (triangles == 10000) return small;
+    static const support::Mesh medium = support::sphere_mesh(200, 250, 1.5f);
+    if (triangles == 100000) return medium;
+    static const support::Mesh large = support::sphere_mesh(500, 1000, 1.5f);
+    return large;
+}
+
+void bench_sphere_frame(Device *device, const support::Mesh &sphere, int mode) {
+    device->mode = mode;
+    device_clear(device, 1);
+    device_draw_mesh(device, sphere.vertices.data(), sphere.vertex_count(), sphere.indices.data(),
+                     sphere.triangle_count());
 }
 
 namespace {

@@ -5,6 +5,7 @@
 
 #include "pipeline/vertex.h"
 #include "raster/device.h"
+#include "support/meshes.h"
 
 // What the benchmarks and the llvmpipe peer draw, so that both sides do the same work.
 
@@ -28,3 +29,29 @@ struct BenchTarget {
 enum BenchSet : int { SET_SMALL, SET_LARGE, SET_THIN };
 const char *bench_set_name(int set);
 void bench_make_triangles(std::vector<orrelin::Vertex> *out, int set, int width, int height);
+
+// Every thread the processor offers, at most the DEVICE_MAX_THREADS a device takes: the "all
+// threads" of the threaded benchmarks.
+int bench_all_threads();
+
+// The mesh frames: a sphere of radius 1.5 about the origin in front of the demo's camera (world
+// identity, the eye at bench_distance), and the largest test model, at 1920 x 1080.
+constexpr int mesh_width = 1920;
+constexpr int mesh_height = 1080;
+
+// The spheres' triangle counts; bench_sphere makes each of them exactly.
+constexpr int bench_sphere_triangles[3] = {10000, 100000, 1000000};
+
+// The sphere of triangles triangles (one of bench_sphere_triangles), made on first use and kept
+// to the end of the program: the largest takes a while to make.
+const support::Mesh &bench_sphere(int triangles);
+
+// One sphere frame on a BenchTarget: the grey ramp clear, then the sphere by one
+// device_draw_mesh call in mode.
+void bench_sphere_frame(orrelin::Device *device, const support::Mesh &sphere, int mode);
+
+// The largest test model, the torus of tests/models (9,216 triangles on 4,608 vertices, lit
+// vertex colours, no texture), and the three-quarter view its frames take.
+extern const char bench_torus_path[];
+constexpr float bench_model_yaw = 0.5f;
+constexpr float bench_model_pitch = 0.35f;

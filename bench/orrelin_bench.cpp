@@ -5,7 +5,8 @@
 
 #include <atomic>
 #include <cstring>
-#include <thread>
+#include <map>
+#include <memory>
 #include <vector>
 
 #include "bench_scene.h"
@@ -246,11 +247,10 @@ BENCHMARK(BM_GroundCut)
     ->UseRealTime()
     ->Unit(benchmark::kMillisecond);
 
-// Every thread the processor offers (at most the DEVICE_MAX_THREADS a device takes), the "all
-// threads" of the threaded benchmarks; the count is in each one's label.
+// The "all threads" of the threaded benchmarks (bench_all_threads); the count each one got is in
+// its "threads" counter.
 int all_threads() {
-    const unsigned n = std::thread::hardware_concurrency();
-    return n < 1 ? 1 : (n > DEVICE_MAX_THREADS ? DEVICE_MAX_THREADS : static_cast<int>(n));
+    return bench_all_threads();
 }
 
 void set_threads(benchmark::State &state, const Device *device) {
@@ -296,6 +296,82 @@ void mesh_args(benchmark::internal::Benchmark *b) {
     b->UseRealTime()->Unit(benchmark::kMillisecond);
 }
 BENCHMARK(BM_Mesh)->Apply(mesh_args);
+
+// The mesh frames' targets, one for each thread count, made on first use and kept, so that a
+// repetition neither makes again the room a large mesh takes nor draws it once more to make it:
+// the first frame of each mesh on each target is drawn here, before the timing.
+BenchTarget *sphere_target(int threads, const support::Mesh &sphere, int mode) {
+    struct Kept {
+        std::unique_ptr<BenchTarget> target;
+        int most_vertices = 0;
+    };
+    static std::map<int, Kept> kept;
+    Kept &k = kept[threads];
+    if (!k.target) {
+        k.target = std::make_unique<BenchTarget>(mesh_width, mesh_height);
+        device_set_threads(&k.target->device, threads);
+    }
+    if (sphere.vertex_count() > k.most_vertices) {
+        bench_sphere_frame(&k.target->device, sphere, mode);
+        k.most_vertices = sphere.vertex_count();
+    }
+    return k.target.get();
+}
+
+// Whole mesh frames at 1920 x 1080: the grey ramp clear, then a sphere of 10,000, 100,000 or
+// 1,000,000 triangles in front of the demo's camera by one device_draw_mesh call, textured or in
+// vertex colours, on one thread and on all. The largest covers less than a pixel a triangle.
+void BM_SphereFrame(benchmark::State &state) {
+    const support::Mesh &sphere = bench_sphere(static_cast<int>(state.range(0)));
+    const int mode = static_cast<int>(state.range(1));
+    Device *device = &sphere_target(static_cast<int>(state.range(2)), sphere, mode)->device;
+    for (auto _ : state) {
+        bench_sphere_frame(device, sphere, mode);
+        benchmark::ClobberMemory();
+    }
+    state.SetLabel(scene_mode_name(mode));
+    state.counters["triangles"] = sphere.triangle_count();
+    set_threads(state, device);
+}
+void sphere_frame_args(benchmark::internal::Benchmark *b) {
+    for (int triangles : bench_sphere_triangles)
+        for (int mode : {MODE_TEXTURE, MODE_COLOR})
+            for (int threads : {1, all_threads()}) b->Args({triangles, mode, threads});
+    b->UseRealTime()->Unit(benchmark::kMillisecond);
+}
+BENCHMARK(BM_SphereFrame)->Apply(sphere_frame_args);
+
+// More threads asked for than there are processors must cost nothing: the textured 100,000
+// triangle sphere frame and the demo's textured frame on all threads and on DEVICE_MAX_THREADS.
+enum AskedFrame : int { ASKED_SPHERE, ASKED_DEMO };
+void BM_ThreadsAsked(benchmark::State &state) {
+    const int frame = static_cast<int>(state.range(0));
+    const support::Mesh &sphere = bench_sphere(100000);
+    BenchTarget t(frame == ASKED_SPHERE ? mesh_width : bench_width,
+                  frame == ASKED_SPHERE ? mesh_height : bench_height);
+    device_set_threads(&t.device, static_cast<int>(state.range(1)));
+    auto draw = [&] {
+        if (frame == ASKED_SPHERE)
+            bench_sphere_frame(&t.device, sphere, MODE_TEXTURE);
+        else
+            scene_render_frame(&t.device, MODE_TEXTURE, bench_angle, bench_distance);
+    };
+    draw(); // the mesh's room, before the timing
+    for (auto _ : state) {
+        draw();
+        benchmark::ClobberMemory();
+    }
+    state.SetLabel(frame == ASKED_SPHERE ? "sphere 100000/texture" : "demo/texture");
+    set_threads(state, &t.device);
+}
+void threads_asked_args(benchmark::internal::Benchmark *b) {
+    for (int frame : {ASKED_SPHERE, ASKED_DEMO}) {
+        b->Args({frame, all_threads()});
+        if (all_threads() < DEVICE_MAX_THREADS) b->Args({frame, DEVICE_MAX_THREADS});
+    }
+    b->UseRealTime()->Unit(benchmark::kMillisecond);
+}
+BENCHMARK(BM_ThreadsAsked)->Apply(threads_asked_args);
 
 // A whole frame of the loop at each size of the series, in each mode, on one thread and on all.
 void BM_FrameSize(benchmark::State &state) {

@@ -1,9 +1,10 @@
 #!/usr/bin/env bash
 # Measures Orrelin beside Mesa's llvmpipe in one run and prints one table: ms per frame (median of
 # the repetitions) in each mode for Orrelin, llvmpipe on one thread and on all threads, the memset
-# floor and the ratios, the size series, and the demo's own pace. Writes the raw JSON, table.md,
-# the size chart size.png and each mode's llvmpipe frame as PNG into the build folder's
-# bench-results/, or into docs/bench/ when asked to update the checked-in figures.
+# floor and the ratios, the size series, the mesh frames, and the demo's own pace. Writes the raw
+# JSON, table.md, the size chart size.png, the mesh chart mesh.png and each mode's llvmpipe frame
+# as PNG into the build folder's bench-results/, or into docs/bench/ when asked to update the
+# checked-in figures.
 #
 #   scripts/bench.sh                        # build/release via the release preset
 #   scripts/bench.sh --update-docs          # write docs/bench/ instead (needs the llvmpipe peer)
@@ -18,7 +19,7 @@ for arg in "$@"; do
   case $arg in
     --update-docs) update_docs=1 ;;
     -h | --help)
-      sed -n '2,12s/^# \{0,1\}//p' "$0"
+      sed -n '2,13s/^# \{0,1\}//p' "$0"
       exit 0
       ;;
     *)

@@ -1,6 +1,7 @@
 #!/usr/bin/env python3
 """Reads one run of scripts/bench.sh from OUT (orrelin.json, llvmpipe-1.json, llvmpipe-all.json,
-pace.json) and prints the table, writes OUT/table.md and draws OUT/size.png with gnuplot.
+pace.json) and prints the table, writes OUT/table.md and draws OUT/size.png and OUT/mesh.png with
+gnuplot.
 
     python3 scripts/bench_report.py OUT
 """
@@ -114,7 +115,9 @@ def threads_of(prefix):
 
 orr_runs = [b for b in json.load(open(os.path.join(out, "orrelin.json")))["benchmarks"]
             if b.get("aggregate_name") == "median"] if os.path.exists(os.path.join(out, "orrelin.json")) else []
-all_n = max((int(b.get("threads", 1)) for b in orr_runs), default=1)
+# "All threads": the most any benchmark got, but those that ask for more than there are.
+all_n = max((int(b.get("threads", 1)) for b in orr_runs if not b["run_name"].startswith("BM_ThreadsAsked/")),
+            default=1)
 threaded = []
 for w, h in sizes:
     for name, m in modes:
@@ -162,6 +165,13 @@ c, f = orr.get(f"BM_ClearThreads/3840/2880/{all_n}"), orr.get(f"BM_MemsetFloorTh
 if c and f:
     checks.append(f"clear at 3840 × 2880 on {all_n} threads against the threaded memset floor: {c / f:.2f} "
                   f"({verdict(c <= 1.3 * f)} for at most 1.3)")
+# Asking for more threads than there are processors: the most a device takes against all_n.
+asked = [(label, orr.get(f"BM_ThreadsAsked/{k}/{all_n}"), orr.get(f"BM_ThreadsAsked/{k}/64"))
+         for k, label in ((0, "textured 100,000 triangle sphere at 1920 × 1080"), (1, "demo's textured frame"))]
+asked = [(label, a, m) for label, a, m in asked if a is not None and m is not None]
+if asked:
+    checks.append(f"64 threads asked draws as fast as {all_n} (within 1.2 ×): " +
+                  "; ".join(f"{label} {m / a:.2f} ({verdict(m <= 1.2 * a)})" for label, a, m in asked))
 checks.append(f"threads: {all_n} ({ctx.get('num_cpus', '?')} processors reported)")
 frames_txt = os.path.join(out, "llvmpipe-frames.txt")
 if os.path.exists(frames_txt):
@@ -172,6 +182,24 @@ w = pace.get("wireframe", {})
 if w:
     checks.append(f"demo loop: {w['frames']} frames per mode through the real loop on the headless screen, "
                   f"1 ms pause included ({1000.0 / w['fps']:.2f} ms per wireframe frame)")
+# The mesh frames: spheres in front of the demo's camera and the largest test model at 1920 × 1080,
+# the clear inside the frame, one mesh call (one glDrawElements for llvmpipe) a frame.
+meshes = [(f"sphere, {t:,} triangles, {name}", t, f"BM_SphereFrame/{t}/{m}", name)
+          for t in (10000, 100000, 1000000) for name, m in (("texture", 2), ("color", 4))]
+meshes.append(("torus.glb, 9,216 triangles, color", 9216, "BM_TorusFrame", "torus"))
+mesh_rows = []
+for label, t, key, kind in meshes:
+    one, many = orr.get(f"{key}/1"), orr.get(f"{key}/{all_n}")
+    mesh_rows.append((label, t, kind, one, many, lp1.get(key), lpn.get(key)))
+lines.append("")
+lines.append("Meshes at 1920 × 1080: the grey ramp clear and one mesh draw call, ms per frame.")
+lines.append("")
+lines.append(f"| mesh frame | Orrelin 1 thread | Orrelin {all_n} threads | llvmpipe 1 thread | llvmpipe all threads | "
+             f"Orrelin 1 / llvmpipe 1 | Orrelin {all_n} / llvmpipe all |")
+lines.append("|---|---:|---:|---:|---:|---:|---:|")
+for label, t, kind, one, many, a, b in mesh_rows:
+    lines.append(f"| {label} | {ms(one)} | {ms(many)} | {ms(a)} | {ms(b)} | {ratio(one, a)} | {ratio(many, b)} |")
+lines.append("")
 lines += [f"- {c}" for c in checks]
 text = "\n".join(lines)
 print(text)
@@ -205,8 +233,39 @@ plot linear(x) with lines lw 1 dt 3 lc 'gray40' title 'linear in pixels, through
      '' using 1:6 with linespoints lw 2 pt 7 dt 4 lc rgb '#3a0ca3' title 'Orrelin ({all_n} threads)', \\
      '' using 1:7 with linespoints lw 1 dt 3 pt 2 lc rgb '#999999' title 'memset floor ({all_n} threads)'
 """
-try:
-    subprocess.run(["gnuplot"], input=script, text=True, check=True)
-    print(f"\nchart: {os.path.join(out, 'size.png')}")
-except (OSError, subprocess.CalledProcessError) as e:
-    print(f"\nno chart: gnuplot failed ({e})", file=sys.stderr)
+# The mesh chart: ms per sphere frame against triangles, textured solid and colour dashed.
+mesh_dat = os.path.join(out, "mesh.dat")
+with open(mesh_dat, "w") as f:
+    f.write("# triangles, then textured and colour: orrelin-1 orrelin-all llvmpipe-1 llvmpipe-all\n")
+    for t in (10000, 100000, 1000000):
+        values = [t]
+        for kind in ("texture", "color"):
+            row = next(r for r in mesh_rows if r[1] == t and r[2] == kind)
+            values += row[3:]
+        f.write(" ".join(str(v if v is not None else "NaN") for v in values) + "\n")
+mesh_script = f"""
+set terminal pngcairo size 900,600 font ',11'
+set output '{os.path.join(out, 'mesh.png')}'
+set title 'Sphere frames at 1920 × 1080: ms per frame against triangles (median)'
+set xlabel 'triangles'
+set ylabel 'ms per frame'
+set logscale xy
+set key top left
+set grid
+set format x '%.0s%c'
+set xrange [5000:2000000]
+plot '{mesh_dat}' using 1:2 with linespoints lw 2 pt 7 lc rgb '#7b2cbf' title 'Orrelin, 1 thread, textured', \\
+     '' using 1:3 with linespoints lw 2 pt 7 lc rgb '#3a0ca3' title 'Orrelin, {all_n} threads, textured', \\
+     '' using 1:4 with linespoints lw 2 pt 5 lc rgb '#2a9d8f' title 'llvmpipe, 1 thread, textured', \\
+     '' using 1:5 with linespoints lw 2 pt 9 lc rgb '#e76f51' title 'llvmpipe, all threads, textured', \\
+     '' using 1:6 with linespoints lw 1 dt 2 pt 6 lc rgb '#7b2cbf' title 'Orrelin, 1 thread, colour', \\
+     '' using 1:7 with linespoints lw 1 dt 2 pt 6 lc rgb '#3a0ca3' title 'Orrelin, {all_n} threads, colour', \\
+     '' using 1:8 with linespoints lw 1 dt 2 pt 4 lc rgb '#2a9d8f' title 'llvmpipe, 1 thread, colour', \\
+     '' using 1:9 with linespoints lw 1 dt 2 pt 8 lc rgb '#e76f51' title 'llvmpipe, all threads, colour'
+"""
+for name, text in (("size.png", script), ("mesh.png", mesh_script)):
+    try:
+        subprocess.run(["gnuplot"], input=text, text=True, check=True)
+        print(f"\nchart: {os.path.join(out, name)}")
+    except (OSError, subprocess.CalledProcessError) as e:
+        print(f"\nno chart {name}: gnuplot failed ({e})", file=sys.stderr)

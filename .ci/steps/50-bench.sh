@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # The benchmarks still run: every Orrelin benchmark briefly, the demo's pace for a few frames, and
-# the llvmpipe peer (where it was built), whose frames must agree with Orrelin's. Timings are not
-# judged here; scripts/bench.sh measures them.
+# the llvmpipe peer (where it was built), whose frames, the cube's and the meshes', must agree with
+# Orrelin's. Timings are not judged here; scripts/bench.sh measures them.
 set -euo pipefail
 cd "$(dirname "$0")/../.."
 

@@ -1,12 +1,15 @@
 // The benchmark scene drawn by an OpenGL ES 3 driver through EGL with no window: the grey ramp as
 // a full-screen triangle after a depth-only clear, then the cube's twelve triangles (checker
-// texture with nearest texels, or vertex colours) with a depth test, or its edges as lines.
-// Every frame ends with glFinish, so the time is the driver's whole work for that frame.
+// texture with nearest texels, or vertex colours) with a depth test, or its edges as lines; and
+// the mesh frames at 1920 x 1080, the same ramp and then a sphere or the torus as indexed
+// triangles from buffers made once. Every frame ends with glFinish, so the time is the driver's
+// whole work for that frame.
 //
 // Run it under Mesa's llvmpipe: LIBGL_ALWAYS_SOFTWARE=1 GALLIUM_DRIVER=llvmpipe, with
 // LP_NUM_THREADS=0 for one thread. --png-dir=DIR writes each mode's frame as a PNG and compares
-// it with Orrelin's frame of the same state; --min-agreement=P fails the run (exit 3) when a frame
-// agrees on less than P percent of its pixels.
+// it with Orrelin's frame of the same state, and compares the mesh frames too without writing
+// them; --min-agreement=P fails the run (exit 3) when a frame agrees on less than P percent of its
+// pixels.
 
 #include <benchmark/benchmark.h>
 
@@ -14,15 +17,19 @@
 #include <EGL/eglext.h>
 #include <GLES3/gl3.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <iterator>
 #include <string>
 #include <vector>
 
 #include "bench_scene.h"
 #include "math/mat4.h"
+#include "model/model.h"
+#include "model/model_view.h"
 #include "scene/scene.h"
 #include "scene/scene_mode.h"
 
@@ -47,6 +54,11 @@ GlVertex gl_vertex(int mesh_index, int corner) {
     return {{m.pos.x, m.pos.y, m.pos.z, m.pos.w},
             {cube_face_uv[corner].u, cube_face_uv[corner].v},
             {m.color.r, m.color.g, m.color.b}};
+}
+
+GlVertex gl_vertex(const Vertex &v) {
+    return {
+        {v.pos.x, v.pos.y, v.pos.z, v.pos.w}, {v.uv.u, v.uv.v}, {v.color.r, v.color.g, v.color.b}};
 }
 
 // Orrelin's clip space keeps 0 <= z <= w and y up; GL wants -w <= z <= w.
@@ -175,6 +187,30 @@ GLuint vertex_array(const std::vector<GlVertex> &vertices) {
     return vao;
 }
 
+// An indexed mesh in buffers of its own, bound to its vertex array.
+struct GlMesh {
+    GLuint vao = 0;
+    GLsizei index_count = 0;
+};
+
+GlMesh mesh_array(const Vertex *vertices, size_t vertex_count, const std::vector<int> &indices) {
+    std::vector<GlVertex> corners;
+    corners.reserve(vertex_count);
+    for (size_t i = 0; i < vertex_count; i++) corners.push_back(gl_vertex(vertices[i]));
+    GlMesh mesh;
+    mesh.vao = vertex_array(corners);
+    mesh.index_count = static_cast<GLsizei>(indices.size());
+    GLuint ibo;
+    glBindVertexArray(mesh.vao);
+    glGenBuffers(1, &ibo);
+    glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, ibo);
+    glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(indices.size() * sizeof(int)),
+                 indices.data(), GL_STATIC_DRAW);
+    glBindVertexArray(0);
+    if (glGetError() != GL_NO_ERROR) fail("cannot upload a mesh");
+    return mesh;
+}
+
 void gl_open() {
     // Software rendering unless the caller chose otherwise.
     setenv("LIBGL_ALWAYS_SOFTWARE", "1", 0);
@@ -281,40 +317,147 @@ void gl_target(int width, int height) {
     gl.height = height;
 }
 
-// One frame of the same state as scene_render_frame: ramp, camera, cube; finished before it
-// returns.
-void gl_frame(int mode, int width, int height) {
-    gl_target(width, height);
+// The demo's camera at (bench_distance, 0, 0) on a target of the given size, the world turned as
+// the cube is at bench_angle, or the identity.
+Mat4 camera(int width, int height, bool turned) {
     Transform ts;
     transform_init(&ts, width, height);
     Vec4 eye = {bench_distance, 0, 0, 1}, at = {0, 0, 0, 1}, up = {0, 0, 1, 1};
     mat4_look_at(&ts.view, &eye, &at, &up);
-    mat4_rotation(&ts.world, -1.0f, -0.5f, 1.0f, bench_angle);
+    if (turned) mat4_rotation(&ts.world, -1.0f, -0.5f, 1.0f, bench_angle);
     transform_update(&ts);
+    return ts.combined;
+}
 
+// The start of every frame: the depth cleared and the grey ramp drawn over the whole target.
+void gl_ramp(int width, int height) {
+    gl_target(width, height);
     glClear(GL_DEPTH_BUFFER_BIT);
     glDisable(GL_DEPTH_TEST);
     glUseProgram(gl.ramp_program);
     glBindVertexArray(gl.ramp_vao);
     glDrawArrays(GL_TRIANGLES, 0, 3);
+}
+
+// One frame of the same state as scene_render_frame: ramp, camera, cube; finished before it
+// returns.
+void gl_frame(int mode, int width, int height) {
+    const Mat4 combined = camera(width, height, true);
+    gl_ramp(width, height);
 
     if (mode & (MODE_TEXTURE | MODE_COLOR)) {
         const bool texture = mode & MODE_TEXTURE;
         glEnable(GL_DEPTH_TEST);
         glUseProgram(texture ? gl.texture_program : gl.color_program);
         glUniformMatrix4fv(texture ? gl.texture_combined : gl.color_combined, 1, GL_FALSE,
-                           &ts.combined.m[0][0]);
+                           &combined.m[0][0]);
         glBindVertexArray(gl.cube_vao);
         glDrawArrays(GL_TRIANGLES, 0, 36);
     }
     if (mode & MODE_WIREFRAME) {
         glDisable(GL_DEPTH_TEST);
         glUseProgram(gl.line_program);
-        glUniformMatrix4fv(gl.line_combined, 1, GL_FALSE, &ts.combined.m[0][0]);
+        glUniformMatrix4fv(gl.line_combined, 1, GL_FALSE, &combined.m[0][0]);
         glBindVertexArray(gl.line_vao);
         glDrawArrays(GL_LINES, 0, 72);
     }
     glFinish();
+}
+
+// One mesh frame at mesh_width x mesh_height: ramp, then the mesh seen through combined, textured
+// or in its vertex colours; finished before it returns.
+void gl_mesh_frame(const GlMesh &mesh, const Mat4 &combined, int mode) {
+    gl_ramp(mesh_width, mesh_height);
+    const bool texture = mode & MODE_TEXTURE;
+    glEnable(GL_DEPTH_TEST);
+    glUseProgram(texture ? gl.texture_program : gl.color_program);
+    glUniformMatrix4fv(texture ? gl.texture_combined : gl.color_combined, 1, GL_FALSE,
+                       &combined.m[0][0]);
+    glBindVertexArray(mesh.vao);
+    glDrawElements(GL_TRIANGLES, mesh.index_count, GL_UNSIGNED_INT, nullptr);
+    glFinish();
+}
+
+// A mesh in GL buffers, the matrix it is seen through, and the modes it has been drawn in.
+struct GlScene {
+    GlMesh mesh;
+    Mat4 combined;
+    int drawn_modes = 0;
+};
+
+// The timed mesh frames. The first frame of a scene in a mode is drawn once more before them, to
+// warm the driver; the buffers are kept, so later repetitions go straight to the timing.
+void gl_mesh_frames(benchmark::State &state, GlScene *scene, int mode) {
+    if (!(scene->drawn_modes & mode)) gl_mesh_frame(scene->mesh, scene->combined, mode);
+    scene->drawn_modes |= mode;
+    for (auto _ : state) gl_mesh_frame(scene->mesh, scene->combined, mode);
+}
+
+// The sphere of bench_sphere in front of the demo's camera, uploaded on first use.
+GlScene &gl_sphere(int triangles) {
+    static GlScene spheres[std::size(bench_sphere_triangles)];
+    size_t k = 0;
+    while (k + 1 < std::size(bench_sphere_triangles) && bench_sphere_triangles[k] != triangles) k++;
+    if (spheres[k].mesh.vao == 0) {
+        const support::Mesh &sphere = bench_sphere(triangles);
+        spheres[k].mesh =
+            mesh_array(sphere.vertices.data(), sphere.vertices.size(), sphere.indices);
+        spheres[k].combined = camera(mesh_width, mesh_height, false);
+    }
+    return spheres[k];
+}
+
+// The torus as orrelin-frame --model frames it at mesh size, and in GL buffers its vertices lit
+// for that view once (Orrelin lights them every frame, some microseconds); loaded and uploaded on
+// first use.
+struct Torus {
+    Model model;
+    ModelView view = {bench_model_yaw, bench_model_pitch, 1.0f};
+    GlScene gl;
+};
+
+Torus &torus() {
+    static Torus torus = [] {
+        Torus t;
+        std::string error;
+        if (!model_load(&t.model, bench_torus_path, &error)) fail(error.c_str());
+        if (t.model.parts.size() != 1) fail("the torus is not one mesh");
+        Device device{};
+        device_init(&device, mesh_width, mesh_height, nullptr);
+        Mat4 turn;
+        model_place(&device, &t.model, &t.view, &turn);
+        std::vector<Vertex> lit(t.model.vertices.size());
+        model_light(&t.model, &turn, lit.data());
+        t.gl.mesh = mesh_array(lit.data(), lit.size(), t.model.indices);
+        t.gl.combined = device.transform.combined;
+        device_release(&device);
+        return t;
+    }();
+    return torus;
+}
+
+// Reads the GL frame of width x height into rgb (top row first) and returns the share, in percent,
+// of its pixels that agree with the device's frame of the same size: no channel differs by more
+// than 2 (rounding of colours and edges differs).
+double read_and_compare(const Device *device, int width, int height,
+                        std::vector<unsigned char> *rgb) {
+    std::vector<unsigned char> rgba(static_cast<size_t>(width) * height * 4);
+    glReadPixels(0, 0, width, height, GL_RGBA, GL_UNSIGNED_BYTE, rgba.data());
+    rgb->resize(static_cast<size_t>(width) * height * 3);
+    long agree = 0;
+    for (int y = 0; y < height; y++) {
+        const unsigned char *src = &rgba[static_cast<size_t>(height - 1 - y) * width * 4];
+        for (int x = 0; x < width; x++) {
+            unsigned char *dst = &(*rgb)[(static_cast<size_t>(y) * width + x) * 3];
+            std::memcpy(dst, src + x * 4, 3);
+            uint32_t o = device->frame_rows[y][x];
+            int dr = std::abs(dst[0] - static_cast<int>((o >> 16) & 255));
+            int dg = std::abs(dst[1] - static_cast<int>((o >> 8) & 255));
+            int db = std::abs(dst[2] - static_cast<int>(o & 255));
+            if (dr <= 2 && dg <= 2 && db <= 2) agree++;
+        }
+    }
+    return 100.0 * static_cast<double>(agree) / (static_cast<double>(width) * height);
 }
 
 // Writes each mode's frame and says how much of it agrees with Orrelin's frame of the same state:
@@ -322,30 +465,12 @@ void gl_frame(int mode, int width, int height) {
 // Returns the smallest share, in percent, over the three modes.
 double check_frames(const std::string &dir) {
     double worst = 100.0;
+    std::vector<unsigned char> rgb;
     for (int mode : scene_modes) {
         gl_frame(mode, bench_width, bench_height);
-        std::vector<unsigned char> rgba(static_cast<size_t>(bench_width) * bench_height * 4);
-        glReadPixels(0, 0, bench_width, bench_height, GL_RGBA, GL_UNSIGNED_BYTE, rgba.data());
-
         BenchTarget t(bench_width, bench_height);
         scene_render_frame(&t.device, mode, bench_angle, bench_distance);
-        std::vector<unsigned char> rgb(static_cast<size_t>(bench_width) * bench_height * 3);
-        long agree = 0;
-        for (int y = 0; y < bench_height; y++) {
-            const unsigned char *src =
-                &rgba[static_cast<size_t>(bench_height - 1 - y) * bench_width * 4];
-            for (int x = 0; x < bench_width; x++) {
-                unsigned char *dst = &rgb[(static_cast<size_t>(y) * bench_width + x) * 3];
-                std::memcpy(dst, src + x * 4, 3);
-                uint32_t o = t.device.frame_rows[y][x];
-                int dr = std::abs(dst[0] - static_cast<int>((o >> 16) & 255));
-                int dg = std::abs(dst[1] - static_cast<int>((o >> 8) & 255));
-                int db = std::abs(dst[2] - static_cast<int>(o & 255));
-                if (dr <= 2 && dg <= 2 && db <= 2) agree++;
-            }
-        }
-        double share =
-            100.0 * static_cast<double>(agree) / (static_cast<double>(bench_width) * bench_height);
+        const double share = read_and_compare(&t.device, bench_width, bench_height, &rgb);
         std::string path = dir + "/peer-" + scene_mode_name(mode) + ".png";
         if (!stbi_write_png(path.c_str(), bench_width, bench_height, 3, rgb.data(),
                             bench_width * 3))
@@ -354,6 +479,36 @@ double check_frames(const std::string &dir) {
                      scene_mode_name(mode), path.c_str(), share);
         if (share < worst) worst = share;
     }
+    return worst;
+}
+
+// Says how much of each mesh frame agrees with Orrelin's, drawn on one thread, as check_frames
+// does, without writing it; returns the smallest share. The largest sphere takes the same paths
+// as the others on both sides and would add about a second, so it is left out.
+double check_mesh_frames() {
+    double worst = 100.0;
+    std::vector<unsigned char> rgb;
+    auto report = [&](const std::string &name, double share) {
+        std::fprintf(stderr,
+                     "orrelin-peer: %s mesh frame, %.2f%% of pixels as Orrelin draws them\n",
+                     name.c_str(), share);
+        if (share < worst) worst = share;
+    };
+    BenchTarget t(mesh_width, mesh_height);
+    for (int triangles : {10000, 100000})
+        for (int mode : {MODE_TEXTURE, MODE_COLOR}) {
+            gl_mesh_frame(gl_sphere(triangles).mesh, gl_sphere(triangles).combined, mode);
+            bench_sphere_frame(&t.device, bench_sphere(triangles), mode);
+            report("sphere " + std::to_string(triangles) + " " + scene_mode_name(mode),
+                   read_and_compare(&t.device, mesh_width, mesh_height, &rgb));
+        }
+    const Torus &model = torus();
+    gl_mesh_frame(model.gl.mesh, model.gl.combined, MODE_COLOR);
+    device_set_clipping(&t.device, CLIP_CUT);
+    ModelFrame frame;
+    model_frame_init(&frame, &model.model);
+    model_render_frame(&t.device, &frame, MODE_COLOR, &model.view);
+    report("torus color", read_and_compare(&t.device, mesh_width, mesh_height, &rgb));
     return worst;
 }
 
@@ -402,6 +557,29 @@ void frame_size_args(benchmark::internal::Benchmark *b) {
 }
 BENCHMARK(BM_FrameSize)->Apply(frame_size_args);
 
+// The mesh frames beside Orrelin's BM_SphereFrame and BM_TorusFrame: the ramp, then the mesh as
+// indexed triangles from buffers uploaded before the timing.
+void BM_SphereFrame(benchmark::State &state) {
+    const int triangles = static_cast<int>(state.range(0)), mode = static_cast<int>(state.range(1));
+    gl_mesh_frames(state, &gl_sphere(triangles), mode);
+    state.SetLabel(scene_mode_name(mode));
+    state.counters["triangles"] = triangles;
+}
+void sphere_frame_args(benchmark::internal::Benchmark *b) {
+    for (int triangles : bench_sphere_triangles)
+        for (int mode : {MODE_TEXTURE, MODE_COLOR}) b->Args({triangles, mode});
+    b->UseRealTime()->Unit(benchmark::kMillisecond);
+}
+BENCHMARK(BM_SphereFrame)->Apply(sphere_frame_args);
+
+void BM_TorusFrame(benchmark::State &state) {
+    GlScene *scene = &torus().gl;
+    gl_mesh_frames(state, scene, MODE_COLOR);
+    state.SetLabel(scene_mode_name(MODE_COLOR));
+    state.counters["triangles"] = static_cast<double>(scene->mesh.index_count / 3);
+}
+BENCHMARK(BM_TorusFrame)->UseRealTime()->Unit(benchmark::kMillisecond);
+
 } // namespace
 
 int main(int argc, char **argv) {
@@ -424,7 +602,12 @@ int main(int argc, char **argv) {
     benchmark::AddCustomContext("lp_num_threads", threads ? threads : "default");
     std::fprintf(stderr, "orrelin-peer: %s, LP_NUM_THREADS=%s\n", gl.renderer.c_str(),
                  threads ? threads : "(default)");
-    if (!png_dir.empty() && check_frames(png_dir) < min_agreement) {
+    double agreement = 100.0;
+    if (!png_dir.empty()) {
+        agreement = check_frames(png_dir);
+        agreement = std::min(agreement, check_mesh_frames());
+    }
+    if (agreement < min_agreement) {
         std::fprintf(
             stderr,
             "orrelin-peer: a frame agrees with Orrelin's on less than %.2f%% of its pixels\n",
