@@ -1,8 +1,8 @@
 #include "raster/fill_plan.h"
 
+#include <climits>
 #include <cmath>
 #include <cstdint>
-#include <climits>
 
 #include "raster/device_threads.h"
 #include "raster/fill.h"
