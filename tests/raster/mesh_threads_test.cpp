@@ -198,20 +198,33 @@ void degenerate(GuardedFrame *f, Draw draw, Pictures *out) {
     const View view(&f->device);
     Mesh m = quads(view, {{{-0.95f, -0.95f, 0.95f, 0.95f}, {4, 4, 4, 4}}});
     const float points[][3] = {
-        {0.1f, 0.999f, 2},    {0.1f, -0.999f, 2},
-        {0.1f, 0, 2},                          // a vertical line: 4, 5, 6
-        {-0.9f, 0.3f, 2},     {0.9f, 0.3f, 2}, // a row: 7, 8
-        {-0.8f, -0.9f, 3},    {0, 0, 3},
-        {0.8f, 0.9f, 3}, // a slant: 9, 10, 11
-        {0.5f, 0.5f, 2}, // a point: 12
-        {-0.4f, 0.999f, 2},   {-0.399f, -0.999f, 2},
-        {-0.4f, -0.999f, 2}, // a sliver: 13-15
-        {-0.6f, -0.7f, 1.5f}, {0.7f, -0.2f, 1.5f},
-        {-0.1f, 0.8f, 1.5f}, // in front: 16-18
+        // 4-6: from the top row to the bottom, and its middle
+        {0.1f, 0.999f, 2},
+        {0.1f, -0.999f, 2},
+        {0.1f, 0, 2},
+        // 7, 8: across one row
+        {-0.9f, 0.3f, 2},
+        {0.9f, 0.3f, 2},
+        // 9-11: on a slant
+        {-0.8f, -0.9f, 3},
+        {0, 0, 3},
+        {0.8f, 0.9f, 3},
+        // 12: a point
+        {0.5f, 0.5f, 2},
+        // 13-15: a sliver from the top row to the bottom
+        {-0.4f, 0.999f, 2},
+        {-0.399f, -0.999f, 2},
+        {-0.4f, -0.999f, 2},
+        // 16-18: an ordinary triangle in front
+        {-0.6f, -0.7f, 1.5f},
+        {0.7f, -0.2f, 1.5f},
+        {-0.1f, 0.8f, 1.5f},
     };
     for (int k = 0; k < static_cast<int>(std::size(points)); k++)
         m.vertices.push_back(corner(view.at(points[k][0], points[k][1], points[k][2]),
                                     0.1f * static_cast<float>(k), 0.5f, k));
+    // After the quad: the point, a segment, three corners on it, a row, a slant, the sliver, the
+    // ordinary triangle, then segments and a point again, their corners in other orders.
     m.indices.insert(m.indices.end(), {12, 12, 12, 4,  4,  5,  6, 4, 5, 7,  8, 7,  9, 10, 11,
                                        13, 14, 15, 16, 17, 18, 5, 4, 4, 11, 9, 10, 8, 8,  8});
     in_every_mode(f, out, [&] { draw(&f->device, m); });
