@@ -1,7 +1,9 @@
 // device_draw_mesh with arbitrary vertices, indices (bad ones included), matrices, modes and a
 // bound texture, against the same triangles drawn one by one with device_draw_triangle on a
-// second device. The mesh's device has rows of its own pitch (padded, bottom up, or both) over
-// guarded memory, the other packed rows. Input layout (little-endian, zeros past the end):
+// second device, and the same mesh drawn on a third device by three threads that split all their
+// work however small. The mesh's devices have rows of their own pitch (padded, bottom up, or
+// both) over guarded memory, the other packed rows. Input layout (little-endian, zeros past the
+// end):
 //   u8 width - 1 (mod 64), u8 height - 1 (mod 64), u8 flags, u8 clear mode,
 //   u8 drawing choice: an index (mod their count) into test_support::draw_choices(), every
 //     clipping and culling choice of the device,
@@ -18,8 +20,9 @@
 //   it is.
 // flags bit 0: write the world matrix, bit 1: write the view matrix, bit 2: bind the texture.
 //
-// Each record's result must be the refusal the input calls for (or MESH_OK), and after each the
-// two devices hold the same bits in every pixel and depth value: a refused mesh draws nothing.
+// Each record's result must be the refusal the input calls for (or MESH_OK), on one thread and on
+// three, and after each the three devices hold the same bits in every pixel and depth value: a
+// refused mesh draws nothing.
 // Guards, row padding, the default texture, the texels and the mesh's arrays must stay as they
 // were.
 
@@ -27,12 +30,14 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
+#include <memory>
 #include <vector>
 
 #include "fuzz/fuzz_common.h"
 #include "raster/mesh.h"
 #include "raster/triangle.h"
 #include "tests/support/draw_choices.h"
+#include "tests/support/threads.h"
 #include "support/meshes.h"
 
 using namespace orrelin;
@@ -50,6 +55,33 @@ int expected_result(const Vertex *vertices, int vertex_count, const int *indices
     return MESH_OK;
 }
 
+// The threaded mesh device. Starting threads costs more than most inputs, so the device is made
+// again only when an input asks for another size or row layout than the last; otherwise it is
+// brought back to a fresh device's state by public calls (its room for the mesh's corners stays
+// as grown).
+test_support::GuardedFrame &threaded_frame(int width, int height, int rows) {
+    static std::unique_ptr<test_support::GuardedFrame> frame;
+    static int made_for[3] = {-1, -1, -1};
+    if (frame && made_for[0] == width && made_for[1] == height && made_for[2] == rows) {
+        Device *d = &frame->device;
+        frame->reset(0);
+        transform_init(&d->transform, width, height);
+        // The 2 x 2 default texture after the depth area, its rows 16 bytes apart.
+        device_set_texture(d, d->depth_rows[0] + static_cast<size_t>(width) * height, 16, 2, 2);
+        return *frame;
+    }
+    frame.reset();
+    frame = std::make_unique<test_support::GuardedFrame>(
+        width, height,
+        test_support::FrameOptions{
+            .blank = 0, .row_padding = rows & 7, .bottom_up = (rows & 8) != 0});
+    test_support::split_everything(&frame->device, 3);
+    made_for[0] = width;
+    made_for[1] = height;
+    made_for[2] = rows;
+    return *frame;
+}
+
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
@@ -60,7 +92,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
     const int flags = in.u8();
     const int clear_mode = in.u8();
     const test_support::DrawChoice choice = choices[in.u8() % choices.size()];
-    const int rows = in.u8();
+    const int rows = in.u8() & 15;
     const int tex_w = 1 + in.u16() % 1024;
     const int tex_h = 1 + in.u16() % 1024;
     const int pitch = 4 * tex_w + 4 * (1 + in.u8() % 16);
@@ -68,8 +100,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
     test_support::GuardedFrame mesh_frame(
         width, height, {.blank = 0, .row_padding = rows & 7, .bottom_up = (rows & 8) != 0});
     test_support::GuardedFrame one_by_one(width, height, {.blank = 0});
+    test_support::GuardedFrame &threaded = threaded_frame(width, height, rows);
     static fuzz::GuardedTexture texture;
-    Device *const devices[2] = {&mesh_frame.device, &one_by_one.device};
+    Device *const devices[3] = {&mesh_frame.device, &one_by_one.device, &threaded.device};
 
     const uint32_t foreground = in.u32() & 0xFFFFFF, background = in.u32() & 0xFFFFFF;
     Mat4 world, view;
@@ -116,11 +149,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
         FUZZ_EXPECT(device_draw_mesh(devices[0], v, vc, i, tc) == expected);
         if (expected == MESH_OK)
             support::draw_one_by_one(devices[1], vertices.data(), indices.data(), tc);
+        FUZZ_EXPECT(device_draw_mesh(devices[2], v, vc, i, tc) == expected);
 
         fuzz::expect_same_bits(devices[0], devices[1]);
+        fuzz::expect_same_bits(devices[2], devices[1]);
         fuzz::check_frame(mesh_frame);
         fuzz::check_frame(one_by_one);
+        fuzz::check_frame(threaded);
         fuzz::check_default_texture(devices[0]);
+        fuzz::check_default_texture(devices[2]);
         FUZZ_EXPECT(vertices.empty() || std::memcmp(vertex_copy.data(), vertices.data(),
                                                     vertices.size() * sizeof(Vertex)) == 0);
         FUZZ_EXPECT(index_copy == indices);

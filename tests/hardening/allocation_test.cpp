@@ -21,6 +21,7 @@
 #include <string>
 
 #include "demo/demo.h"
+#include "math/mat4.h"
 #include "model/model.h"
 #include "raster/device.h"
 #include "raster/mesh.h"
@@ -488,6 +489,53 @@ TEST(Allocation, ThousandFramesOnAThreadedDeviceAllocateNothing) {
             EXPECT_EQ(releases.load(), 0);
             device_release(&device);
         }
+}
+
+// A mesh on four threads: once the first mesh has been drawn, 1,000 frames of a clear and a
+// sphere of a few thousand triangles, textured (with colour and lines in turn), its back faces
+// culled, and cut at the near plane as the camera comes close, allocate nothing on any thread,
+// whether the device splits its work by its own thresholds or splits everything.
+TEST(Allocation, ThousandFramesOfAThreadedMeshAllocateNothing) {
+    SKIP_UNLESS_COUNTING();
+    constexpr int threads = 4;
+    const support::Mesh sphere = support::sphere_mesh(24, 48, 1.2f);
+    for (bool split_everything : {false, true}) {
+        SCOPED_TRACE(split_everything ? "everything split" : "the device's own split");
+        test_support::GuardedFrame frame(320, 240);
+        Device &device = frame.device;
+        if (split_everything)
+            test_support::split_everything(&device, threads);
+        else
+            device_set_threads(&device, threads);
+        ASSERT_EQ(device_thread_count(&device), threads);
+        scene_make_checker(&device);
+        device_set_clipping(&device, CLIP_CUT);
+        device_set_culling(&device, CULL_BACK);
+        auto draw = [&] {
+            return device_draw_mesh(&device, sphere.vertices.data(), sphere.vertex_count(),
+                                    sphere.indices.data(), sphere.triangle_count());
+        };
+        scene_place_camera(&device, 3.0f, 0, 0);
+        ASSERT_EQ(draw(), MESH_OK);
+
+        const int modes[] = {MODE_TEXTURE, MODE_TEXTURE | MODE_WIREFRAME, MODE_TEXTURE | MODE_COLOR,
+                             MODE_TEXTURE | MODE_COLOR | MODE_WIREFRAME};
+        arm();
+        for (int frame_index = 0; frame_index < 1000; frame_index++) {
+            const float step = static_cast<float>(frame_index);
+            device.mode = modes[frame_index % 4];
+            device_clear(&device, 1);
+            // From 3.5 down to 1.5, where the near plane cuts into the sphere.
+            scene_place_camera(&device, 3.5f - 0.002f * step, 0.3f, 0.2f);
+            mat4_rotation(&device.transform.world, -1.0f, -0.5f, 1.0f, 0.01f * step);
+            transform_update(&device.transform);
+            EXPECT_EQ(draw(), MESH_OK);
+        }
+        disarm();
+        EXPECT_EQ(allocations.load(), 0);
+        EXPECT_EQ(releases.load(), 0);
+        EXPECT_TRUE(frame.guards_intact());
+    }
 }
 
 } // namespace

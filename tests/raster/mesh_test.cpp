@@ -21,6 +21,7 @@
 #include "tests/support/fill_paths.h"
 #include "tests/support/float_bits.h"
 #include "tests/support/guarded_frame.h"
+#include "tests/support/pictures.h"
 #include "support/meshes.h"
 #include "support/seeded_random.h"
 #include "tests/support/threads.h"
@@ -34,6 +35,8 @@ using support::Mesh;
 using support::Rng;
 using test_support::DrawChoice;
 using test_support::GuardedFrame;
+using test_support::Pictures;
+using test_support::pictures_difference;
 
 constexpr int width = 80, height = 60;
 
@@ -49,20 +52,6 @@ void by_mesh(Device *device, const Mesh &mesh) {
 void by_triangles(Device *device, const Mesh &mesh) {
     support::draw_one_by_one(device, mesh);
 }
-
-// What a scene leaves after each of its pictures: the guarded pixel memory and the depth bits.
-struct Pictures {
-    std::vector<std::string> names;
-    std::vector<std::vector<uint32_t>> words;
-
-    void take(const GuardedFrame &f, const std::string &name) {
-        const auto memory = f.memory();
-        names.push_back(name + ": pixels and guards");
-        words.push_back({memory.begin(), memory.end()});
-        names.push_back(name + ": depth");
-        words.push_back(f.depth_bits());
-    }
-};
 
 using Scene = void (*)(GuardedFrame *f, Draw draw, Pictures *out);
 
@@ -175,19 +164,6 @@ Pictures run(const NamedScene &scene, const Settings &s, Draw draw) {
     return out;
 }
 
-// Empty when both hold the same bits; otherwise the first picture and word that differ.
-std::string difference(const Pictures &got, const Pictures &expected) {
-    if (got.words.size() != expected.words.size()) return "a different number of pictures";
-    for (size_t p = 0; p < got.words.size(); p++) {
-        const auto &a = got.words[p], &b = expected.words[p];
-        if (a == b) continue;
-        size_t i = 0;
-        while (i < a.size() && i < b.size() && a[i] == b[i]) i++;
-        return got.names[p] + ", word " + std::to_string(i);
-    }
-    return "";
-}
-
 TEST(DeviceDrawMesh, DrawsTheBitsOfItsTrianglesOneByOne) {
     const std::vector<DrawChoice> choices = test_support::draw_choices();
     for (const NamedScene &scene : scenes)
@@ -199,7 +175,7 @@ TEST(DeviceDrawMesh, DrawsTheBitsOfItsTrianglesOneByOne) {
                     if (threads != 1 && choice.culling != CULL_NONE) continue;
                     const Settings s{path, threads, choice};
                     const std::string diff =
-                        difference(run(scene, s, by_mesh), run(scene, s, by_triangles));
+                        pictures_difference(run(scene, s, by_mesh), run(scene, s, by_triangles));
                     EXPECT_TRUE(diff.empty())
                         << scene.name << ", " << fill_path_name(path) << " path, " << threads
                         << " threads, " << test_support::draw_choice_name(choice) << ": " << diff;
