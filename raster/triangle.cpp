@@ -9,6 +9,7 @@
 #include "raster/fill_plan.h"
 #include "raster/line_rows.h"
 #include "raster/trapezoid.h"
+#include "raster/trapezoid_rows.h"
 #include "raster/triangle_draw.h"
 
 namespace orrelin {
@@ -46,6 +47,21 @@ void draw_lines(Device *device, const Vec4 *p1, const Vec4 *p2, const Vec4 *p3, 
     }
 }
 
+// Whether the triangle's fill can reach a row centre among rows: its trapezoids' rows all lie
+// between those of its highest and lowest corners, found by the same test. Most triangles of a
+// fine mesh reach none, and are passed before their set-up.
+bool covers_rows(const Device *device, const Vertex *s1, const Vertex *s2, const Vertex *s3,
+                 const int rows[2]) {
+    const float y1 = s1->pos.y, y2 = s2->pos.y, y3 = s3->pos.y;
+    const float top = y1 < y2 ? (y1 < y3 ? y1 : y3) : (y2 < y3 ? y2 : y3);
+    const float bottom = y1 > y2 ? (y1 > y3 ? y1 : y3) : (y2 > y3 ? y2 : y3);
+    int first, end;
+    trapezoid_rows_between(device, top, bottom, &first, &end);
+    first = first > rows[0] ? first : rows[0];
+    end = end < rows[1] ? end : rows[1];
+    return first < end;
+}
+
 } // namespace
 
 void triangle_screen_corner(Vertex *out, const Vertex *in, const Vec4 *screen, const Vec4 *clip,
@@ -59,7 +75,7 @@ void triangle_screen_corner(Vertex *out, const Vertex *in, const Vec4 *screen, c
 void triangle_draw_screen(Device *device, const Vertex *s1, const Vertex *s2, const Vertex *s3,
                           const int rows[2], bool split) {
     const int mode = device->mode;
-    if (mode & (MODE_TEXTURE | MODE_COLOR)) {
+    if ((mode & (MODE_TEXTURE | MODE_COLOR)) && covers_rows(device, s1, s2, s3, rows)) {
         TrapezoidSides sides[2];
         const int n = triangle_split(sides, s1, s2, s3);
         if (n > 0) {
