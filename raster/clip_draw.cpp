@@ -28,7 +28,8 @@ bool drawable(const Transform *ts, const Vec4 *clip, const Vec4 *screen) {
            screen->y >= -clip_guard * h && screen->y <= (clip_guard + 1.0f) * h;
 }
 
-void draw_polygon(Device *device, const ClipPolygon *poly, const int rows[2], bool split) {
+void draw_polygon(Device *device, const ClipPolygon *poly, const DrawScope *scope) {
+    const int *rows = scope->rows;
     const int mode = device->mode;
     const Transform *ts = &device->transform;
     const int n = poly->count;
@@ -54,14 +55,14 @@ void draw_polygon(Device *device, const ClipPolygon *poly, const int rows[2], bo
             top = i == 0 || sides[i].top < top ? sides[i].top : top;
             bottom = i == 0 || sides[i].bottom > bottom ? sides[i].bottom : bottom;
         }
-        if (count > 0 && split && fill_may_split(device, top, bottom)) {
+        if (count > 0 && scope->split && fill_may_split(device, top, bottom)) {
             Trapezoid traps[2 * (clip_max_corners - 2)];
             int made = 0;
             for (int i = 1; i + 1 < n; i++)
                 made += triangle_to_trapezoids(traps + made, &t[0], &t[i], &t[i + 1]);
             fill_plan_trapezoids(device, traps, made);
         } else if (count > 0) {
-            fill_sides_rows(device, sides, count, rows);
+            fill_sides_rows(device, &scope->way, sides, count, rows);
         }
     }
 
@@ -79,15 +80,14 @@ void draw_polygon(Device *device, const ClipPolygon *poly, const int rows[2], bo
 } // namespace
 
 void clip_draw_triangle(Device *device, const Vertex *v1, const Vertex *v2, const Vertex *v3,
-                        const Vec4 *c1, const Vec4 *c2, const Vec4 *c3, const int rows[2],
-                        bool split) {
+                        const Vec4 *c1, const Vec4 *c2, const Vec4 *c3, const DrawScope *scope) {
     if (!finite(c1) || !finite(c2) || !finite(c3)) return;
     // Beyond one plane of the view volume with all three corners: nothing of it is in view.
     if ((transform_clip_code(c1) & transform_clip_code(c2) & transform_clip_code(c3)) != 0) return;
     if (cull_drops(device->culling, c1, c2, c3)) return;
     ClipPolygon poly;
     if (clip_triangle(&poly, v1, v2, v3, c1, c2, c3) == 0) return;
-    draw_polygon(device, &poly, rows, split);
+    draw_polygon(device, &poly, scope);
 }
 
 } // namespace orrelin

@@ -3,6 +3,7 @@
 #include "math/vec4.h"
 #include "pipeline/vertex.h"
 #include "raster/device.h"
+#include "raster/triangle_draw.h"
 
 namespace orrelin {
 
@@ -12,10 +13,8 @@ namespace orrelin {
 // polygon filled as a fan from its first corner and outlined along its boundary in foreground.
 // The whole polygon is dropped when a corner would have no finite 1 / w or screen position, or
 // one far beyond the guard band (which only rounding in a degenerate cut can give).
-// Only the rows among rows[0] .. rows[1] - 1 are drawn; with split (and rows the whole device) a
-// large fill is shared among the device's threads.
+// Drawn within the scope (triangle_draw.h).
 void clip_draw_triangle(Device *device, const Vertex *v1, const Vertex *v2, const Vertex *v3,
-                        const Vec4 *c1, const Vec4 *c2, const Vec4 *c3, const int rows[2],
-                        bool split);
+                        const Vec4 *c1, const Vec4 *c2, const Vec4 *c3, const DrawScope *scope);
 
 } // namespace orrelin

@@ -25,18 +25,6 @@ TexelSource bound_texels(const Device *device) {
 // Rows a thread takes at a time, from its own band of the device first (see RowClaims).
 constexpr int claim_rows = 8;
 
-// How a device fills: its kernels (null for the reference walk) and the bound texture.
-struct FillWay {
-    const SpanKernels *kernels;
-    TexelSource texels;
-};
-
-FillWay fill_way(const Device *device) {
-    FillWay way{span_kernels_for(device->fill), {}};
-    if (way.kernels && (device->mode & MODE_TEXTURE)) way.texels = bound_texels(device);
-    return way;
-}
-
 // One trapezoid on the rows among rows[0] .. rows[1] - 1.
 void fill_sides(Device *device, const FillWay *way, const TrapezoidSides *sides,
                 const int rows[2]) {
@@ -159,9 +147,15 @@ bool fill_may_split(const Device *device, float top, float bottom) {
     return end - first > 1 && device_threads_parts(device->threads, end - first, INT64_MAX) > 1;
 }
 
-void fill_sides_rows(Device *device, const TrapezoidSides *sides, int count, const int rows[2]) {
-    const FillWay way = fill_way(device);
-    for (int i = 0; i < count; i++) fill_sides(device, &way, &sides[i], rows);
+FillWay fill_way(const Device *device) {
+    FillWay way{span_kernels_for(device->fill), {}};
+    if (way.kernels && (device->mode & MODE_TEXTURE)) way.texels = bound_texels(device);
+    return way;
+}
+
+void fill_sides_rows(Device *device, const FillWay *way, const TrapezoidSides *sides, int count,
+                     const int rows[2]) {
+    for (int i = 0; i < count; i++) fill_sides(device, way, &sides[i], rows);
 }
 
 void device_fill_trapezoid(Device *device, Trapezoid *trap) {

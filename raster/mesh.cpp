@@ -81,9 +81,9 @@ int device_draw_mesh(Device *device, const Vertex *vertices, int vertex_count, c
         mesh_bands_draw(device, vertices, corners, indices, triangle_count);
         return MESH_OK;
     }
-    const int rows[2] = {0, device->height};
+    const DrawScope scope = draw_scope_whole(device);
     for (const int *t = indices, *end = indices + 3 * triangle_count; t != end; t += 3)
-        mesh_corners_draw(device, vertices, corners, t, rows, true);
+        mesh_corners_draw(device, vertices, corners, t, &scope);
     return MESH_OK;
 }
 

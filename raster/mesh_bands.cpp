@@ -6,6 +6,7 @@
 
 #include "math/convert.h"
 #include "raster/device_threads.h"
+#include "raster/fill_plan.h"
 
 namespace orrelin {
 
@@ -42,6 +43,7 @@ struct BandJob {
     int chunks;
     int band_rows;
     int bands;
+    FillWay way;
     std::atomic<int> next_chunk;
     std::atomic<int> next_band;
 };
@@ -97,8 +99,9 @@ void bin_chunks(void *context) {
 void draw_band(BandJob *job, int band) {
     Device *device = job->device;
     const int first = band * job->band_rows;
-    const int rows[2] = {first, device->height - first > job->band_rows ? first + job->band_rows
-                                                                        : device->height};
+    const int end =
+        device->height - first > job->band_rows ? first + job->band_rows : device->height;
+    const DrawScope scope{{first, end}, false, job->way};
     for (int chunk = 0; chunk < job->chunks; chunk++) {
         const ChunkSummary *s = &job->summaries[chunk];
         if (band < s->first_band || band > s->last_band) continue;
@@ -106,7 +109,7 @@ void draw_band(BandJob *job, int band) {
         for (const MeshBin *end = bin + s->count; bin != end; bin++)
             if (band >= bin->first_band && band <= bin->last_band)
                 mesh_corners_draw(device, job->vertices, job->corners,
-                                  job->indices + 3 * bin->triangle, rows, false);
+                                  job->indices + 3 * bin->triangle, &scope);
     }
 }
 
@@ -149,6 +152,7 @@ void mesh_bands_draw(Device *device, const Vertex *vertices, const MeshCorner *c
                 chunk_count(triangle_count),
                 band_rows,
                 bands,
+                fill_way(device),
                 {0},
                 {0}};
     device_threads_run(device->threads, threads, bin_chunks, &job);

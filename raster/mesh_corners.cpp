@@ -80,20 +80,20 @@ bool mesh_corners_drawn(const Device *device, const MeshCorner *a, const MeshCor
 }
 
 void mesh_corners_draw(Device *device, const Vertex *vertices, const MeshCorner *corners,
-                       const int t[3], const int rows[2], bool split) {
+                       const int t[3], const DrawScope *scope) {
     const MeshCorner *a = &corners[t[0]], *b = &corners[t[1]], *c = &corners[t[2]];
     const int any = a->flags | b->flags | c->flags;
     if (any & (CORNER_CODE | CORNER_NOT_FINITE)) {
         if (device->clipping == CLIP_CUT)
             clip_draw_triangle(device, &vertices[t[0]], &vertices[t[1]], &vertices[t[2]], &a->clip,
-                               &b->clip, &c->clip, rows, split);
+                               &b->clip, &c->clip, scope);
         return;
     }
     // Wholly inside: drawn as device_draw_triangle draws it, whatever the clipping.
     if (device->culling != CULL_NONE && cull_drops(device->culling, &a->clip, &b->clip, &c->clip))
         return;
     if (any & CORNER_NO_SCREEN) return;
-    triangle_draw_screen(device, &a->screen, &b->screen, &c->screen, rows, split);
+    triangle_draw_screen(device, &a->screen, &b->screen, &c->screen, scope);
 }
 
 } // namespace orrelin

@@ -3,6 +3,7 @@
 #include "math/vec4.h"
 #include "pipeline/vertex.h"
 #include "raster/device.h"
+#include "raster/triangle_draw.h"
 
 namespace orrelin {
 
@@ -31,9 +32,8 @@ bool mesh_corners_drawn(const Device *device, const MeshCorner *a, const MeshCor
                         const MeshCorner *c);
 
 // The triangle on the corners of vertices t[0], t[1], t[2], drawn as device_draw_triangle draws
-// it, on the rows among rows[0] .. rows[1] - 1 only; with split (and rows the whole device) a
-// large fill is shared among the device's threads.
+// it, within the scope (triangle_draw.h).
 void mesh_corners_draw(Device *device, const Vertex *vertices, const MeshCorner *corners,
-                       const int t[3], const int rows[2], bool split);
+                       const int t[3], const DrawScope *scope);
 
 } // namespace orrelin

@@ -72,20 +72,25 @@ void triangle_screen_corner(Vertex *out, const Vertex *in, const Vec4 *screen, c
     if (prepare) vertex_prepare(out);
 }
 
+DrawScope draw_scope_whole(const Device *device) {
+    return {{0, device->height}, true, fill_way(device)};
+}
+
 void triangle_draw_screen(Device *device, const Vertex *s1, const Vertex *s2, const Vertex *s3,
-                          const int rows[2], bool split) {
+                          const DrawScope *scope) {
+    const int *rows = scope->rows;
     const int mode = device->mode;
     if ((mode & (MODE_TEXTURE | MODE_COLOR)) && covers_rows(device, s1, s2, s3, rows)) {
         TrapezoidSides sides[2];
         const int n = triangle_split(sides, s1, s2, s3);
         if (n > 0) {
             const float top = sides[0].top, bottom = sides[n - 1].bottom;
-            if (split && fill_may_split(device, top, bottom)) {
+            if (scope->split && fill_may_split(device, top, bottom)) {
                 Trapezoid traps[2];
                 triangle_to_trapezoids(traps, s1, s2, s3);
                 fill_plan_trapezoids(device, traps, n);
             } else {
-                fill_sides_rows(device, sides, n, rows);
+                fill_sides_rows(device, &scope->way, sides, n, rows);
             }
         }
     }
@@ -96,10 +101,11 @@ void triangle_draw_screen(Device *device, const Vertex *s1, const Vertex *s2, co
 void triangle_draw_clipped(Device *device, const Vertex *v1, const Vertex *v2, const Vertex *v3,
                            const Vec4 *c1, const Vec4 *c2, const Vec4 *c3) {
     const Transform *ts = &device->transform;
-    const int rows[2] = {0, device->height};
     if (corner_outside(c1) || corner_outside(c2) || corner_outside(c3)) {
-        if (device->clipping == CLIP_CUT)
-            clip_draw_triangle(device, v1, v2, v3, c1, c2, c3, rows, true);
+        if (device->clipping == CLIP_CUT) {
+            const DrawScope scope = draw_scope_whole(device);
+            clip_draw_triangle(device, v1, v2, v3, c1, c2, c3, &scope);
+        }
         return;
     }
     // Wholly inside: drawn as it always was, whatever the clipping.
@@ -113,6 +119,7 @@ void triangle_draw_clipped(Device *device, const Vertex *v1, const Vertex *v2, c
 
     if (!(device->mode & (MODE_TEXTURE | MODE_COLOR))) {
         // Lines alone read nothing of the vertices but the screen positions.
+        const int rows[2] = {0, device->height};
         if (device->mode & MODE_WIREFRAME) draw_lines(device, &p1, &p2, &p3, rows);
         return;
     }
@@ -120,7 +127,8 @@ void triangle_draw_clipped(Device *device, const Vertex *v1, const Vertex *v2, c
     triangle_screen_corner(&t1, v1, &p1, c1, true);
     triangle_screen_corner(&t2, v2, &p2, c2, true);
     triangle_screen_corner(&t3, v3, &p3, c3, true);
-    triangle_draw_screen(device, &t1, &t2, &t3, rows, true);
+    const DrawScope scope = draw_scope_whole(device);
+    triangle_draw_screen(device, &t1, &t2, &t3, &scope);
 }
 
 void device_draw_triangle(Device *device, const Vertex *v1, const Vertex *v2, const Vertex *v3) {

@@ -3,6 +3,7 @@
 #include "math/vec4.h"
 #include "pipeline/vertex.h"
 #include "raster/device.h"
+#include "raster/fill_plan.h"
 
 namespace orrelin {
 
@@ -18,11 +19,22 @@ void triangle_draw_clipped(Device *device, const Vertex *v1, const Vertex *v2, c
 void triangle_screen_corner(Vertex *out, const Vertex *in, const Vec4 *screen, const Vec4 *clip,
                             bool prepare);
 
+// Where and how triangles are drawn: on the rows among rows[0] .. rows[1] - 1 only; with split
+// (and rows the whole device) a large fill is shared among the device's threads, without it the
+// caller's thread draws everything; way is fill_way of the device.
+struct DrawScope {
+    int rows[2];
+    bool split;
+    FillWay way;
+};
+
+// The whole device, large fills shared.
+DrawScope draw_scope_whole(const Device *device);
+
 // A triangle wholly inside the view volume, passed the culling, with finite screen corners s1,
-// s2, s3 (triangle_screen_corner, prepared when the mode fills): its fill, then its lines, on
-// the rows among rows[0] .. rows[1] - 1 only. With split (and rows the whole device) a large fill
-// is shared among the device's threads; without, the caller's thread draws everything.
+// s2, s3 (triangle_screen_corner, prepared when the mode fills): its fill, then its lines, within
+// the scope.
 void triangle_draw_screen(Device *device, const Vertex *s1, const Vertex *s2, const Vertex *s3,
-                          const int rows[2], bool split);
+                          const DrawScope *scope);
 
 } // namespace orrelin
