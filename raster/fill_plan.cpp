@@ -95,7 +95,7 @@ int fill_plan(const FillJob *job, int rows_out[2]) {
     }
     rows_out[0] = first_all;
     rows_out[1] = end_all;
-    return device_threads_parts(device->threads, rows, pixels);
+    return device_threads_share(device->threads, rows, pixels);
 }
 
 } // namespace
@@ -109,10 +109,10 @@ void fill_plan_trapezoids(Device *device, Trapezoid *traps, int count) {
         const int rows[2] = {0, device->height};
         fill_rows(&job, rows);
     } else {
-        // Every thread comes, to draw the rows of its own band.
+        // The threads the work is worth come, each to the rows of its own band first.
         const int threads = device_threads_count(device->threads);
         row_claims_init(&job.claims, threads, device->height, span[0], span[1], claim_rows);
-        device_threads_run(device->threads, threads, fill_part, &job);
+        device_threads_run(device->threads, parts, fill_part, &job);
     }
     // The sides' cur fields end as the per-row walk leaves them: at the last row filled.
     for (int i = 0; i < count; i++) {
