@@ -232,7 +232,7 @@ void device_clear(Device *device, int mode) {
     }
     // The rows are cut into one band per thread of the device, as for every fill, in about four
     // blocks each: large enough for the library's fill, small enough to share out when a thread
-    // is late. Only the threads the clear is worth come; they take the others' bands too.
+    // is late. The threads the clear is shared among take their own bands first, then the rest.
     const int threads = device_threads_count(device->threads);
     const int block = device->height / (4 * threads);
     ClearJob job{device, mode, {}};

@@ -20,16 +20,17 @@ using Clock = std::chrono::steady_clock;
 // How long a worker spins for its next job before it sleeps. Waking a sleeper takes tens of
 // microseconds, so while jobs come in bursts (the split draw calls of a frame, with the lines and
 // small triangles the caller draws alone between them) a worker should spin through the gaps;
-// across a pause (the demo's 1 ms between frames) spinning only burns the processor. So a spin
-// that ends in a job makes the next one spin_step longer, up to spin_most, and a spin that runs
-// out halves the next, down to spin_least. The spin is plain loads: a pause instruction in a loop
-// makes some hypervisors take the processor away.
-constexpr std::chrono::microseconds spin_most{200}, spin_least{2}, spin_step{2};
+// across a pause (the demo's 1 ms between frames) spinning only burns the processor. So each
+// worker times its waits: after a gap longer than spin_most, a pause, it spins half as long as
+// before (at least spin_least); after a gap it spun through, spin_least longer; after one it
+// slept through but that was no pause, as long as that gap. The spin is plain loads: a pause
+// instruction in a loop makes some hypervisors take the processor away.
+constexpr std::chrono::microseconds spin_most{200}, spin_least{2};
 
-// A sleeping worker is woken for a split call that follows the last within spin_most (a burst,
-// whose next calls will find it awake), or for work that brings every thread sleeper_factor
-// times what a split needs. Otherwise the call is shared among the workers already awake: a
-// sleeper would come too late for it, and its caches are cold.
+// A sleeping worker is woken for a split call that comes within spin_most of the end of the last
+// (a burst, whose next calls will find it awake), or for work that brings every thread
+// sleeper_factor times what a split needs. Otherwise the call is shared among the workers already
+// awake: a sleeper would come too late for it, and its caches are cold.
 constexpr int sleeper_factor = 16;
 
 // The job word: the job's number above 8 bits of its thread count (stop_threads ends every
@@ -64,7 +65,7 @@ struct DeviceThreads {
         std::condition_variable wake;
     } sleep[DEVICE_MAX_THREADS];
     DeviceSplit split = {1 << 12, 8};
-    Clock::time_point last_split{}; // when the caller last had work worth splitting
+    Clock::time_point last_split{}; // when the caller's last split call began or ended
     int count = 1;                  // the caller and the workers that started
     struct Worker {
         DeviceThreads *threads;
@@ -109,21 +110,29 @@ template <typename Done> void sleep_until(DeviceThreads *t, int slot, Done done)
     t->asleep.fetch_and(~bit);
 }
 
+// How long to spin for the next job after waiting gap for the last.
+Clock::duration next_spin(Clock::duration spin, Clock::duration gap) {
+    if (gap > spin_most) return spin / 2 > spin_least ? spin / 2 : Clock::duration(spin_least);
+    const Clock::duration longer = gap < spin ? spin + spin_least : gap;
+    return longer < spin_most ? longer : Clock::duration(spin_most);
+}
+
 // The next job word after seen that names worker slot, or the stop; spin is how long to spin
 // for it, adapted for the next wait.
 uint64_t wait_for_job(DeviceThreads *t, int slot, uint64_t seen, Clock::duration *spin) {
-    const Clock::time_point until = Clock::now() + *spin;
-    for (int i = 1;; i++) {
+    const Clock::time_point start = Clock::now();
+    Clock::time_point now = start; // read every 64 looks
+    for (int i = 1; now - start < *spin; i++) {
         const uint64_t job = t->job.load(std::memory_order_acquire);
         if (job != seen && names(job, slot)) {
-            *spin = *spin + spin_step < spin_most ? *spin + spin_step : Clock::duration(spin_most);
+            *spin = next_spin(*spin, now - start);
             return job;
         }
-        if (i % 64 == 0 && Clock::now() > until) break;
+        if (i % 64 == 0) now = Clock::now();
     }
-    *spin = *spin / 2 > spin_least ? *spin / 2 : Clock::duration(spin_least);
     uint64_t job = seen;
     sleep_until(t, slot, [&] { return (job = t->job.load()) != seen && names(job, slot); });
+    *spin = next_spin(*spin, Clock::now() - start);
     return job;
 }
 
@@ -209,13 +218,16 @@ void device_threads_run(DeviceThreads *t, int threads, ThreadJob run, void *cont
     publish(t, static_cast<uint64_t>(threads));
     run(context);
     // Every piece of the work is taken; close the door and wait for the workers inside.
-    if ((t->door.fetch_or(door_closed) & door_inside) == 0) return;
-    const Clock::time_point until = Clock::now() + spin_most;
-    for (int i = 1; t->door.load(std::memory_order_acquire) & door_inside; i++)
-        if (i % 64 == 0 && Clock::now() > until) {
-            sleep_until(t, 0, [t] { return (t->door.load() & door_inside) == 0; });
-            return;
-        }
+    if (t->door.fetch_or(door_closed) & door_inside) {
+        const Clock::time_point until = Clock::now() + spin_most;
+        for (int i = 1; t->door.load(std::memory_order_acquire) & door_inside; i++)
+            if (i % 64 == 0 && Clock::now() > until) {
+                sleep_until(t, 0, [t] { return (t->door.load() & door_inside) == 0; });
+                break;
+            }
+    }
+    // A burst is measured from here: a job may well last longer than a worker spins.
+    t->last_split = Clock::now();
 }
 
 DeviceSplit *device_threads_split(DeviceThreads *t) {

@@ -67,9 +67,9 @@ float edge_x(const Edge *e, float y) {
     return e->from.pos.x + (e->to.pos.x - e->from.pos.x) * t;
 }
 
-// The rows of all the job's trapezoids, rows_out[0] .. rows_out[1] - 1, and how many threads they
-// are worth: a bound on their pixels counts each row as wide as the trapezoid's wider end, at most
-// the device's width.
+// The rows of all the job's trapezoids, rows_out[0] .. rows_out[1] - 1, and how many threads to
+// share them among (device_threads_share): a bound on their pixels counts each row as wide as the
+// trapezoid's wider end, at most the device's width.
 int fill_plan(const FillJob *job, int rows_out[2]) {
     Device *device = job->device;
     int first_all = device->height, end_all = 0, rows = 0;
@@ -109,7 +109,7 @@ void fill_plan_trapezoids(Device *device, Trapezoid *traps, int count) {
         const int rows[2] = {0, device->height};
         fill_rows(&job, rows);
     } else {
-        // The threads the work is worth come, each to the rows of its own band first.
+        // The threads the work is shared among draw the rows of their own bands first.
         const int threads = device_threads_count(device->threads);
         row_claims_init(&job.claims, threads, device->height, span[0], span[1], claim_rows);
         device_threads_run(device->threads, parts, fill_part, &job);
