@@ -10,6 +10,7 @@
 
 #include "raster/check.h"
 #include "raster/device_threads.h"
+#include "raster/processors.h"
 #include "raster/row_claims.h"
 #include "raster/pixel.h"
 
@@ -145,6 +146,9 @@ void device_init_pitch(Device *device, int width, int height, uint32_t *fb, int 
 
 void device_set_threads(Device *device, int count) {
     device_threads_stop(device->threads);
+    // More threads than processors only take turns, and a split call waits for the slowest.
+    const int processors = processors_available();
+    if (count > processors) count = processors;
     device->threads = device_threads_start(count < DEVICE_MAX_THREADS ? count : DEVICE_MAX_THREADS);
 }
 
@@ -226,18 +230,19 @@ void clear_part(void *context) {
 
 void device_clear(Device *device, int mode) {
     const int64_t pixels = int64_t{device->width} * device->height;
-    const int parts = device_threads_parts(device->threads, device->height, pixels / clear_factor);
+    const int parts = device_threads_share(device->threads, device->height, pixels / clear_factor);
     if (parts <= 1) {
         clear_rows(device, mode, 0, device->height);
         return;
     }
-    // Every thread clears its own band, in about four blocks: large enough for the library's
-    // fill, small enough to share out when a thread is late.
+    // The rows are cut into one band per thread of the device, as for every fill, in about four
+    // blocks each: large enough for the library's fill, small enough to share out when a thread
+    // is late. The threads the clear is shared among take their own bands first, then the rest.
     const int threads = device_threads_count(device->threads);
     const int block = device->height / (4 * threads);
     ClearJob job{device, mode, {}};
     row_claims_init(&job.claims, threads, device->height, 0, device->height, block > 8 ? block : 8);
-    device_threads_run(device->threads, threads, clear_part, &job);
+    device_threads_run(device->threads, parts, clear_part, &job);
 }
 
 void device_plot(Device *device, int x, int y, uint32_t color) {

@@ -107,12 +107,15 @@ bool device_set_culling(Device *device, int choice);
 // trapezoids split their rows between them, each row drawn by one thread with the same
 // arithmetic, so every thread count draws the same bits. count <= 1 (the default) draws on the
 // caller's thread alone. The workers are made here and ended by a later call or device_release;
-// between draw calls they sleep. Where the system gives fewer threads, fewer draw; at most
-// DEVICE_MAX_THREADS.
+// between draw calls they sleep. count is capped at the processors the process may run on (its
+// affinity mask on Linux and Windows, else what the system reports) and at DEVICE_MAX_THREADS:
+// more threads than processors only take turns and slow every split call. Where the system gives
+// fewer threads still, fewer draw.
 // Small work (a trapezoid of a few rows, a tiny device) is drawn on the caller's thread alone.
 void device_set_threads(Device *device, int count);
 
-// The threads drawing for the device now, the caller's included: 1 without workers.
+// The threads drawing for the device now, the caller's included: 1 without workers, at most the
+// processors the process could run on when device_set_threads was called, and DEVICE_MAX_THREADS.
 int device_thread_count(const Device *device);
 
 // Ends the device's threads, frees the block and the mesh corners, and nulls the three row tables;

@@ -1,55 +1,40 @@
 #include "raster/device_threads.h"
 
 #include <atomic>
+#include <bit>
 #include <chrono>
 #include <condition_variable>
 #include <cstdint>
 #include <mutex>
 #include <new>
-#include <thread>
-#include <vector>
+
+#include "raster/device.h"
+#include "raster/worker_thread.h"
 
 namespace orrelin {
 
 namespace {
 
-// How long a waiting thread spins before it sleeps: longer than the gap between two draw calls
-// of one frame, so a frame's jobs find their workers awake, and short against the pause between
-// frames. Waking a sleeping thread costs tens of microseconds. The spin is plain loads: a pause
+using Clock = std::chrono::steady_clock;
+
+// How long a worker spins for its next job before it sleeps. Waking a sleeper takes tens of
+// microseconds, so while jobs come in bursts (the split draw calls of a frame, with the lines and
+// small triangles the caller draws alone between them) a worker should spin through the gaps;
+// across a pause (the demo's 1 ms between frames) spinning only burns the processor. So each
+// worker times its waits: after a gap longer than spin_most, a pause, it spins half as long as
+// before (at least spin_least); after a gap it spun through, spin_least longer; after one it
+// slept through but that was no pause, as long as that gap. The spin is plain loads: a pause
 // instruction in a loop makes some hypervisors take the processor away.
-constexpr std::chrono::microseconds spin_time{200};
+constexpr std::chrono::microseconds spin_most{200}, spin_least{2};
 
-// Where a waiting thread sleeps once its spin is over: a mutex and a condition per kind of word.
-// Every change of a word is followed by a pass through the mutex and a notify, so a thread that
-// found the word unchanged under the mutex is always woken. (Not std::atomic::wait: some
-// standard libraries lose wake-ups on words of 64 bits.)
-struct Sleep {
-    std::mutex mutex;
-    std::condition_variable changed;
-};
+// A sleeping worker is woken for a split call that comes within spin_most of the end of the last
+// (a burst, whose next calls will find it awake), or for work that brings every thread
+// sleeper_factor times what a split needs. Otherwise the call is shared among the workers already
+// awake: a sleeper would come too late for it, and its caches are cold.
+constexpr int sleeper_factor = 16;
 
-// Waits until value no longer holds old, spinning first, then sleeping; returns the new value.
-template <typename T> T wait_for_change(const std::atomic<T> &value, T old, Sleep *sleep) {
-    const auto until = std::chrono::steady_clock::now() + spin_time;
-    for (int i = 1;; i++) {
-        const T now = value.load(std::memory_order_acquire);
-        if (now != old) return now;
-        if (i % 64 == 0 && std::chrono::steady_clock::now() > until) break;
-    }
-    std::unique_lock<std::mutex> lock(sleep->mutex);
-    T now;
-    sleep->changed.wait(lock, [&] { return (now = value.load(std::memory_order_acquire)) != old; });
-    return now;
-}
-
-// Wakes every thread sleeping on a word that has just changed.
-void notify_change(Sleep *sleep) {
-    { std::lock_guard<std::mutex> pass(sleep->mutex); }
-    sleep->changed.notify_all();
-}
-
-// The job word: the job's number above its thread count (at most 255; stop_threads ends every
-// worker). The door word: the low 32 bits of the number of the job it admits to, a closed flag,
+// The job word: the job's number above 8 bits of its thread count (stop_threads ends every
+// worker). The door word: the low 32 bits of the number of the job it admits to, a closed bit,
 // and how many workers are inside.
 constexpr uint64_t threads_mask = 0xFF;
 constexpr uint64_t stop_threads = 0xFF;
@@ -58,54 +43,126 @@ constexpr uint64_t door_inside = door_closed - 1;
 
 } // namespace
 
-// A job is published in the job word; the workers it names wake and go in through the door,
-// unless the caller has closed it behind its own share of the work. The caller then waits only
-// for the workers inside: a worker the system holds back, and that never came in, holds up
-// nothing, as every job takes its work from a counter and is done by whoever runs it.
+// The hand-off. The caller opens the door for job n, publishes n and its thread count in the job
+// word, and wakes the sleepers among the workers it names. A named worker goes in by adding 1 to
+// the door's count while the door is open for n, runs the job, and takes the 1 away as it leaves.
+// The caller runs its own share, closes the door and waits for the count to fall to 0. A worker
+// that comes after the close skips the job: every piece of it was taken before the close, so it
+// holds up nothing. Entering and leaving are single atomic operations on the door; nothing locks
+// while the jobs keep coming.
+// Waiting is spinning on a word, then sleeping on one's own mutex and condition with one's bit
+// set in asleep (bit 0 the caller, bit n worker n): whoever changes a word that a sleeper waits
+// for and then sees its bit passes through its mutex and notifies it, so the sleeper either saw
+// the change before it slept or is woken.
 struct DeviceThreads {
-    std::vector<std::thread> workers;
-    DeviceSplit split = {1 << 12, 8, 64};
-    std::atomic<uint64_t> job{0};
-    std::atomic<uint64_t> door{0};
-    Sleep job_sleep, door_sleep;
+    alignas(64) std::atomic<uint64_t> job{0}; // written by the caller, read by every worker
     ThreadJob run = nullptr;
     void *context = nullptr;
+    alignas(64) std::atomic<uint64_t> door{0}; // written by every worker that comes in or leaves
+    alignas(64) std::atomic<uint64_t> asleep{0};
+    struct alignas(64) Sleep {
+        std::mutex mutex;
+        std::condition_variable wake;
+    } sleep[DEVICE_MAX_THREADS];
+    DeviceSplit split = {1 << 12, 8, 64};
+    Clock::time_point last_split{}; // when the caller's last split call began or ended
+    int count = 1;                  // the caller and the workers that started
+    struct Worker {
+        DeviceThreads *threads;
+        int index;
+        WorkerHandle handle;
+        WorkerStart start;
+    } workers[DEVICE_MAX_THREADS];
 };
 
 namespace {
 
 thread_local int this_slot = 0;
 
-void worker_main(DeviceThreads *t, int index) {
-    this_slot = index;
-    uint64_t seen = 0;
-    for (;;) {
-        seen = wait_for_change(t->job, seen, &t->job_sleep);
-        const uint64_t threads = seen & threads_mask;
-        if (threads == stop_threads) return;
-        if (static_cast<uint64_t>(index) >= threads) continue;
-        const uint64_t number = (seen >> 8) & 0xFFFFFFFFu;
-        uint64_t door = t->door.load(std::memory_order_acquire);
-        bool inside = false;
-        while ((door >> 32) == number && !(door & door_closed) && !inside)
-            inside = t->door.compare_exchange_weak(door, door + 1, std::memory_order_acq_rel,
-                                                   std::memory_order_acquire);
-        if (!inside) continue; // too late: the work is done
-        t->run(t->context);
-        door = t->door.fetch_sub(1, std::memory_order_acq_rel) - 1;
-        if ((door & door_closed) && (door & door_inside) == 0) notify_change(&t->door_sleep);
+// Whether the job word asks thread slot to come (every worker is asked to stop).
+bool names(uint64_t job, int slot) {
+    const uint64_t threads = job & threads_mask;
+    return threads == stop_threads || static_cast<uint64_t>(slot) < threads;
+}
+
+// The bits in asleep of workers 1 .. threads - 1.
+uint64_t workers_below(uint64_t threads) {
+    const uint64_t all = threads >= 64 ? ~uint64_t{0} : (uint64_t{1} << threads) - 1;
+    return all & ~uint64_t{1};
+}
+
+// Wakes the sleepers among who (bits of asleep) after a change of the word they wait for.
+void wake_sleepers(DeviceThreads *t, uint64_t who) {
+    for (uint64_t sleeping = t->asleep.load() & who; sleeping != 0; sleeping &= sleeping - 1) {
+        DeviceThreads::Sleep *s = &t->sleep[std::countr_zero(sleeping)];
+        { std::lock_guard<std::mutex> pass(s->mutex); }
+        s->wake.notify_one();
     }
 }
 
-// Publishes job number number for threads threads (or the stop).
-void publish(DeviceThreads *t, uint64_t number, uint64_t threads) {
-    t->door.store((number & 0xFFFFFFFFu) << 32, std::memory_order_relaxed);
-    t->job.store(number << 8 | threads, std::memory_order_release);
-    notify_change(&t->job_sleep);
+// Sleeps on slot's condition until done() holds.
+template <typename Done> void sleep_until(DeviceThreads *t, int slot, Done done) {
+    const uint64_t bit = uint64_t{1} << slot;
+    DeviceThreads::Sleep *s = &t->sleep[slot];
+    std::unique_lock<std::mutex> lock(s->mutex);
+    t->asleep.fetch_or(bit);
+    while (!done()) s->wake.wait(lock);
+    t->asleep.fetch_and(~bit);
 }
 
-uint64_t next_number(const DeviceThreads *t) {
-    return (t->job.load(std::memory_order_relaxed) >> 8) + 1;
+// How long to spin for the next job after waiting gap for the last.
+Clock::duration next_spin(Clock::duration spin, Clock::duration gap) {
+    if (gap > spin_most) return spin / 2 > spin_least ? spin / 2 : Clock::duration(spin_least);
+    const Clock::duration longer = gap < spin ? spin + spin_least : gap;
+    return longer < spin_most ? longer : Clock::duration(spin_most);
+}
+
+// The next job word after seen that names worker slot, or the stop; spin is how long to spin
+// for it, adapted for the next wait.
+uint64_t wait_for_job(DeviceThreads *t, int slot, uint64_t seen, Clock::duration *spin) {
+    const Clock::time_point start = Clock::now();
+    Clock::time_point now = start; // read every 64 looks
+    for (int i = 1; now - start < *spin; i++) {
+        const uint64_t job = t->job.load(std::memory_order_acquire);
+        if (job != seen && names(job, slot)) {
+            *spin = next_spin(*spin, now - start);
+            return job;
+        }
+        if (i % 64 == 0) now = Clock::now();
+    }
+    uint64_t job = seen;
+    sleep_until(t, slot, [&] { return (job = t->job.load()) != seen && names(job, slot); });
+    *spin = next_spin(*spin, Clock::now() - start);
+    return job;
+}
+
+void worker_main(void *argument) {
+    const DeviceThreads::Worker *worker = static_cast<const DeviceThreads::Worker *>(argument);
+    DeviceThreads *t = worker->threads;
+    this_slot = worker->index;
+    Clock::duration spin = spin_most;
+    for (uint64_t job = 0;;) {
+        job = wait_for_job(t, worker->index, job, &spin);
+        if ((job & threads_mask) == stop_threads) return;
+        const uint64_t open = (job >> 8 & 0xFFFFFFFFu) << 32;
+        uint64_t door = t->door.load(std::memory_order_acquire);
+        bool inside = false;
+        while ((door & ~door_inside) == open && !inside)
+            inside = t->door.compare_exchange_weak(door, door + 1, std::memory_order_acq_rel,
+                                                   std::memory_order_acquire);
+        if (!inside) continue; // too late: the work is taken
+        t->run(t->context);
+        door = t->door.fetch_sub(1) - 1;
+        if (door == (open | door_closed)) wake_sleepers(t, 1); // the last one out
+    }
+}
+
+// Opens the door for the next job and publishes it for threads threads (or the stop).
+void publish(DeviceThreads *t, uint64_t threads) {
+    const uint64_t number = (t->job.load(std::memory_order_relaxed) >> 8) + 1;
+    t->door.store((number & 0xFFFFFFFFu) << 32, std::memory_order_relaxed);
+    t->job.store(number << 8 | threads);
+    wake_sleepers(t, workers_below(threads));
 }
 
 } // namespace
@@ -113,19 +170,22 @@ uint64_t next_number(const DeviceThreads *t) {
 DeviceThreads *device_threads_start(int count) {
     if (count <= 1) return nullptr;
 #if defined(__EMSCRIPTEN__) && !defined(__EMSCRIPTEN_PTHREADS__)
-    // WebAssembly built without threads: no thread can start, and with exceptions off the
-    // refusal would abort rather than throw. The caller's thread draws alone.
+    // WebAssembly built without threads: no thread can start. The caller's thread draws alone.
     return nullptr;
 #endif
+    if (count > DEVICE_MAX_THREADS) count = DEVICE_MAX_THREADS;
     DeviceThreads *t = new (std::nothrow) DeviceThreads;
     if (!t) return nullptr;
-    try {
-        t->workers.reserve(static_cast<size_t>(count - 1));
-        for (int index = 1; index < count; index++) t->workers.emplace_back(worker_main, t, index);
-    } catch (...) {
-        // The system gave fewer threads than asked for: draw with those that started.
+    // Where the system gives fewer threads than asked for, draw with those that started.
+    while (t->count < count) {
+        DeviceThreads::Worker *w = &t->workers[t->count];
+        w->threads = t;
+        w->index = t->count;
+        w->start = {worker_main, w};
+        if (!worker_thread_start(&w->handle, &w->start)) break;
+        t->count++;
     }
-    if (t->workers.empty()) {
+    if (t->count == 1) {
         delete t;
         return nullptr;
     }
@@ -134,8 +194,8 @@ DeviceThreads *device_threads_start(int count) {
 
 void device_threads_stop(DeviceThreads *t) {
     if (!t) return;
-    publish(t, next_number(t), stop_threads);
-    for (std::thread &w : t->workers) w.join();
+    publish(t, stop_threads);
+    for (int i = 1; i < t->count; i++) worker_thread_join(t->workers[i].handle);
     delete t;
 }
 
@@ -144,7 +204,7 @@ int device_threads_slot() {
 }
 
 int device_threads_count(const DeviceThreads *t) {
-    return t ? 1 + static_cast<int>(t->workers.size()) : 1;
+    return t ? t->count : 1;
 }
 
 void device_threads_run(DeviceThreads *t, int threads, ThreadJob run, void *context) {
@@ -155,11 +215,19 @@ void device_threads_run(DeviceThreads *t, int threads, ThreadJob run, void *cont
     }
     t->run = run;
     t->context = context;
-    publish(t, next_number(t), static_cast<uint64_t>(threads));
+    publish(t, static_cast<uint64_t>(threads));
     run(context);
     // Every piece of the work is taken; close the door and wait for the workers inside.
-    uint64_t door = t->door.fetch_or(door_closed, std::memory_order_acq_rel) | door_closed;
-    while ((door & door_inside) != 0) door = wait_for_change(t->door, door, &t->door_sleep);
+    if (t->door.fetch_or(door_closed) & door_inside) {
+        const Clock::time_point until = Clock::now() + spin_most;
+        for (int i = 1; t->door.load(std::memory_order_acquire) & door_inside; i++)
+            if (i % 64 == 0 && Clock::now() > until) {
+                sleep_until(t, 0, [t] { return (t->door.load() & door_inside) == 0; });
+                break;
+            }
+    }
+    // A burst is measured from here: a job may well last longer than a worker spins.
+    t->last_split = Clock::now();
 }
 
 DeviceSplit *device_threads_split(DeviceThreads *t) {
@@ -173,6 +241,20 @@ int device_threads_parts(const DeviceThreads *t, int rows, int64_t pixels) {
     if (t->split.min_pixels > 0 && pixels / t->split.min_pixels < parts)
         parts = pixels / t->split.min_pixels;
     return parts < 1 ? 1 : static_cast<int>(parts);
+}
+
+int device_threads_share(DeviceThreads *t, int rows, int64_t pixels) {
+    const int parts = device_threads_parts(t, rows, pixels);
+    if (parts <= 1) return 1;
+    const Clock::time_point now = Clock::now(), last = t->last_split;
+    t->last_split = now;
+    // Workers 1 .. awake are awake: they come for nothing, so all of them are named.
+    const int awake = std::countr_zero(t->asleep.load(std::memory_order_relaxed) >> 1 |
+                                       uint64_t{1} << (t->count - 1));
+    if (awake + 1 >= parts) return awake + 1;
+    if (now - last < spin_most) return parts;
+    const int worth_waking = device_threads_parts(t, rows, pixels / sleeper_factor);
+    return worth_waking > awake + 1 ? worth_waking : awake + 1;
 }
 
 } // namespace orrelin

@@ -1,8 +1,9 @@
 #pragma once
 
 // The threads that draw for one device (device_set_threads), and the fork and join of one piece of
-// work over them. Workers wait for work by spinning briefly, then by sleeping, so a device that
-// draws nothing costs no processor time; nothing is allocated after the threads start.
+// work over them. Workers wait for work by spinning while jobs come in bursts, then by sleeping,
+// so a device that draws nothing costs no processor time; nothing is allocated after the threads
+// start.
 
 #include <cstdint>
 
@@ -15,8 +16,10 @@ struct DeviceThreads;
 // the job is done by whoever runs it, however many do; pieces must not write the same memory.
 using ThreadJob = void (*)(void *context);
 
-// Up to count - 1 workers (the caller is the count-th thread), fewer when the system refuses more;
-// null when count <= 1 or no worker can be started.
+// Up to count - 1 workers (the caller is the count-th thread; at most DEVICE_MAX_THREADS in all),
+// fewer when the system refuses more; null when count <= 1 or no worker can be started. Unlike
+// device_set_threads, it does not hold count to the processors. Workers have small stacks
+// (raster/worker_thread.h).
 DeviceThreads *device_threads_start(int count);
 
 // Ends and joins the workers and frees threads; null is allowed.
@@ -47,5 +50,12 @@ DeviceSplit *device_threads_split(DeviceThreads *threads);
 
 // How many threads work of rows rows and pixels pixels is worth: 1 without workers.
 int device_threads_parts(const DeviceThreads *threads, int rows, int64_t pixels);
+
+// How many threads to share work of rows rows and pixels pixels among, for device_threads_run:
+// 1 to draw it alone. Work worth more than one thread (device_threads_parts) goes to every
+// worker that is awake, spinning for its next job, as one costs nothing to bring in; sleepers are
+// woken for it only where that pays (see device_threads.cpp), as waking one takes tens of
+// microseconds.
+int device_threads_share(DeviceThreads *threads, int rows, int64_t pixels);
 
 } // namespace orrelin

@@ -91,9 +91,9 @@ float edge_x(const Edge *e, float y) {
     return e->from.pos.x + (e->to.pos.x - e->from.pos.x) * t;
 }
 
-// The rows of all the job's trapezoids, rows_out[0] .. rows_out[1] - 1, and how many threads they
-// are worth: a bound on their pixels counts each row as wide as the trapezoid's wider end, at most
-// the device's width.
+// The rows of all the job's trapezoids, rows_out[0] .. rows_out[1] - 1, and how many threads to
+// share them among (device_threads_share): a bound on their pixels counts each row as wide as the
+// trapezoid's wider end, at most the device's width.
 int fill_plan(const FillJob *job, int rows_out[2]) {
     Device *device = job->device;
     int first_all = device->height, end_all = 0, rows = 0;
@@ -119,7 +119,7 @@ int fill_plan(const FillJob *job, int rows_out[2]) {
     }
     rows_out[0] = first_all;
     rows_out[1] = end_all;
-    return device_threads_parts(device->threads, rows, pixels);
+    return device_threads_share(device->threads, rows, pixels);
 }
 
 } // namespace
@@ -133,11 +133,11 @@ void fill_plan_trapezoids(Device *device, const Trapezoid *traps, int count) {
         fill_rows(&job, rows);
         return;
     }
-    // Every thread comes, to draw the rows of its own band.
+    // The threads the work is shared among draw the rows of their own bands first.
     SplitJob split{job, {}};
     const int threads = device_threads_count(device->threads);
     row_claims_init(&split.claims, threads, device->height, span[0], span[1], claim_rows);
-    device_threads_run(device->threads, threads, fill_part, &split);
+    device_threads_run(device->threads, parts, fill_part, &split);
 }
 
 bool fill_may_split(const Device *device, float top, float bottom) {

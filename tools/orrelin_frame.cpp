@@ -481,6 +481,8 @@ int main(int argc, char **argv) {
     } else {
         frame_render(&device, &options.frame);
     }
+    // The frame is drawn: its threads' stacks go before the files are encoded and written.
+    device_set_threads(&device, 1);
     try {
         std::vector<unsigned char> rgb;
         status = write_frame(&device, &options, &rgb);

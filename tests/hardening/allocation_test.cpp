@@ -475,7 +475,8 @@ TEST(Allocation, ThousandFramesOnAThreadedDeviceAllocateNothing) {
                 test_support::split_everything(&device, threads);
             else
                 device_set_threads(&device, threads);
-            ASSERT_EQ(device_thread_count(&device), threads);
+            ASSERT_EQ(device_thread_count(&device),
+                      split_everything ? threads : test_support::capped_threads(threads));
             scene_make_checker(&device);
 
             arm();

@@ -78,11 +78,12 @@ ThreadIds started_by(const ThreadIds &before) {
 // One step on a device: a thread count for device_set_threads, or release.
 constexpr int release = -1000;
 
-// The workers a device holds after the step: none after a release or for one thread, else one
-// fewer than the threads asked for (the caller draws too), at most 63.
+// The workers a device holds after the step: none after a release, else one fewer than the
+// threads it draws with (the caller draws too): those asked for, at most one per processor and
+// 64 in all.
 size_t workers_after(int step) {
-    if (step == release || step <= 1) return 0;
-    return step > 64 ? 63 : static_cast<size_t>(step - 1);
+    if (step == release) return 0;
+    return static_cast<size_t>(test_support::capped_threads(step) - 1);
 }
 
 struct Sequence {
@@ -149,18 +150,21 @@ TEST(ThreadLifecycle, DevicesEndTheirOwnThreadsOnly) {
         of_a = set(&a.device, 3);
         of_b = set(&b.device, 5);
         of_c = set(&c.device, 2);
-        EXPECT_EQ(of_a.size(), 2u);
-        EXPECT_EQ(of_b.size(), 4u);
-        EXPECT_EQ(of_c.size(), 1u);
+        const size_t workers_a = test_support::capped_threads(3) - 1,
+                     workers_b = test_support::capped_threads(5) - 1,
+                     workers_c = test_support::capped_threads(2) - 1;
+        EXPECT_EQ(of_a.size(), workers_a);
+        EXPECT_EQ(of_b.size(), workers_b);
+        EXPECT_EQ(of_c.size(), workers_c);
         device_release(&b.device);
         EXPECT_EQ(still_running(of_b), 0u);
-        EXPECT_EQ(running(of_a) + running(of_c), 3u) << "others ended with b's";
+        EXPECT_EQ(running(of_a) + running(of_c), workers_a + workers_c) << "others ended with b's";
         device_clear(&a.device, 1);
         device_clear(&c.device, 1);
         device_set_threads(&a.device, 1);
         EXPECT_EQ(still_running(of_a), 0u);
-        EXPECT_EQ(running(of_c), 1u) << "c's worker ended with a's";
-        EXPECT_EQ(device_thread_count(&c.device), 2);
+        EXPECT_EQ(running(of_c), workers_c) << "c's worker ended with a's";
+        EXPECT_EQ(device_thread_count(&c.device), 1 + static_cast<int>(workers_c));
     } // the frames release a and c, and b a second time
     EXPECT_EQ(still_running(of_c), 0u);
 }

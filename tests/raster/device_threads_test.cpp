@@ -1,14 +1,15 @@
 // The drawing threads' fork and join (raster/device_threads.h): a job runs on the caller's thread
 // and on at most the named workers, each once and on a thread of its own; every worker named
 // comes in while the caller is still at work; the job's writes are seen by the caller when run
-// returns; jobs that follow one another closely lose no piece of work and do none twice; and how
-// many threads a piece of work is worth.
+// returns; jobs that follow one another closely lose no piece of work and do none twice; how
+// many threads a piece of work is worth, and how many it is shared among.
 
 #include "raster/device_threads.h"
 
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <chrono>
 #include <set>
 #include <string>
 #include <thread>
@@ -92,12 +93,14 @@ TEST(DeviceThreadsRun, AtMostTheNamedThreadsEachOnce) {
 }
 
 // The caller's call waits for the others, so the job ends only once every named worker has come
-// in: a worker that is never woken, or is shut out while the caller still works, hangs it.
+// in: a worker that is never woken, or is shut out while the caller still works, hangs it. Jobs
+// come at once, while the workers spin, and after a pause of a few milliseconds, when they sleep.
 TEST(DeviceThreadsRun, EveryNamedWorkerComesInWhileTheCallerWorks) {
     for (int count : {2, 3, 8, 37}) {
         DeviceThreads *pool = device_threads_start(count);
         ASSERT_NE(pool, nullptr);
-        for (int threads : {2, count}) {
+        for (int threads : {2, count, 2, count, count - 1}) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(threads == 2 ? 0 : 3));
             PieceJob job;
             job.pieces = 100;
             job.wait_for = threads;
@@ -153,6 +156,42 @@ TEST(DeviceThreadsParts, TheSplitThresholdsBoundTheThreads) {
             << c.rows << " rows, " << c.pixels << " pixels";
     }
     EXPECT_EQ(device_threads_parts(nullptr, 1000, 1 << 20), 1);
+    device_threads_stop(pool);
+}
+
+// After a pause, when the workers sleep, work worth 3 of 8 threads goes to the caller alone,
+// unless it follows another split call closely (a burst, which the sleepers are woken for), and
+// large work wakes them all. (That a call goes to every worker that is awake is a matter of speed
+// alone, shown by the benchmarks.) The workers fall asleep in their own time, so each case is
+// tried again until they have, for a few seconds at most.
+TEST(DeviceThreadsShare, WakesSleepersOnlyWhereThatPays) {
+    DeviceThreads *pool = device_threads_start(8);
+    ASSERT_NE(pool, nullptr);
+    const DeviceSplit split = *device_threads_split(pool);
+    const int rows = 1000;
+    const int64_t small = 3 * int64_t{split.min_pixels}, large = 16 * 8 * int64_t{split.min_pixels};
+    EXPECT_EQ(device_threads_share(pool, rows, split.min_pixels - 1), 1) << "not worth a split";
+    EXPECT_EQ(device_threads_share(pool, split.min_rows - 1, large), 1) << "not worth a split";
+
+    // Each try comes after a pause of 2 ms, which the workers sleep through, and is no burst.
+    auto holds_soon = [](auto attempt) {
+        for (int i = 0; i < 1000; i++) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(2));
+            if (attempt()) return true;
+        }
+        return false;
+    };
+    // For small work after the pause none is woken; the call right after it is a burst, and
+    // wakes the two it is worth.
+    EXPECT_TRUE(holds_soon([&] {
+        const int after_pause = device_threads_share(pool, rows, small);
+        return after_pause == 1 && device_threads_share(pool, rows, small) == 3;
+    })) << "sleepers woken for small work after a pause, or not in a burst";
+    EXPECT_TRUE(holds_soon([&] { return device_threads_share(pool, rows, large) == 8; }))
+        << "sleepers not woken for large work";
+    // With the thresholds at 0 (the tests' split_everything) every worker is woken for anything.
+    *device_threads_split(pool) = {0, 0, 0};
+    EXPECT_TRUE(holds_soon([&] { return device_threads_share(pool, 1, 1) == 8; }));
     device_threads_stop(pool);
 }
 

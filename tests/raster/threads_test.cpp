@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "math/mat4.h"
+#include "raster/processors.h"
 #include "raster/fill.h"
 #include "raster/triangle.h"
 #include "scene/scene.h"
@@ -35,16 +36,21 @@ using test_support::GuardedFrame;
 
 // --- How many threads ---
 
-TEST(DeviceThreadCount, IsWhatWasAskedForFromOneToSixtyFour) {
+// What was asked for, from 1 to 64, and no more than the processors this process may run on
+// (tests/hardening/thread_fallback_test.cpp restricts them).
+TEST(DeviceThreadCount, IsWhatWasAskedForUpToTheProcessors) {
+    const int processors = orrelin::processors_available();
+    ASSERT_GE(processors, 1);
     const struct {
         int asked, drawing;
     } cases[] = {{-7, 1}, {0, 1}, {1, 1}, {2, 2}, {3, 3}, {37, 37}, {64, 64}, {65, 64}, {1000, 64}};
     for (const auto &c : cases) {
+        const int drawing = c.drawing < processors ? c.drawing : processors;
         GuardedFrame f(4, 4);
         EXPECT_EQ(device_thread_count(&f.device), 1) << "a new device";
         device_set_threads(&f.device, c.asked);
-        EXPECT_EQ(device_thread_count(&f.device), c.drawing) << "asked for " << c.asked;
-        EXPECT_EQ(f.device.threads == nullptr, c.drawing == 1) << "asked for " << c.asked;
+        EXPECT_EQ(device_thread_count(&f.device), drawing) << "asked for " << c.asked;
+        EXPECT_EQ(f.device.threads == nullptr, drawing == 1) << "asked for " << c.asked;
     }
 }
 
@@ -52,7 +58,7 @@ TEST(DeviceThreadCount, EachCallReplacesTheLast) {
     GuardedFrame f(4, 4);
     for (int count : {8, 3, 1, 5, 5, 64, 0, 2}) {
         device_set_threads(&f.device, count);
-        EXPECT_EQ(device_thread_count(&f.device), count < 1 ? 1 : count) << count;
+        EXPECT_EQ(device_thread_count(&f.device), test_support::capped_threads(count)) << count;
     }
     device_release(&f.device); // the frame's own release then frees nothing
     EXPECT_EQ(f.device.threads, nullptr);

@@ -261,6 +261,28 @@ TEST_F(FrameTool, EachFileIsCompleteOrAbsent) {
     EXPECT_EQ(fs::file_size(work / "frame.raw"), 4u * 40 * 30);
 }
 
+// Under a tight limit on address space (a small container, a build machine's ulimit) the tool
+// draws and writes the frame on every thread count, the same file each time: the workers' stacks
+// are small and end before the PNG is encoded.
+TEST_F(FrameTool, DrawsOnEveryThreadCountUnderATightAddressSpace) {
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+    GTEST_SKIP() << "the sanitizers need more address space than the limit leaves";
+#endif
+    std::string first;
+    for (const char *threads : {"1", "15", "64"}) {
+        SCOPED_TRACE(std::string("--threads ") + threads);
+        ToolRun r = run({"--mode", "texture", "--threads", threads, "--out", "OUT"},
+                        "ulimit -v 120000 && exec ");
+        ASSERT_EQ(r.status, 0) << r.err;
+        EXPECT_EQ(r.err, "");
+        const std::string png = read_all(work / "frame.png");
+        if (first.empty())
+            first = png;
+        else
+            EXPECT_TRUE(png == first) << "another PNG than on one thread";
+    }
+}
+
 // A frame that fits the size limit but not the memory at hand gets a message, not an abort.
 TEST_F(FrameTool, ReportsMissingMemory) {
 #if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
