@@ -21,16 +21,20 @@ using Clock = std::chrono::steady_clock;
 // microseconds, so while jobs come in bursts (the split draw calls of a frame, with the lines and
 // small triangles the caller draws alone between them) a worker should spin through the gaps;
 // across a pause (the demo's 1 ms between frames) spinning only burns the processor. So each
-// worker times its waits: after a gap longer than spin_most, a pause, it spins half as long as
-// before (at least spin_least); after a gap it spun through, spin_least longer; after one it
-// slept through but that was no pause, as long as that gap. The spin is plain loads: a pause
-// instruction in a loop makes some hypervisors take the processor away.
-constexpr std::chrono::microseconds spin_most{200}, spin_least{2};
+// worker times its waits: after a gap longer than pause_gap it spins half as long as before, at
+// least spin_least, and after a shorter one spin_step longer, at most spin_most. Where pauses come
+// every few jobs, as in the demo, the spin stays short; where they are rare it soon reaches
+// spin_most. The spin is plain loads: a pause instruction in a loop makes some hypervisors take
+// the processor away.
+constexpr std::chrono::microseconds spin_most{200}, spin_least{2}, spin_step{2}, pause_gap{800};
 
-// A sleeping worker is woken for a split call that comes within spin_most of the end of the last
-// (a burst, whose next calls will find it awake), or for work that brings every thread
-// sleeper_factor times what a split needs. Otherwise the call is shared among the workers already
-// awake: a sleeper would come too late for it, and its caches are cold.
+// Which workers a split call goes to (device_threads_share). A split call within pause_gap of the
+// end of the last continues a burst. In a burst of long_burst calls or more, to all of them: a
+// sleeper is woken once, and the next calls find it awake, as they do every other worker. In a
+// shorter burst, to the threads the work is worth, or more where more are awake. After a pause, to
+// the workers still awake, and to sleepers only for work that brings every thread sleeper_factor
+// times what a split needs: otherwise a sleeper would come too late for the call, its caches cold.
+constexpr int long_burst = 64;
 constexpr int sleeper_factor = 16;
 
 // The job word: the job's number above 8 bits of its thread count (stop_threads ends every
@@ -66,6 +70,7 @@ struct DeviceThreads {
     } sleep[DEVICE_MAX_THREADS];
     DeviceSplit split = {1 << 12, 8, 64};
     Clock::time_point last_split{}; // when the caller's last split call began or ended
+    int burst = 0;                  // the split calls since the last pause
     int count = 1;                  // the caller and the workers that started
     struct Worker {
         DeviceThreads *threads;
@@ -112,9 +117,8 @@ template <typename Done> void sleep_until(DeviceThreads *t, int slot, Done done)
 
 // How long to spin for the next job after waiting gap for the last.
 Clock::duration next_spin(Clock::duration spin, Clock::duration gap) {
-    if (gap > spin_most) return spin / 2 > spin_least ? spin / 2 : Clock::duration(spin_least);
-    const Clock::duration longer = gap < spin ? spin + spin_least : gap;
-    return longer < spin_most ? longer : Clock::duration(spin_most);
+    if (gap > pause_gap) return spin / 2 > spin_least ? spin / 2 : Clock::duration(spin_least);
+    return spin + spin_step < spin_most ? spin + spin_step : Clock::duration(spin_most);
 }
 
 // The next job word after seen that names worker slot, or the stop; spin is how long to spin
@@ -248,13 +252,13 @@ int device_threads_share(DeviceThreads *t, int rows, int64_t pixels) {
     if (parts <= 1) return 1;
     const Clock::time_point now = Clock::now(), last = t->last_split;
     t->last_split = now;
-    // Workers 1 .. awake are awake: they come for nothing, so all of them are named.
+    t->burst = now - last < pause_gap ? t->burst + 1 : 0;
+    if (t->burst >= long_burst) return t->count;
+    // Workers 1 .. awake are still awake.
     const int awake = std::countr_zero(t->asleep.load(std::memory_order_relaxed) >> 1 |
                                        uint64_t{1} << (t->count - 1));
-    if (awake + 1 >= parts) return awake + 1;
-    if (now - last < spin_most) return parts;
-    const int worth_waking = device_threads_parts(t, rows, pixels / sleeper_factor);
-    return worth_waking > awake + 1 ? worth_waking : awake + 1;
+    const int wake = t->burst > 0 ? parts : device_threads_parts(t, rows, pixels / sleeper_factor);
+    return wake > awake + 1 ? wake : awake + 1;
 }
 
 } // namespace orrelin

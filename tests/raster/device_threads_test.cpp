@@ -159,11 +159,12 @@ TEST(DeviceThreadsParts, TheSplitThresholdsBoundTheThreads) {
     device_threads_stop(pool);
 }
 
-// After a pause, when the workers sleep, work worth 3 of 8 threads goes to the caller alone,
-// unless it follows another split call closely (a burst, which the sleepers are woken for), and
-// large work wakes them all. (That a call goes to every worker that is awake is a matter of speed
-// alone, shown by the benchmarks.) The workers fall asleep in their own time, so each case is
-// tried again until they have, for a few seconds at most.
+// After a pause, when the workers sleep, work worth 3 of 8 threads goes to the caller alone;
+// in a burst of split calls to the 3 it is worth, and once the burst has gone on, to all 8, as
+// the workers then spin for the next call; large work wakes them all even after a pause. (That a
+// call goes to every worker still awake is a matter of speed alone, shown by the benchmarks.)
+// The workers fall asleep in their own time, so each case is tried again until they have, for a
+// few seconds at most.
 TEST(DeviceThreadsShare, WakesSleepersOnlyWhereThatPays) {
     DeviceThreads *pool = device_threads_start(8);
     ASSERT_NE(pool, nullptr);
@@ -181,12 +182,16 @@ TEST(DeviceThreadsShare, WakesSleepersOnlyWhereThatPays) {
         }
         return false;
     };
-    // For small work after the pause none is woken; the call right after it is a burst, and
-    // wakes the two it is worth.
+    // For small work after the pause none is woken; the call right after it begins a burst.
     EXPECT_TRUE(holds_soon([&] {
         const int after_pause = device_threads_share(pool, rows, small);
         return after_pause == 1 && device_threads_share(pool, rows, small) == 3;
     })) << "sleepers woken for small work after a pause, or not in a burst";
+    EXPECT_TRUE(holds_soon([&] {
+        int last = 0;
+        for (int call = 0; call < 100; call++) last = device_threads_share(pool, rows, small);
+        return last == 8;
+    })) << "a long burst left workers out";
     EXPECT_TRUE(holds_soon([&] { return device_threads_share(pool, rows, large) == 8; }))
         << "sleepers not woken for large work";
     // With the thresholds at 0 (the tests' split_everything) every worker is woken for anything.
