@@ -1,7 +1,7 @@
 #include "raster/trapezoid_fill.h"
 
-#include <bit>
 #include <cstdint>
+#include <cstring>
 
 #include "math/convert.h"
 #include "raster/pixel.h"
@@ -77,12 +77,17 @@ template <int N> void values_add(Values<N> *v, const Values<N> *step) {
     for (int k = 0; k < N; k++) v->attr[k] += step->attr[k];
 }
 
+uint32_t float_bits(float f) {
+    uint32_t bits;
+    std::memcpy(&bits, &f, sizeof bits);
+    return bits;
+}
+
 // Whether a and b hold the same bits, field by field: compared in registers, where a byte compare
 // of the records would store them first and read them back in wider words, which stalls.
 template <int N> bool values_same(const Values<N> &a, const Values<N> &b) {
-    bool same = std::bit_cast<uint32_t>(a.rhw) == std::bit_cast<uint32_t>(b.rhw);
-    for (int k = 0; k < N; k++)
-        same = same && std::bit_cast<uint32_t>(a.attr[k]) == std::bit_cast<uint32_t>(b.attr[k]);
+    bool same = float_bits(a.rhw) == float_bits(b.rhw);
+    for (int k = 0; k < N; k++) same = same && float_bits(a.attr[k]) == float_bits(b.attr[k]);
     return same;
 }
 
