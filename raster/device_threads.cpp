@@ -222,16 +222,17 @@ void device_threads_run(DeviceThreads *t, int threads, ThreadJob run, void *cont
     publish(t, static_cast<uint64_t>(threads));
     run(context);
     // Every piece of the work is taken; close the door and wait for the workers inside.
-    if (t->door.fetch_or(door_closed) & door_inside) {
-        const Clock::time_point until = Clock::now() + spin_most;
-        for (int i = 1; t->door.load(std::memory_order_acquire) & door_inside; i++)
-            if (i % 64 == 0 && Clock::now() > until) {
-                sleep_until(t, 0, [t] { return (t->door.load() & door_inside) == 0; });
-                break;
-            }
-    }
-    // A burst is measured from here: a job may well last longer than a worker spins.
-    t->last_split = Clock::now();
+    if ((t->door.fetch_or(door_closed) & door_inside) == 0) return;
+    Clock::time_point now = Clock::now(); // read every 64 looks
+    const Clock::time_point until = now + spin_most;
+    for (int i = 1; t->door.load(std::memory_order_acquire) & door_inside; i++)
+        if (i % 64 == 0 && (now = Clock::now()) > until) {
+            sleep_until(t, 0, [t] { return (t->door.load() & door_inside) == 0; });
+            now = Clock::now();
+            break;
+        }
+    // A burst is timed from about here, as a long job's workers are still awake after it.
+    t->last_split = now;
 }
 
 DeviceSplit *device_threads_split(DeviceThreads *t) {

@@ -99,8 +99,11 @@ TEST(DeviceThreadsRun, EveryNamedWorkerComesInWhileTheCallerWorks) {
     for (int count : {2, 3, 8, 37}) {
         DeviceThreads *pool = device_threads_start(count);
         ASSERT_NE(pool, nullptr);
-        for (int threads : {2, count, 2, count, count - 1}) {
-            std::this_thread::sleep_for(std::chrono::milliseconds(threads == 2 ? 0 : 3));
+        const struct {
+            int threads, pause_ms;
+        } jobs[] = {{2, 0}, {count, 0}, {2, 3}, {count, 3}, {count - 1, 3}};
+        for (const auto [threads, pause_ms] : jobs) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(pause_ms));
             PieceJob job;
             job.pieces = 100;
             job.wait_for = threads;

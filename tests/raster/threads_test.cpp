@@ -15,8 +15,8 @@
 #include <vector>
 
 #include "math/mat4.h"
-#include "raster/processors.h"
 #include "raster/fill.h"
+#include "raster/processors.h"
 #include "raster/triangle.h"
 #include "scene/scene.h"
 #include "support/seeded_random.h"
