@@ -30,10 +30,10 @@ constexpr std::chrono::microseconds spin_most{200}, spin_least{2}, spin_step{2},
 
 // Which workers a split call goes to (device_threads_share). A split call within pause_gap of the
 // end of the last continues a burst. In a burst of long_burst calls or more, to all of them: a
-// sleeper is woken once, and the next calls find it awake, as they do every other worker. In a
-// shorter burst, to the threads the work is worth, or more where more are awake. After a pause, to
+// sleeper is woken once, and the next calls find it awake, as they do every other worker. Else to
 // the workers still awake, and to sleepers only for work that brings every thread sleeper_factor
-// times what a split needs: otherwise a sleeper would come too late for the call, its caches cold.
+// times what a split needs: a sleeper woken for less comes too late for the call, its caches cold,
+// and spins for nothing after it (a frame of a few calls between pauses, as the demo's).
 constexpr int long_burst = 64;
 constexpr int sleeper_factor = 16;
 
@@ -258,7 +258,7 @@ int device_threads_share(DeviceThreads *t, int rows, int64_t pixels) {
     // Workers 1 .. awake are still awake.
     const int awake = std::countr_zero(t->asleep.load(std::memory_order_relaxed) >> 1 |
                                        uint64_t{1} << (t->count - 1));
-    const int wake = t->burst > 0 ? parts : device_threads_parts(t, rows, pixels / sleeper_factor);
+    const int wake = device_threads_parts(t, rows, pixels / sleeper_factor);
     return wake > awake + 1 ? wake : awake + 1;
 }
 

@@ -162,9 +162,9 @@ TEST(DeviceThreadsParts, TheSplitThresholdsBoundTheThreads) {
     device_threads_stop(pool);
 }
 
-// After a pause, when the workers sleep, work worth 3 of 8 threads goes to the caller alone;
-// in a burst of split calls to the 3 it is worth, and once the burst has gone on, to all 8, as
-// the workers then spin for the next call; large work wakes them all even after a pause. (That a
+// While the workers sleep, work worth 3 of 8 threads goes to the caller alone, after a pause and
+// in a short burst of split calls; once the burst has gone on, to all 8, as the workers then spin
+// for the next call; large work wakes them all even after a pause. (That a
 // call goes to every worker still awake is a matter of speed alone, shown by the benchmarks.)
 // The workers fall asleep in their own time, so each case is tried again until they have, for a
 // few seconds at most.
@@ -185,11 +185,15 @@ TEST(DeviceThreadsShare, WakesSleepersOnlyWhereThatPays) {
         }
         return false;
     };
-    // For small work after the pause none is woken; the call right after it begins a burst.
+    // For small work none is woken, after the pause or in the few calls that follow it.
     EXPECT_TRUE(holds_soon([&] {
-        const int after_pause = device_threads_share(pool, rows, small);
-        return after_pause == 1 && device_threads_share(pool, rows, small) == 3;
-    })) << "sleepers woken for small work after a pause, or not in a burst";
+        int most = 0;
+        for (int call = 0; call < 10; call++) {
+            const int threads = device_threads_share(pool, rows, small);
+            most = threads > most ? threads : most;
+        }
+        return most == 1;
+    })) << "sleepers woken for small work";
     EXPECT_TRUE(holds_soon([&] {
         int last = 0;
         for (int call = 0; call < 100; call++) last = device_threads_share(pool, rows, small);
