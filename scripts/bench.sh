@@ -1,10 +1,10 @@
 #!/usr/bin/env bash
 # Measures Orrelin beside Mesa's llvmpipe in one run and prints one table: ms per frame (median of
 # the repetitions) in each mode for Orrelin, llvmpipe on one thread and on all threads, the memset
-# floor and the ratios, the size series, the mesh frames, and the demo's own pace. Writes the raw
-# JSON, table.md, the size chart size.png, the mesh chart mesh.png and each mode's llvmpipe frame
-# as PNG into the build folder's bench-results/, or into docs/bench/ when asked to update the
-# checked-in figures.
+# floor and the ratios, the size series, the mesh frames, and the demo's own pace and processor
+# time on one thread and on all. Writes the raw JSON, table.md, the size chart size.png, the mesh
+# chart mesh.png and each mode's llvmpipe frame as PNG into the build folder's bench-results/, or
+# into docs/bench/ when asked to update the checked-in figures.
 #
 #   scripts/bench.sh                        # build/release via the release preset
 #   scripts/bench.sh --update-docs          # write docs/bench/ instead (needs the llvmpipe peer)
@@ -97,8 +97,9 @@ else
   # run's.
   for file in "${peer_files[@]}"; do rm -f "$out/$file"; done
 fi
-echo "== the demo's pace, $pace_frames frames per mode"
-"$build/bench/orrelin-pace" "$pace_frames" > "$out/pace.json"
+echo "== the demo's pace, $pace_frames frames per mode, on one thread and on all"
+ORRELIN_THREADS=1 "$build/bench/orrelin-pace" "$pace_frames" > "$out/pace.json"
+ORRELIN_THREADS=$(nproc) "$build/bench/orrelin-pace" "$pace_frames" > "$out/pace-all.json"
 
 python3 scripts/bench_report.py "$out"
 echo "results: $out"

@@ -1,7 +1,7 @@
 #!/usr/bin/env python3
 """Reads one run of scripts/bench.sh from OUT (orrelin.json, llvmpipe-1.json, llvmpipe-all.json,
-pace.json) and prints the table, writes OUT/table.md and draws OUT/size.png and OUT/mesh.png with
-gnuplot.
+pace.json, pace-all.json) and prints the table, writes OUT/table.md and draws OUT/size.png and
+OUT/mesh.png with gnuplot.
 
     python3 scripts/bench_report.py OUT
 """
@@ -199,6 +199,29 @@ lines.append(f"| mesh frame | Orrelin 1 thread | Orrelin {all_n} threads | llvmp
 lines.append("|---|---:|---:|---:|---:|---:|---:|")
 for label, t, kind, one, many, a, b in mesh_rows:
     lines.append(f"| {label} | {ms(one)} | {ms(many)} | {ms(a)} | {ms(b)} | {ratio(one, a)} | {ratio(many, b)} |")
+# The demo's loop on one thread and on all: processor time per second of the loop, all threads
+# together, so the two runs compare over the same time however many frames each drew.
+pace_all_path = os.path.join(out, "pace-all.json")
+pace_all = json.load(open(pace_all_path)) if os.path.exists(pace_all_path) else {}
+def busy(run):
+    return run["processor_seconds"] / run["seconds"] if "processor_seconds" in run else None
+pace_rows = [(name, pace.get(name, {}), pace_all.get(name, {})) for name, _ in modes]
+pace_rows = [(name, one, many) for name, one, many in pace_rows if busy(one) and busy(many)]
+if pace_rows:
+    lines.append("")
+    lines.append(f"The demo's loop on the headless screen, 1 ms pause a frame, on one thread and on {all_n}: "
+                 "frames per second and processor seconds per second, all threads together.")
+    lines.append("")
+    lines.append(f"| demo loop | fps, 1 thread | fps, {all_n} threads | processor, 1 thread | "
+                 f"processor, {all_n} threads | {all_n} / 1 |")
+    lines.append("|---|---:|---:|---:|---:|---:|")
+    for name, one, many in pace_rows:
+        lines.append(f"| {name} | {one['fps']:.0f} | {many['fps']:.0f} | {busy(one):.3f} | {busy(many):.3f} | "
+                     f"{busy(many) / busy(one):.2f} |")
+    worst = max(busy(many) / busy(one) for _, one, many in pace_rows)
+    checks.append(f"demo loop on {all_n} threads against one, processor time over the same time: " +
+                  ", ".join(f"{name} {busy(many) / busy(one):.2f}" for name, one, many in pace_rows) +
+                  f" ({verdict(worst <= 3)} for at most 3)")
 lines.append("")
 lines += [f"- {c}" for c in checks]
 text = "\n".join(lines)

@@ -1,13 +1,14 @@
 #!/usr/bin/env bash
-# The benchmarks still run: every Orrelin benchmark briefly, the demo's pace for a few frames, and
-# the llvmpipe peer (where it was built), whose frames, the cube's and the meshes', must agree with
-# Orrelin's. Timings are not judged here; scripts/bench.sh measures them.
+# The benchmarks still run: every Orrelin benchmark briefly, the demo's pace for a few frames on
+# one thread and on all, and the llvmpipe peer (where it was built), whose frames, the cube's and
+# the meshes', must agree with Orrelin's. Timings are not judged here; scripts/bench.sh measures them.
 set -euo pipefail
 cd "$(dirname "$0")/../.."
 
 build=${ORRELIN_BENCH_BUILD:-build/ci-release}
 "$build/bench/orrelin-bench" --benchmark_min_time=0.001 --benchmark_format=json > /dev/null
 "$build/bench/orrelin-pace" 20
+ORRELIN_THREADS=$(nproc) "$build/bench/orrelin-pace" 20
 if [ -x "$build/bench/peer/orrelin-peer" ]; then
   frames=$(mktemp -d)
   LIBGL_ALWAYS_SOFTWARE=1 GALLIUM_DRIVER=llvmpipe LP_NUM_THREADS=0 \
