@@ -29,12 +29,13 @@ using Clock = std::chrono::steady_clock;
 constexpr std::chrono::microseconds spin_most{200}, spin_least{2}, spin_step{2}, pause_gap{800};
 
 // Which workers a split call goes to (device_threads_share). A split call within pause_gap of the
-// end of the last continues a burst. In a burst of long_burst calls or more, to all of them: a
-// sleeper is woken once, and the next calls find it awake, as they do every other worker. Else to
-// the workers still awake, and to sleepers only for work that brings every thread sleeper_factor
-// times what a split needs: a sleeper woken for less comes too late for the call, its caches cold,
-// and spins for nothing after it (a frame of a few calls between pauses, as the demo's).
-constexpr int long_burst = 64;
+// end of the last continues a burst. In a burst that has gone on for long_burst, to all of them:
+// the calls are likely to go on, so a sleeper is woken once, and the next calls find it awake, as
+// they do every other worker. Else to the workers still awake, and to sleepers only for work that
+// brings every thread sleeper_factor times what a split needs: a sleeper woken for less comes too
+// late for the call, its caches cold, and spins for nothing after it, as in the demo, whose frame
+// of a dozen split calls takes a third of a millisecond between pauses of one.
+constexpr std::chrono::microseconds long_burst{1000};
 constexpr int sleeper_factor = 16;
 
 // The job word: the job's number above 8 bits of its thread count (stop_threads ends every
@@ -69,9 +70,9 @@ struct DeviceThreads {
         std::condition_variable wake;
     } sleep[DEVICE_MAX_THREADS];
     DeviceSplit split = {1 << 12, 8, 64};
-    Clock::time_point last_split{}; // when the caller's last split call began or ended
-    int burst = 0;                  // the split calls since the last pause
-    int count = 1;                  // the caller and the workers that started
+    Clock::time_point last_split{};  // when the caller's last split call began or ended
+    Clock::time_point burst_start{}; // when the first split call since the last pause began
+    int count = 1;                   // the caller and the workers that started
     struct Worker {
         DeviceThreads *threads;
         int index;
@@ -253,8 +254,8 @@ int device_threads_share(DeviceThreads *t, int rows, int64_t pixels) {
     if (parts <= 1) return 1;
     const Clock::time_point now = Clock::now(), last = t->last_split;
     t->last_split = now;
-    t->burst = now - last < pause_gap ? t->burst + 1 : 0;
-    if (t->burst >= long_burst) return t->count;
+    if (now - last >= pause_gap) t->burst_start = now;
+    if (now - t->burst_start >= long_burst) return t->count;
     // Workers 1 .. awake are still awake.
     const int awake = std::countr_zero(t->asleep.load(std::memory_order_relaxed) >> 1 |
                                        uint64_t{1} << (t->count - 1));

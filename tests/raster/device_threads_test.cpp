@@ -196,7 +196,9 @@ TEST(DeviceThreadsShare, WakesSleepersOnlyWhereThatPays) {
     })) << "sleepers woken for small work";
     EXPECT_TRUE(holds_soon([&] {
         int last = 0;
-        for (int call = 0; call < 100; call++) last = device_threads_share(pool, rows, small);
+        const auto start = std::chrono::steady_clock::now();
+        while (std::chrono::steady_clock::now() - start < std::chrono::milliseconds(3))
+            last = device_threads_share(pool, rows, small);
         return last == 8;
     })) << "a long burst left workers out";
     EXPECT_TRUE(holds_soon([&] { return device_threads_share(pool, rows, large) == 8; }))
