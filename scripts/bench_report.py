@@ -199,6 +199,17 @@ lines.append(f"| mesh frame | Orrelin 1 thread | Orrelin {all_n} threads | llvmp
 lines.append("|---|---:|---:|---:|---:|---:|---:|")
 for label, t, kind, one, many, a, b in mesh_rows:
     lines.append(f"| {label} | {ms(one)} | {ms(many)} | {ms(a)} | {ms(b)} | {ratio(one, a)} | {ratio(many, b)} |")
+# The meshes' targets: all threads at most 0.3 of llvmpipe on all (0.5 below 100,000 triangles),
+# one thread at most 0.5 of llvmpipe on one.
+sphere_rows = [r for r in mesh_rows if r[2] != "torus" and None not in r[3:]]
+if sphere_rows:
+    checks.append(f"sphere frames on {all_n} threads against llvmpipe on all threads: " +
+                  ", ".join(f"{t:,} {kind} {many / b:.2f}" for _, t, kind, _, many, _, b in sphere_rows) +
+                  f" ({verdict(all(many / b <= (0.3 if t >= 100000 else 0.5) for _, t, _, _, many, _, b in sphere_rows))}"
+                  " for at most 0.3, 0.5 at 10,000)")
+    checks.append("sphere frames on one thread against llvmpipe on one thread: " +
+                  ", ".join(f"{t:,} {kind} {one / a:.2f}" for _, t, kind, one, _, a, _ in sphere_rows) +
+                  f" ({verdict(all(one / a <= 0.5 for _, _, _, one, _, a, _ in sphere_rows))} for at most 0.5)")
 # The demo's loop on one thread and on all: processor time per second of the loop, all threads
 # together, so the two runs compare over the same time however many frames each drew.
 pace_all_path = os.path.join(out, "pace-all.json")
