@@ -42,7 +42,8 @@ struct Run {
     double processor;
 };
 
-// Seconds and processor seconds for one run of the loop that presses Space `presses` times and then draws `frames`.
+// Seconds and processor seconds for one run of the loop that presses Space `presses` times and
+// then draws `frames`.
 Run run(int presses, int frames) {
     screen_headless_reset();
     // Frame k reads the keys as pump 2k - 1 left them: down on odd frames, up on the next.

@@ -53,9 +53,9 @@ int device_threads_parts(const DeviceThreads *threads, int rows, int64_t pixels)
 
 // How many threads to share work of rows rows and pixels pixels among, for device_threads_run:
 // 1 to draw it alone. Work worth more than one thread (device_threads_parts) goes to every thread
-// while split calls come in bursts, as the workers then spin for their next job and come for
-// nothing; after a pause, when they sleep, only where waking them pays (see device_threads.cpp),
-// as waking one takes tens of microseconds.
+// once split calls have come in a burst for a while, as the workers then spin for their next job
+// and come for nothing; otherwise to the workers still awake, and to sleepers only where waking
+// them pays (see device_threads.cpp), as waking one takes tens of microseconds.
 int device_threads_share(DeviceThreads *threads, int rows, int64_t pixels);
 
 } // namespace orrelin
