@@ -77,8 +77,8 @@ int main(int argc, char **argv) {
         double fps = total / r.seconds;
         std::printf("  \"%s\": {\"frames\": %d, \"seconds\": %.4f, \"fps\": %.1f, \"sleeps\": %d, "
                     "\"processor_seconds\": %.4f}%s\n",
-                    scene_mode_name(scene_modes[m]), total, r.seconds, fps, screen_headless_sleeps(),
-                    r.processor, m + 1 < scene_mode_count ? "," : "");
+                    scene_mode_name(scene_modes[m]), total, r.seconds, fps,
+                    screen_headless_sleeps(), r.processor, m + 1 < scene_mode_count ? "," : "");
     }
     std::printf("}\n");
     return 0;
