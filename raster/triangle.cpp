@@ -30,21 +30,30 @@ bool screen_finite(const Vec4 *p) {
 }
 
 // The triangle's three edges between screen positions p1, p2, p3, end points truncated toward
-// zero without the half-pixel offset of the fill, on the rows among rows[0] .. rows[1] - 1.
-void draw_lines(Device *device, const Vec4 *p1, const Vec4 *p2, const Vec4 *p3, const int rows[2]) {
+// zero without the half-pixel offset of the fill, on the whole device.
+inline void draw_lines_whole(Device *device, const Vec4 *p1, const Vec4 *p2, const Vec4 *p3) {
     const int x1 = trunc_to_int(p1->x), y1 = trunc_to_int(p1->y);
     const int x2 = trunc_to_int(p2->x), y2 = trunc_to_int(p2->y);
     const int x3 = trunc_to_int(p3->x), y3 = trunc_to_int(p3->y);
     const uint32_t color = device->foreground;
+    device_line(device, x1, y1, x2, y2, color);
+    device_line(device, x1, y1, x3, y3, color);
+    device_line(device, x3, y3, x2, y2, color);
+}
+
+// The same edges on the rows among rows[0] .. rows[1] - 1.
+void draw_lines(Device *device, const Vec4 *p1, const Vec4 *p2, const Vec4 *p3, const int rows[2]) {
     if (rows[0] <= 0 && rows[1] >= device->height) {
-        device_line(device, x1, y1, x2, y2, color);
-        device_line(device, x1, y1, x3, y3, color);
-        device_line(device, x3, y3, x2, y2, color);
-    } else {
-        line_draw_rows(device, x1, y1, x2, y2, color, rows);
-        line_draw_rows(device, x1, y1, x3, y3, color, rows);
-        line_draw_rows(device, x3, y3, x2, y2, color, rows);
+        draw_lines_whole(device, p1, p2, p3);
+        return;
     }
+    const int x1 = trunc_to_int(p1->x), y1 = trunc_to_int(p1->y);
+    const int x2 = trunc_to_int(p2->x), y2 = trunc_to_int(p2->y);
+    const int x3 = trunc_to_int(p3->x), y3 = trunc_to_int(p3->y);
+    const uint32_t color = device->foreground;
+    line_draw_rows(device, x1, y1, x2, y2, color, rows);
+    line_draw_rows(device, x1, y1, x3, y3, color, rows);
+    line_draw_rows(device, x3, y3, x2, y2, color, rows);
 }
 
 // Whether the triangle's fill can reach a row centre among rows: its trapezoids' rows all lie
@@ -119,8 +128,7 @@ void triangle_draw_clipped(Device *device, const Vertex *v1, const Vertex *v2, c
 
     if (!(device->mode & (MODE_TEXTURE | MODE_COLOR))) {
         // Lines alone read nothing of the vertices but the screen positions.
-        const int rows[2] = {0, device->height};
-        if (device->mode & MODE_WIREFRAME) draw_lines(device, &p1, &p2, &p3, rows);
+        if (device->mode & MODE_WIREFRAME) draw_lines_whole(device, &p1, &p2, &p3);
         return;
     }
     Vertex t1, t2, t3;
