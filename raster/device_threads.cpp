@@ -36,7 +36,6 @@ constexpr std::chrono::microseconds spin_most{200}, spin_least{2}, spin_step{2},
 // late for the call, its caches cold, and spins for nothing after it, as in the demo, whose frame
 // of a dozen split calls takes a third of a millisecond between pauses of one.
 constexpr std::chrono::microseconds long_burst{1000};
-constexpr int sleeper_factor = 16;
 
 // The job word: the job's number above 8 bits of its thread count (stop_threads ends every
 // worker). The door word: the low 32 bits of the number of the job it admits to, a closed bit,
@@ -250,8 +249,12 @@ int device_threads_parts(const DeviceThreads *t, int rows, int64_t pixels) {
 }
 
 int device_threads_share(DeviceThreads *t, int rows, int64_t pixels) {
-    const int parts = device_threads_parts(t, rows, pixels);
-    if (parts <= 1) return 1;
+    return device_threads_share_parts(t, device_threads_parts(t, rows, pixels),
+                                      device_threads_parts(t, rows, pixels / sleeper_factor));
+}
+
+int device_threads_share_parts(DeviceThreads *t, int parts, int wake_parts) {
+    if (!t || parts <= 1) return 1;
     const Clock::time_point now = Clock::now(), last = t->last_split;
     t->last_split = now;
     if (now - last >= pause_gap) t->burst_start = now;
@@ -259,8 +262,7 @@ int device_threads_share(DeviceThreads *t, int rows, int64_t pixels) {
     // Workers 1 .. awake are still awake.
     const int awake = std::countr_zero(t->asleep.load(std::memory_order_relaxed) >> 1 |
                                        uint64_t{1} << (t->count - 1));
-    const int wake = device_threads_parts(t, rows, pixels / sleeper_factor);
-    return wake > awake + 1 ? wake : awake + 1;
+    return wake_parts > awake + 1 ? wake_parts : awake + 1;
 }
 
 } // namespace orrelin

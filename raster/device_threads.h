@@ -48,6 +48,10 @@ struct DeviceSplit {
 constexpr int clear_factor = 16;
 DeviceSplit *device_threads_split(DeviceThreads *threads);
 
+// A sleeping worker is woken only for work that brings every thread sleeper_factor times the
+// least work of a split (see device_threads.cpp).
+constexpr int sleeper_factor = 16;
+
 // How many threads work of rows rows and pixels pixels is worth: 1 without workers.
 int device_threads_parts(const DeviceThreads *threads, int rows, int64_t pixels);
 
@@ -57,5 +61,9 @@ int device_threads_parts(const DeviceThreads *threads, int rows, int64_t pixels)
 // and come for nothing; otherwise to the workers still awake, and to sleepers only where waking
 // them pays (see device_threads.cpp), as waking one takes tens of microseconds.
 int device_threads_share(DeviceThreads *threads, int rows, int64_t pixels);
+
+// The same for work worth parts threads, and wake_parts where each thread must get
+// sleeper_factor times the least work of a split: for work measured otherwise, as a mesh's.
+int device_threads_share_parts(DeviceThreads *threads, int parts, int wake_parts);
 
 } // namespace orrelin

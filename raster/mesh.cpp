@@ -51,15 +51,6 @@ bool reserve_bins(Device *device, int count) {
     return true;
 }
 
-// How many threads a mesh of triangle_count triangles is worth: each must get min_triangles.
-int mesh_threads(const Device *device, int triangle_count) {
-    if (device->threads == nullptr) return 1;
-    const int threads = device_threads_count(device->threads);
-    const int least = device_threads_split(device->threads)->min_triangles;
-    if (least > 0 && triangle_count / least < 2) return 1;
-    return threads;
-}
-
 } // namespace
 
 int device_draw_mesh(Device *device, const Vertex *vertices, int vertex_count, const int *indices,
@@ -69,18 +60,22 @@ int device_draw_mesh(Device *device, const Vertex *vertices, int vertex_count, c
     if (triangle_count == 0) return MESH_OK;
     if (!reserve_corners(device, vertex_count)) return MESH_NO_MEMORY;
 
-    // With bins to be had, the rows are shared among the threads; without, the triangles are
-    // drawn one by one, only large fills shared.
-    int threads = mesh_threads(device, triangle_count);
-    if (threads > 1 && !reserve_bins(device, triangle_count)) threads = 1;
+    // A mesh worth several threads is binned and its rows shared among the threads, as many as
+    // its triangles pay for (more once its pixels are known); without bins to be had, or where the
+    // threads are not worth waking, the triangles are drawn one by one, only large fills shared.
+    const bool bands = mesh_threads_worth(device, triangle_count, 0, 1) > 1 &&
+                       reserve_bins(device, triangle_count);
+    const int threads = bands
+                            ? device_threads_share_parts(
+                                  device->threads, mesh_threads_worth(device, triangle_count, 0, 1),
+                                  mesh_threads_worth(device, triangle_count, 0, sleeper_factor))
+                            : 1;
     const bool prepare = (device->mode & (MODE_TEXTURE | MODE_COLOR)) != 0;
     MeshCorner *corners = device->mesh_corners;
     mesh_corners_make(device, vertices, vertex_count, corners, prepare, threads);
 
-    if (threads > 1) {
-        mesh_bands_draw(device, vertices, corners, indices, triangle_count);
+    if (bands && mesh_bands_draw(device, vertices, corners, indices, triangle_count, threads))
         return MESH_OK;
-    }
     const DrawScope scope = draw_scope_whole(device);
     for (const int *t = indices, *end = indices + 3 * triangle_count; t != end; t += 3)
         mesh_corners_draw(device, vertices, corners, t, &scope);

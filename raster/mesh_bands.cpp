@@ -22,10 +22,12 @@ constexpr int bands_per_thread = 4;
 // The fewest rows in a band: a band of very few rows would set its triangles up for little.
 constexpr int min_band_rows = 8;
 
-// The bands the bins of one chunk reach, first > last when none.
+// The bands the bins of one chunk reach, first > last when none, and about the pixels its
+// triangles cover.
 struct ChunkSummary {
     int count;
     int first_band, last_band;
+    float pixels;
 };
 
 int chunk_count(int triangle_count) {
@@ -44,6 +46,7 @@ struct BandJob {
     int band_rows;
     int bands;
     FillWay way;
+    bool count_pixels; // whether the summaries add up the pixels their triangles cover
     std::atomic<int> next_chunk;
     std::atomic<int> next_band;
 };
@@ -64,13 +67,31 @@ bool bands_of(const BandJob *job, const MeshCorner *a, const MeshCorner *b, cons
     return true;
 }
 
+// About the pixels a triangle inside the view volume covers, to judge how many threads its mesh
+// is worth: half its bounding box within the device.
+float pixels_of(const Device *device, const MeshCorner *a, const MeshCorner *b,
+                const MeshCorner *c) {
+    const float xa = a->screen.pos.x, xb = b->screen.pos.x, xc = c->screen.pos.x;
+    const float ya = a->screen.pos.y, yb = b->screen.pos.y, yc = c->screen.pos.y;
+    float left = xa < xb ? (xa < xc ? xa : xc) : (xb < xc ? xb : xc);
+    float right = xa > xb ? (xa > xc ? xa : xc) : (xb > xc ? xb : xc);
+    float top = ya < yb ? (ya < yc ? ya : yc) : (yb < yc ? yb : yc);
+    float bottom = ya > yb ? (ya > yc ? ya : yc) : (yb > yc ? yb : yc);
+    left = left > 0.0f ? left : 0.0f;
+    top = top > 0.0f ? top : 0.0f;
+    right = right < static_cast<float>(device->width) ? right : static_cast<float>(device->width);
+    bottom =
+        bottom < static_cast<float>(device->height) ? bottom : static_cast<float>(device->height);
+    return right > left && bottom > top ? 0.5f * (right - left) * (bottom - top) : 0.0f;
+}
+
 void bin_chunk(BandJob *job, int chunk) {
     const Device *device = job->device;
     const int begin = chunk * chunk_triangles;
     const int end = job->triangle_count - begin > chunk_triangles ? begin + chunk_triangles
                                                                   : job->triangle_count;
     MeshBin *out = job->bins + begin;
-    ChunkSummary summary{0, job->bands, -1};
+    ChunkSummary summary{0, job->bands, -1, 0.0f};
     for (int t = begin; t < end; t++) {
         const int *i = job->indices + 3 * t;
         const MeshCorner *a = &job->corners[i[0]], *b = &job->corners[i[1]],
@@ -78,8 +99,10 @@ void bin_chunk(BandJob *job, int chunk) {
         if (!mesh_corners_drawn(device, a, b, c)) continue;
         int first = 0, last = job->bands - 1;
         // A triangle to be cut may reach any row.
-        if ((a->flags | b->flags | c->flags) == 0 && !bands_of(job, a, b, c, &first, &last))
-            continue;
+        if ((a->flags | b->flags | c->flags) == 0) {
+            if (!bands_of(job, a, b, c, &first, &last)) continue;
+            if (job->count_pixels) summary.pixels += pixels_of(device, a, b, c);
+        }
         out[summary.count++] = {t, static_cast<uint16_t>(first), static_cast<uint16_t>(last)};
         summary.first_band = first < summary.first_band ? first : summary.first_band;
         summary.last_band = last > summary.last_band ? last : summary.last_band;
@@ -124,6 +147,19 @@ void draw_bands(void *context) {
 
 } // namespace
 
+int mesh_threads_worth(const Device *device, int64_t triangles, int64_t pixels, int factor) {
+    if (device->threads == nullptr) return 1;
+    const int count = device_threads_count(device->threads);
+    const DeviceSplit *split = device_threads_split(device->threads);
+    if (split->min_triangles <= 0) return count;
+    int64_t parts = triangles / (int64_t{split->min_triangles} * factor);
+    if (split->min_pixels > 0) {
+        const int64_t by_pixels = pixels / (int64_t{split->min_pixels} * factor);
+        parts = by_pixels > parts ? by_pixels : parts;
+    }
+    return parts < 1 ? 1 : (parts > count ? count : static_cast<int>(parts));
+}
+
 size_t mesh_bands_bytes(int triangle_count) {
     if (triangle_count < 0) return 0;
     const size_t chunks = static_cast<size_t>(chunk_count(triangle_count));
@@ -132,16 +168,19 @@ size_t mesh_bands_bytes(int triangle_count) {
     return bins * sizeof(MeshBin) + chunks * sizeof(ChunkSummary);
 }
 
-void mesh_bands_draw(Device *device, const Vertex *vertices, const MeshCorner *corners,
-                     const int *indices, int triangle_count) {
-    const int threads = device_threads_count(device->threads);
+bool mesh_bands_draw(Device *device, const Vertex *vertices, const MeshCorner *corners,
+                     const int *indices, int triangle_count, int threads) {
+    // The bands are cut for all of the device's threads, whichever draw them.
+    const int all = device_threads_count(device->threads);
     const int height = device->height;
-    int band_rows = height / (bands_per_thread * threads);
+    int band_rows = height / (bands_per_thread * all);
     band_rows = band_rows > min_band_rows ? band_rows : min_band_rows;
     // Band numbers are kept in 16 bits.
     if (height / band_rows >= UINT16_MAX) band_rows = height / (UINT16_MAX - 1) + 1;
     const int bands = height / band_rows + (height % band_rows != 0);
     MeshBin *bins = device->mesh_bins;
+    // The pixels can only add threads where the triangles alone do not wake them all.
+    const bool count_pixels = mesh_threads_worth(device, triangle_count, 0, sleeper_factor) < all;
     BandJob job{device,
                 vertices,
                 corners,
@@ -153,10 +192,24 @@ void mesh_bands_draw(Device *device, const Vertex *vertices, const MeshCorner *c
                 band_rows,
                 bands,
                 fill_way(device),
+                count_pixels,
                 {0},
                 {0}};
     device_threads_run(device->threads, threads, bin_chunks, &job);
-    device_threads_run(device->threads, threads, draw_bands, &job);
+
+    int64_t binned = 0;
+    double pixels = 0.0;
+    for (int chunk = 0; chunk < job.chunks; chunk++) {
+        binned += job.summaries[chunk].count;
+        pixels += job.summaries[chunk].pixels;
+    }
+    const int64_t covered = static_cast<int64_t>(pixels);
+    const int drawing =
+        device_threads_share_parts(device->threads, mesh_threads_worth(device, binned, covered, 1),
+                                   mesh_threads_worth(device, binned, covered, sleeper_factor));
+    if (drawing <= 1) return false;
+    device_threads_run(device->threads, drawing, draw_bands, &job);
+    return true;
 }
 
 } // namespace orrelin

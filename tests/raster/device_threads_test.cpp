@@ -203,6 +203,12 @@ TEST(DeviceThreadsShare, WakesSleepersOnlyWhereThatPays) {
     })) << "a long burst left workers out";
     EXPECT_TRUE(holds_soon([&] { return device_threads_share(pool, rows, large) == 8; }))
         << "sleepers not woken for large work";
+    // Work measured otherwise (a mesh's triangles) follows the same rule.
+    EXPECT_TRUE(holds_soon([&] { return device_threads_share_parts(pool, 8, 1) == 1; }))
+        << "sleepers woken for work not worth it";
+    EXPECT_TRUE(holds_soon([&] { return device_threads_share_parts(pool, 8, 5) == 5; }))
+        << "sleepers not woken for the work they are worth";
+    EXPECT_EQ(device_threads_share_parts(nullptr, 8, 8), 1) << "no workers, yet shared";
     // With the thresholds at 0 (the tests' split_everything) every worker is woken for anything.
     *device_threads_split(pool) = {0, 0, 0};
     EXPECT_TRUE(holds_soon([&] { return device_threads_share(pool, 1, 1) == 8; }));
