@@ -63,13 +63,10 @@ int device_draw_mesh(Device *device, const Vertex *vertices, int vertex_count, c
     // A mesh worth several threads is binned and its rows shared among the threads, as many as
     // its triangles pay for (more once its pixels are known); without bins to be had, or where the
     // threads are not worth waking, the triangles are drawn one by one, only large fills shared.
-    const bool bands = mesh_threads_worth(device, triangle_count, 0, 1) > 1 &&
-                       reserve_bins(device, triangle_count);
-    const int threads = bands
-                            ? device_threads_share_parts(
-                                  device->threads, mesh_threads_worth(device, triangle_count, 0, 1),
-                                  mesh_threads_worth(device, triangle_count, 0, sleeper_factor))
-                            : 1;
+    const int worth = mesh_threads_worth(device, triangle_count, 0, 1);
+    const bool bands = worth > 1 && reserve_bins(device, triangle_count);
+    const int wake = mesh_threads_worth(device, triangle_count, 0, sleeper_factor);
+    const int threads = bands ? device_threads_share_parts(device->threads, worth, wake) : 1;
     const bool prepare = (device->mode & (MODE_TEXTURE | MODE_COLOR)) != 0;
     MeshCorner *corners = device->mesh_corners;
     mesh_corners_make(device, vertices, vertex_count, corners, prepare, threads);
