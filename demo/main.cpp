@@ -6,17 +6,18 @@
 
 namespace {
 
-// The model a command line names with --model FILE (or --model=FILE), or null; other arguments
-// are ignored, as they always were. *status gets 2 when --model has no file.
-const char *model_argument(int argc, char **argv, int *status) {
+// The value a command line gives an option as "--name VALUE" or "--name=VALUE", or null; other
+// arguments are ignored. *status gets 2 when the option has no value.
+const char *option_value(int argc, char **argv, const char *name, int *status) {
+    const size_t length = std::strlen(name);
     for (int i = 1; i < argc; i++) {
-        if (std::strcmp(argv[i], "--model") == 0) {
+        if (std::strcmp(argv[i], name) == 0) {
             if (i + 1 < argc && argv[i + 1][0] != '\0') return argv[i + 1];
             *status = 2;
             return nullptr;
         }
-        if (std::strncmp(argv[i], "--model=", 8) == 0) {
-            if (argv[i][8] != '\0') return argv[i] + 8;
+        if (std::strncmp(argv[i], name, length) == 0 && argv[i][length] == '=') {
+            if (argv[i][length + 1] != '\0') return argv[i] + length + 1;
             *status = 2;
             return nullptr;
         }
@@ -27,20 +28,26 @@ const char *model_argument(int argc, char **argv, int *status) {
 } // namespace
 
 // The entry point on every platform. The Windows build is a GUI program with this same main
-// (demo/CMakeLists.txt), so it starts without a console. With --model FILE it shows that model;
-// a file that cannot be loaded is reported by one line on stderr and exit status 2, before any
-// window opens.
+// (demo/CMakeLists.txt), so it starts without a console. With --model FILE it shows that model
+// (with --root DIR, reading nothing outside DIR); a file that cannot be loaded is reported by one
+// line on stderr and exit status 2, before any window opens.
 int main(int argc, char **argv) {
     int status = 0;
-    const char *path = model_argument(argc, argv, &status);
+    const char *path = option_value(argc, argv, "--model", &status);
     if (status != 0) {
         std::fputs("orrelin: --model needs a file name\n", stderr);
         return status;
     }
+    const char *root = option_value(argc, argv, "--root", &status);
+    if (status != 0 || (root && !path)) {
+        std::fputs(root ? "orrelin: --root needs --model\n" : "orrelin: --root needs a folder\n",
+                   stderr);
+        return 2;
+    }
     if (!path) return demo_run();
     orrelin::Model model;
     std::string error;
-    if (!orrelin::model_load(&model, path, &error)) {
+    if (!orrelin::model_load(&model, path, &error, root)) {
         for (char &c : error)
             if (static_cast<unsigned char>(c) < 0x20 || c == 0x7f) c = '?';
         std::fprintf(stderr, "orrelin: %s\n", error.c_str());

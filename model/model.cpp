@@ -20,9 +20,11 @@ bool ends_with_obj(const std::string &path) {
 
 } // namespace
 
-bool model_load(Model *model, const char *path, std::string *error) {
+bool model_load(Model *model, const char *path, std::string *error, const char *root) {
     *model = Model{};
-    const ModelFiles files = model_files_disk();
+    ModelRoot below;
+    if (root && !model_root_open(&below, root, error)) return false;
+    const ModelFiles files = root ? model_files_below(&below) : model_files_disk();
     std::vector<unsigned char> bytes;
     std::string why;
     try {
@@ -41,10 +43,15 @@ bool model_load(Model *model, const char *path, std::string *error) {
                                     bytes[first] == '\r' || bytes[first] == '\n'))
         first++;
     if (first + 3 <= bytes.size() && std::memcmp(&bytes[first], "\xEF\xBB\xBF", 3) == 0) first += 3;
+    // UTF-16 text starts with its byte-order mark: JSON in the wrong encoding, which the glTF
+    // loader names as such.
+    const bool utf16 = bytes.size() >= 2 && ((bytes[0] == 0xFF && bytes[1] == 0xFE) ||
+                                             (bytes[0] == 0xFE && bytes[1] == 0xFF));
     if (first < bytes.size() && bytes[first] == '{')
         return model_load_gltf(model, path, bytes.data(), bytes.size(), &files, error);
     if (ends_with_obj(path))
         return model_load_obj(model, path, bytes.data(), bytes.size(), &files, error);
+    if (utf16) return model_load_gltf(model, path, bytes.data(), bytes.size(), &files, error);
     *error = std::string(path) +
              ": not a model this reads: expected binary glTF, JSON glTF or a name ending in .obj";
     return false;

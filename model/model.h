@@ -10,13 +10,19 @@
 
 namespace orrelin {
 
-// What a model file may hold at most; a file past these is refused before its data is read
-// whole, so that no input exhausts the memory.
+// What a model file may hold at most, and what one load may spend; a file past these is refused
+// (or, for an image, drawn untextured) before the cost is paid, so that no input exhausts the
+// memory or the time.
 constexpr size_t MODEL_MAX_FILE_BYTES = size_t{128}
                                         << 20; // any one file: model, MTL, buffer, image
+// All that one load reads (each file once), decodes (MODEL_TEXEL_BYTES a texel of every image it
+// tries to decode) and walks (every glTF accessor's bytes, for each instance that uses it, as if
+// in the file when it has no data).
+constexpr unsigned long long MODEL_MAX_LOAD_BYTES = 1ull << 30;
+constexpr int MODEL_TEXEL_BYTES = 4;
 constexpr int MODEL_MAX_TRIANGLES = 1 << 20;   // after triangulation and instancing
-constexpr int MODEL_MAX_VERTICES = 3 << 20;    // the drawn vertices, likewise
-constexpr int MODEL_MAX_TEXTURES = 64;
+constexpr int MODEL_MAX_VERTICES = 3 << 20;    // the drawn vertices and those walked, likewise
+constexpr int MODEL_MAX_TEXTURES = 64;         // images a load tries to decode, failed ones too
 constexpr int MODEL_MAX_IMAGE_SIDE = 8192;      // texels of a texture file, on either side
 constexpr int MODEL_MAX_IMAGE_TEXELS = 1 << 24; // and in all
 constexpr int MODEL_MAX_TEXTURE_SIDE = 1024;    // what the device binds; larger is reduced
@@ -63,21 +69,38 @@ struct Model {
 
 // Where a model's other files (MTL, buffers, images) come from: the file system, or memory for
 // tests and fuzzers. read fills *bytes with the whole file at path, refusing more than limit
-// bytes; on failure *error gets the reason without the file's name ("no such file").
+// bytes ("larger than N bytes"); on failure *error gets the reason without the file's name ("no
+// such file").
 struct ModelFiles {
     bool (*read)(void *context, const std::string &path, size_t limit,
                  std::vector<unsigned char> *bytes, std::string *error);
     void *context;
 };
 
-// The file system.
+// The file system: any file the process may read, relative names against the working folder.
 ModelFiles model_files_disk();
+
+// A folder that confines every read of a load, for services that draw files from strangers.
+struct ModelRoot {
+    std::string folder; // absolute, every link followed
+};
+
+// Sets *root to folder; false, with the reason in *error, when folder is not one.
+bool model_root_open(ModelRoot *root, const char *folder, std::string *error);
+
+// The file system below root, which the caller keeps while the reader is used: a path that
+// resolves outside it (through "..", a link or an absolute name), a file that is not a regular
+// one, and a file that is missing or cannot be read are refused alike, with MODEL_ROOT_REFUSED,
+// so that the reason tells nothing of what lies outside.
+ModelFiles model_files_below(const ModelRoot *root);
+inline constexpr const char MODEL_ROOT_REFUSED[] = "not a readable file inside the root folder";
 
 // Loads the model at path: a binary glTF when it starts with "glTF", JSON glTF when it starts
 // with '{' (after blanks), Wavefront OBJ when its name ends in .obj; anything else is refused.
-// Files the model names resolve against its folder. On failure *model is left empty and *error
-// holds one line naming the file and the problem.
-bool model_load(Model *model, const char *path, std::string *error);
+// Files the model names resolve against its folder. With root (a folder; null: none), the model
+// and every file it names are read through model_files_below. On failure *model is left empty
+// and *error holds one line naming the file and the problem.
+bool model_load(Model *model, const char *path, std::string *error, const char *root = nullptr);
 
 // The loaders by format, over a file already read: name is the model's path, used in messages
 // and to find the files it names through files.

@@ -12,8 +12,8 @@
 #include "model/model.h"
 #include "model/model_build.h"
 #include "model/model_paths.h"
+#include "model/model_sources.h"
 #include "model/model_text.h"
-#include "model/model_texture.h"
 
 namespace orrelin {
 
@@ -49,8 +49,8 @@ struct ObjLoader {
     Model *model = nullptr;
     std::string name;   // the OBJ's path, for messages
     std::string folder; // where the names it holds resolve
-    const ModelFiles *files = nullptr;
     std::string *error = nullptr;
+    ModelSources sources;
 
     std::vector<Vec4> positions;
     std::vector<Color> colours; // one per position, white where the file gives none
@@ -58,7 +58,6 @@ struct ObjLoader {
     std::vector<Vec4> normals;
     std::vector<ObjMaterial> materials; // 0: the default, white and untextured
     std::map<std::string, int, std::less<>> material_names;
-    std::map<std::string, int> texture_paths; // resolved path: texture index, or -1 if it failed
     std::vector<std::string> libraries;       // the MTL files read, each once
     int material = 0;
     ModelBuilder builder;
@@ -95,31 +94,23 @@ bool read_floats(const std::vector<std::string_view> &words, size_t first, size_
     return true;
 }
 
+// The texture a map names, read and decoded once however many materials and spellings name it.
 int texture_for(ObjLoader *obj, const std::string &mtl_folder, std::string_view reference) {
     std::string path, why;
     if (!model_resolve(mtl_folder, std::string(reference), false, &path, &why)) {
         obj->model->warnings.push_back("texture " + why + "; drawn untextured");
         return -1;
     }
-    auto found = obj->texture_paths.find(path);
-    if (found != obj->texture_paths.end()) return found->second;
-    int index = -1;
+    int texture = -1;
+    if (model_sources_known_texture(&obj->sources, path, &texture)) return texture;
     std::vector<unsigned char> bytes;
-    if (static_cast<int>(obj->model->textures.size()) >= MODEL_MAX_TEXTURES)
-        obj->model->warnings.push_back(path + ": more than " + std::to_string(MODEL_MAX_TEXTURES) +
-                                       " textures; drawn untextured");
-    else if (!obj->files->read(obj->files->context, path, MODEL_MAX_FILE_BYTES, &bytes, &why))
-        obj->model->warnings.push_back(path + ": " + why + "; drawn untextured");
-    else {
-        ModelTexture texture;
-        if (model_texture_decode(bytes.data(), bytes.size(), &texture, &why)) {
-            index = static_cast<int>(obj->model->textures.size());
-            obj->model->textures.push_back(std::move(texture));
-        } else
-            obj->model->warnings.push_back(path + ": " + why + "; drawn untextured");
+    if (!model_sources_read(&obj->sources, path, &bytes, &why)) {
+        model_sources_texture_failed(&obj->sources, path);
+    } else {
+        texture = model_sources_texture(&obj->sources, path, bytes.data(), bytes.size(), &why);
     }
-    obj->texture_paths[path] = index;
-    return index;
+    if (texture < 0) obj->model->warnings.push_back(path + ": " + why + "; drawn untextured");
+    return texture;
 }
 
 // One MTL file: its materials join the loader's table. A file that cannot be read is a warning.
@@ -138,7 +129,7 @@ bool load_mtl(ObjLoader *obj, std::string_view reference) {
     }
     obj->libraries.push_back(path);
     std::vector<unsigned char> bytes;
-    if (!obj->files->read(obj->files->context, path, MODEL_MAX_FILE_BYTES, &bytes, &why)) {
+    if (!model_sources_read(&obj->sources, path, &bytes, &why)) {
         obj->model->warnings.push_back(path + ": " + why + "; its materials are white");
         return true;
     }
@@ -202,6 +193,13 @@ bool read_corner(ObjLoader *obj, std::string_view word, Corner *c, std::string *
     const size_t counts[3] = {obj->positions.size(), obj->uvs.size(), obj->normals.size()};
     const char *names[3] = {"position", "texture coordinate", "normal"};
     int out[3] = {-1, -1, -1};
+    // The shape first, so that a corner of four fields is named as such, not by an index in it.
+    size_t slashes = 0;
+    for (char ch : word) slashes += ch == '/';
+    if (slashes > 2) {
+        *why = text_quoted(word) + " is not a face corner";
+        return false;
+    }
     size_t start = 0;
     for (int field = 0; field < 3; field++) {
         size_t slash = word.find('/', start);
@@ -225,10 +223,6 @@ bool read_corner(ObjLoader *obj, std::string_view word, Corner *c, std::string *
             out[field] = static_cast<int>(resolved);
         }
         if (slash == std::string_view::npos) break;
-        if (field == 2) {
-            *why = text_quoted(word) + " is not a face corner";
-            return false;
-        }
         start = slash + 1;
     }
     *c = {out[0], out[1], out[2]};
@@ -367,8 +361,12 @@ bool model_load_obj(Model *model, const std::string &name, const unsigned char *
     obj.model = model;
     obj.name = name;
     obj.folder = model_folder_of(name);
-    obj.files = files;
     obj.error = error;
+    std::string why;
+    if (!model_sources_begin(&obj.sources, model, files, size, &why)) {
+        *error = name + ": " + why;
+        return false;
+    }
     bool ok;
     try {
         ok = load(&obj, bytes, size);

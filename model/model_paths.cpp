@@ -6,6 +6,12 @@
 #include <filesystem>
 #include <system_error>
 
+#if !defined(_WIN32)
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+#endif
+
 #include "model/model_text.h"
 
 namespace orrelin {
@@ -63,23 +69,9 @@ int base64_value(char c) {
     return -1;
 }
 
-bool read_disk(void *, const std::string &path, size_t limit, std::vector<unsigned char> *bytes,
-               std::string *error) {
-    std::error_code code;
-    const auto status = std::filesystem::status(path, code);
-    if (code || !std::filesystem::exists(status)) {
-        *error = "no such file";
-        return false;
-    }
-    if (!std::filesystem::is_regular_file(status)) {
-        *error = "not a regular file";
-        return false;
-    }
-    std::FILE *file = std::fopen(path.c_str(), "rb");
-    if (!file) {
-        *error = std::string("cannot be opened (") + std::strerror(errno) + ")";
-        return false;
-    }
+// Reads the open file whole, at most limit bytes; closes it.
+bool read_whole(std::FILE *file, size_t limit, std::vector<unsigned char> *bytes,
+                std::string *error) {
     bytes->clear();
     unsigned char chunk[65536];
     bool ok = true;
@@ -104,10 +96,92 @@ bool read_disk(void *, const std::string &path, size_t limit, std::vector<unsign
     return ok;
 }
 
+bool read_disk(void *, const std::string &path, size_t limit, std::vector<unsigned char> *bytes,
+               std::string *error) {
+    std::error_code code;
+    const auto status = std::filesystem::status(path, code);
+    if (code || !std::filesystem::exists(status)) {
+        *error = "no such file";
+        return false;
+    }
+    if (!std::filesystem::is_regular_file(status)) {
+        *error = "not a regular file";
+        return false;
+    }
+    std::FILE *file = std::fopen(path.c_str(), "rb");
+    if (!file) {
+        *error = std::string("cannot be opened (") + std::strerror(errno) + ")";
+        return false;
+    }
+    return read_whole(file, limit, bytes, error);
+}
+
+// Whether path (absolute, links followed) lies inside folder (likewise).
+bool inside(const std::filesystem::path &path, const std::filesystem::path &folder) {
+    auto p = path.begin();
+    for (auto f = folder.begin(); f != folder.end(); ++f, ++p) {
+        if (f->empty()) continue; // a trailing separator
+        if (p == path.end() || *p != *f) return false;
+    }
+    return p != path.end();
+}
+
+// Opens the regular file at real, refusing anything else without blocking on it (a FIFO put in
+// its place after the check, say) or following a link that appeared there.
+std::FILE *open_regular(const std::filesystem::path &real) {
+#if defined(_WIN32)
+    return _wfopen(real.c_str(), L"rb");
+#else
+    const int fd = ::open(real.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0) return nullptr;
+    struct stat st;
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+        ::close(fd);
+        return nullptr;
+    }
+    std::FILE *file = ::fdopen(fd, "rb");
+    if (!file) ::close(fd);
+    return file;
+#endif
+}
+
+bool read_below(void *context, const std::string &path, size_t limit,
+                std::vector<unsigned char> *bytes, std::string *error) {
+    const ModelRoot *root = static_cast<const ModelRoot *>(context);
+    std::error_code code;
+    const std::filesystem::path real =
+        std::filesystem::canonical(std::filesystem::absolute(path, code), code);
+    std::FILE *file = nullptr;
+    if (!code && inside(real, root->folder) && std::filesystem::is_regular_file(real, code) &&
+        !code)
+        file = open_regular(real);
+    if (!file) {
+        *error = MODEL_ROOT_REFUSED;
+        return false;
+    }
+    return read_whole(file, limit, bytes, error);
+}
+
 } // namespace
 
 ModelFiles model_files_disk() {
     return {read_disk, nullptr};
+}
+
+bool model_root_open(ModelRoot *root, const char *folder, std::string *error) {
+    std::error_code code;
+    const std::filesystem::path real =
+        std::filesystem::canonical(std::filesystem::absolute(folder, code), code);
+    if (code || !std::filesystem::is_directory(real, code) || code) {
+        *error = std::string(folder) + ": not a folder";
+        return false;
+    }
+    root->folder = real.string();
+    return true;
+}
+
+ModelFiles model_files_below(const ModelRoot *root) {
+    return {read_below, const_cast<ModelRoot *>(root)};
 }
 
 std::string model_folder_of(const std::string &path) {
@@ -159,7 +233,9 @@ bool model_resolve(const std::string &folder, const std::string &reference, bool
         *error = text_quoted(reference) + " is refused: an absolute path";
         return false;
     }
-    *path = folder + name;
+    // One spelling for one file ("./t.png", "a/../t.png" and "t.png" alike), so that a file named
+    // many ways is read and decoded once.
+    *path = std::filesystem::path(folder + name).lexically_normal().generic_string();
     return true;
 }
 
@@ -225,22 +301,6 @@ bool model_data_uri_decode(const std::string &uri, size_t limit, std::vector<uns
     }
     if (bytes->size() > limit) {
         *error = "a data: URI of more than " + std::to_string(limit) + " bytes";
-        return false;
-    }
-    return true;
-}
-
-bool model_read_reference(const ModelFiles *files, const std::string &folder,
-                          const std::string &reference, bool uri, std::vector<unsigned char> *bytes,
-                          std::string *error) {
-    if (uri && model_is_data_uri(reference)) {
-        std::string mime;
-        return model_data_uri_decode(reference, MODEL_MAX_FILE_BYTES, bytes, &mime, error);
-    }
-    std::string path, why;
-    if (!model_resolve(folder, reference, uri, &path, error)) return false;
-    if (!files->read(files->context, path, MODEL_MAX_FILE_BYTES, bytes, &why)) {
-        *error = path + ": " + why;
         return false;
     }
     return true;

@@ -11,10 +11,11 @@ namespace orrelin {
 // The folder part of path, with its last '/' (or '\'), or "" for a bare name.
 std::string model_folder_of(const std::string &path);
 
-// The file that a reference inside a model names, resolved against the model's folder. glTF URIs
-// are percent-decoded first (uri set); OBJ and MTL names are taken as written, with '\' read as
-// '/'. Refused, with the reason in *error: a scheme ("https:", "file:"; data: URIs are read by
-// model_read_reference instead), an absolute path, an empty name or a NUL byte.
+// The file that a reference inside a model names, resolved against the model's folder and written
+// in one normal form ("a/./b/../t.png" is "a/t.png"). glTF URIs are percent-decoded first (uri
+// set); OBJ and MTL names are taken as written, with '\' read as '/'. Refused, with the reason in
+// *error: a scheme ("https:", "file:"; data: URIs are decoded by model_data_uri_decode instead),
+// an absolute path, an empty name or a NUL byte.
 bool model_resolve(const std::string &folder, const std::string &reference, bool uri,
                    std::string *path, std::string *error);
 
@@ -25,11 +26,5 @@ bool model_is_data_uri(const std::string &text);
 // type ("image/png"). False with the reason in *error.
 bool model_data_uri_decode(const std::string &uri, size_t limit, std::vector<unsigned char> *bytes,
                            std::string *mime, std::string *error);
-
-// Reads what a reference names: a data: URI (when uri is set) or a file beside the model, at most
-// MODEL_MAX_FILE_BYTES. On failure *error holds the reference and the reason.
-bool model_read_reference(const ModelFiles *files, const std::string &folder,
-                          const std::string &reference, bool uri, std::vector<unsigned char> *bytes,
-                          std::string *error);
 
 } // namespace orrelin

@@ -1,79 +1,40 @@
+// Textures from image files: decoded by the project's one image decoder, then reduced to what the
+// device binds.
 #include "model/model_texture.h"
 
 #include <vector>
 
-// The decoder is a third-party single-header library, our copy with the checks of
-// model/third_party/README.md, compiled only here with its warnings silenced. Only PNG and JPEG,
-// from memory; no SIMD, so the JPEG transform and colour conversion run the same integer code on
-// every processor.
-#if defined(__GNUC__)
-#pragma GCC diagnostic push
-#pragma GCC diagnostic ignored "-Wmissing-field-initializers"
-#pragma GCC diagnostic ignored "-Wunused-function"
-#pragma GCC diagnostic ignored "-Wsign-compare"
-#pragma GCC diagnostic ignored "-Wimplicit-fallthrough"
-#endif
-#define STB_IMAGE_STATIC
-#define STB_IMAGE_IMPLEMENTATION
-#define STBI_ONLY_PNG
-#define STBI_ONLY_JPEG
-#define STBI_NO_STDIO
-#define STBI_NO_SIMD
-#define STBI_NO_LINEAR
-#define STBI_NO_HDR
-#define STBI_NO_FAILURE_STRINGS
-#define STBI_MAX_DIMENSIONS 8192
-#include "model/third_party/stb_image.h"
-#if defined(__GNUC__)
-#pragma GCC diagnostic pop
-#endif
+#include "model/model_image.h"
 
 namespace orrelin {
 
-static_assert(STBI_MAX_DIMENSIONS == MODEL_MAX_IMAGE_SIDE);
-
+bool model_texture_size(const unsigned char *bytes, size_t size, int *width, int *height,
+                        std::string *error) {
+    if (!model_image_size(bytes, size, width, height, error)) return false;
+    const std::string texels = std::to_string(*width) + "x" + std::to_string(*height) + " texels";
+    if (*width < 1 || *height < 1 || *width > MODEL_MAX_IMAGE_SIDE ||
+        *height > MODEL_MAX_IMAGE_SIDE) {
+        *error = "an image of " + texels + ", more than " + std::to_string(MODEL_MAX_IMAGE_SIDE) +
+                 " on a side";
+        return false;
+    }
+    if (static_cast<long long>(*width) * *height > MODEL_MAX_IMAGE_TEXELS) {
+        *error = "an image of " + texels + ", more than " + std::to_string(MODEL_MAX_IMAGE_TEXELS) +
+                 " in all";
+        return false;
+    }
+    return true;
+}
 
 bool model_texture_decode(const unsigned char *bytes, size_t size, ModelTexture *out,
                           std::string *error) {
-    const bool png =
-        size >= 8 && bytes[0] == 0x89 && bytes[1] == 'P' && bytes[2] == 'N' && bytes[3] == 'G';
-    const bool jpeg = size >= 3 && bytes[0] == 0xFF && bytes[1] == 0xD8 && bytes[2] == 0xFF;
-    if (!png && !jpeg) {
-        *error = "not a PNG or JPEG image";
-        return false;
-    }
-    if (size > static_cast<size_t>(INT32_MAX)) {
-        *error = "too large an image file";
-        return false;
-    }
-    const int length = static_cast<int>(size);
-    int w = 0, h = 0, channels = 0;
-    if (!stbi_info_from_memory(bytes, length, &w, &h, &channels)) {
-        *error = png ? "a damaged PNG image" : "a damaged JPEG image";
-        return false;
-    }
-    if (w < 1 || h < 1 || w > MODEL_MAX_IMAGE_SIDE || h > MODEL_MAX_IMAGE_SIDE ||
-        static_cast<long long>(w) * h > MODEL_MAX_IMAGE_TEXELS) {
-        *error = "an image of " + std::to_string(w) + "x" + std::to_string(h) +
-                 " texels, more than " + std::to_string(MODEL_MAX_IMAGE_SIDE) + " on a side or " +
-                 std::to_string(MODEL_MAX_IMAGE_TEXELS) + " in all";
-        return false;
-    }
-    unsigned char *rgb = stbi_load_from_memory(bytes, length, &w, &h, &channels, 3);
-    if (!rgb) {
-        *error = png ? "a damaged PNG image" : "a damaged JPEG image";
-        return false;
-    }
-    std::vector<uint32_t> texels;
-    try {
-        texels.resize(static_cast<size_t>(w) * static_cast<size_t>(h));
-    } catch (...) {
-        stbi_image_free(rgb);
-        throw;
-    }
+    int w = 0, h = 0;
+    if (!model_texture_size(bytes, size, &w, &h, error)) return false;
+    std::vector<unsigned char> rgb;
+    if (!model_image_decode_rgb(bytes, size, &rgb, &w, &h, error)) return false;
+    std::vector<uint32_t> texels(static_cast<size_t>(w) * static_cast<size_t>(h));
     for (size_t i = 0; i < texels.size(); i++)
         texels[i] = uint32_t{rgb[3 * i]} << 16 | uint32_t{rgb[3 * i + 1]} << 8 | rgb[3 * i + 2];
-    stbi_image_free(rgb);
     model_texture_reduce(texels.data(), w, h, out);
     return true;
 }

@@ -8,10 +8,15 @@
 
 namespace orrelin {
 
+// The size of the PNG or JPEG file image a texture would come from, read from its header: false,
+// with the reason in *error, for another format, a damaged header, or a size past
+// MODEL_MAX_IMAGE_SIDE on a side or MODEL_MAX_IMAGE_TEXELS in all. Nothing is decoded.
+bool model_texture_size(const unsigned char *bytes, size_t size, int *width, int *height,
+                        std::string *error);
+
 // Decodes a PNG or JPEG file image into *out, reduced to at most MODEL_MAX_TEXTURE_SIDE texels on
-// a side by model_texture_reduce. The decoders are integer code throughout (no SIMD paths, signed
-// overflow wrapping), so a file gives the same texels on every build. False, with the reason in *error, for another format,
-// a damaged file or one past MODEL_MAX_IMAGE_SIDE or MODEL_MAX_IMAGE_TEXELS.
+// a side by model_texture_reduce, after the checks of model_texture_size. False, with the reason
+// in *error, where those fail or the image is damaged.
 bool model_texture_decode(const unsigned char *bytes, size_t size, ModelTexture *out,
                           std::string *error);
 

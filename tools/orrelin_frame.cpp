@@ -39,9 +39,9 @@ const char usage[] =
     "                     [--size WxH] [--fill reference|portable|avx2] [--threads N]\n"
     "                     [--clip reject|cut] [--out FILE.png|-] [--raw FILE]\n"
     "                     [--compare REF.png [--diff DIFF.png]]\n"
-    "       orrelin-frame --model FILE [--yaw Y] [--pitch P] [--zoom Z] [--mode M] [--size WxH]\n"
-    "                     [--fill F] [--threads N] [--clip reject|cut] [--out FILE.png|-]\n"
-    "                     [--raw FILE] [--compare REF.png [--diff DIFF.png]]\n"
+    "       orrelin-frame --model FILE [--root DIR] [--yaw Y] [--pitch P] [--zoom Z] [--mode M]\n"
+    "                     [--size WxH] [--fill F] [--threads N] [--clip reject|cut]\n"
+    "                     [--out FILE.png|-] [--raw FILE] [--compare REF.png [--diff DIFF.png]]\n"
     "\n"
     "Renders one frame of the demo's cube, or of a model file (Wavefront OBJ with its MTL, glTF\n"
     "or binary glTF), without a window and writes it as an 8-bit RGB PNG.\n"
@@ -56,6 +56,9 @@ const char usage[] =
     "  --distance D  the camera's position on the x axis (default 3.5)\n"
     "  --model FILE  draw this model instead of the cube, framed so that its bounding sphere\n"
     "                fills the view, seen from the front (the file's +z side, +y up)\n"
+    "  --root DIR    read the model and every file it names only from inside DIR, links\n"
+    "                followed; any other file is refused with one message, whether or not it\n"
+    "                exists (for services that draw files from strangers)\n"
     "  --yaw Y       turn the model about its vertical axis by Y radians (default 0)\n"
     "  --pitch P     then about the horizontal axis by P radians (default 0)\n"
     "  --zoom Z      bring the camera Z times nearer, a positive number (default 1)\n"
@@ -91,6 +94,7 @@ struct Options {
     bool mode_given = false;
     bool clip_given = false;
     const char *model = nullptr;
+    const char *root = nullptr;
     const char *out = nullptr;
     const char *raw = nullptr;
     const char *compare = nullptr;
@@ -277,7 +281,7 @@ int check_options(Options *options, const std::vector<std::string> &given) {
                                             "and --zoom");
         if (!options->clip_given) options->frame.clipping = CLIP_CUT;
     } else {
-        for (const char *model_only : {"--yaw", "--pitch", "--zoom"})
+        for (const char *model_only : {"--yaw", "--pitch", "--zoom", "--root"})
             if (named(given, model_only))
                 return fail(exit_usage, std::string(model_only) + " needs --model");
     }
@@ -307,7 +311,8 @@ int parse_options(int argc, char **argv, Options *options) {
         if (name == "--help") return fail(exit_usage, "option --help takes no value");
         static const char *const known[] = {
             "--mode",  "--angle", "--distance", "--size", "--fill", "--threads", "--out", "--raw",
-            "--model", "--yaw",   "--pitch",    "--zoom", "--clip", "--compare", "--diff"};
+            "--model", "--yaw",   "--pitch",    "--zoom", "--clip", "--compare", "--diff",
+            "--root"};
         bool is_known = false;
         for (const char *option : known) is_known |= name == option;
         if (!is_known) return fail(exit_usage, "unknown option '" + name + "' (try --help)");
@@ -358,6 +363,8 @@ int parse_options(int argc, char **argv, Options *options) {
             options->diff = value;
         } else if (name == "--model")
             options->model = value;
+        else if (name == "--root")
+            options->root = value;
         else if (name == "--compare")
             options->compare = value;
         else
@@ -417,14 +424,17 @@ int compare_frame(const Device *device, const std::vector<unsigned char> &rgb,
     std::vector<unsigned char> png, reference;
     std::string error;
     if (!read_whole(options->compare, &png, &error)) return fail(exit_io, error);
+    // The sizes are compared from the header, before the reference is decoded.
     int width = 0, height = 0;
-    if (!png_decode_to_rgb(png, &reference, &width, &height, &error))
+    if (!png_size(png, &width, &height, &error))
         return fail(exit_usage, std::string(options->compare) + ": " + error);
     if (width != device->width || height != device->height)
         return fail(exit_differs, std::string(options->compare) + " is " + std::to_string(width) +
                                       "x" + std::to_string(height) + ", the frame " +
                                       std::to_string(device->width) + "x" +
                                       std::to_string(device->height));
+    if (!png_decode_to_rgb(png, &reference, &width, &height, &error))
+        return fail(exit_usage, std::string(options->compare) + ": " + error);
     std::vector<unsigned char> diff;
     const FrameDifference d = frame_compare_rgb(rgb.data(), reference.data(), width, height,
                                                 options->diff ? &diff : nullptr);
@@ -446,7 +456,7 @@ int compare_frame(const Device *device, const std::vector<unsigned char> &rgb,
 // A model, loaded; its warnings each on a line of their own.
 int load_model(const Options *options, Model *model) {
     std::string error;
-    if (!model_load(model, options->model, &error)) return fail(exit_usage, error);
+    if (!model_load(model, options->model, &error, options->root)) return fail(exit_usage, error);
     for (const std::string &warning : model->warnings) fail(0, "warning: " + warning);
     return -1;
 }

@@ -187,7 +187,12 @@ TEST(ModelPaths, ResolveBesideTheModel) {
     EXPECT_TRUE(orrelin::model_resolve("a/b/", "c%20d.bin", true, &path, &error));
     EXPECT_EQ(path, "a/b/c d.bin");
     EXPECT_TRUE(orrelin::model_resolve("a/", "..\\t\\x.png", false, &path, &error));
-    EXPECT_EQ(path, "a/../t/x.png");
+    EXPECT_EQ(path, "t/x.png");
+    // One spelling for each file, so that it is read once however it is named.
+    EXPECT_TRUE(orrelin::model_resolve("a/", "././b//../x.png", false, &path, &error));
+    EXPECT_EQ(path, "a/x.png");
+    EXPECT_TRUE(orrelin::model_resolve("a/", "%2E%2E%2F..%2Fx.png", true, &path, &error));
+    EXPECT_EQ(path, "../x.png");
     EXPECT_TRUE(orrelin::model_resolve("", "c%20d.png", false, &path, &error));
     EXPECT_EQ(path, "c%20d.png"); // OBJ names are not URIs
     for (const char *refused :

@@ -1,0 +1,122 @@
+#pragma once
+
+// What the glTF loader's files share: the document being loaded and its checked reads.
+
+#include <cstddef>
+#include <cstdint>
+#include <initializer_list>
+#include <string>
+#include <vector>
+
+#include "math/mat4.h"
+#include "model/json.h"
+#include "model/model.h"
+#include "model/model_build.h"
+#include "model/model_sources.h"
+
+namespace orrelin {
+
+enum : int {
+    GLTF_BYTE = 5120,
+    GLTF_UNSIGNED_BYTE = 5121,
+    GLTF_SHORT = 5122,
+    GLTF_UNSIGNED_SHORT = 5123,
+    GLTF_UNSIGNED_INT = 5125,
+    GLTF_FLOAT = 5126,
+};
+
+// An accessor checked against its buffer: element i, component c is at
+// data + i * stride + c * component_size.
+struct GltfAccessor {
+    const unsigned char *data = nullptr; // null: every value is zero
+    size_t stride = 0;
+    int count = 0;
+    int components = 0;
+    int component_type = 0;
+    bool normalized = false;
+};
+
+struct GltfMaterial {
+    Color colour = {1, 1, 1};
+    int texture = -1;  // the model's texture, or -1
+    int tex_coord = 0; // TEXCOORD_n of the base colour texture
+};
+
+struct GltfBytes {
+    const unsigned char *data = nullptr;
+    size_t size = 0;
+    bool read = false;
+};
+
+struct Gltf {
+    Model *model = nullptr;
+    std::string name;
+    std::string folder;
+    std::string *error = nullptr;
+    ModelSources sources;
+    JsonDocument doc;
+    const unsigned char *bin = nullptr; // a .glb's BIN chunk
+    size_t bin_size = 0;
+    bool binary = false;
+
+    std::vector<int> nodes, meshes, accessors, views, buffers, materials, textures, images;
+    std::vector<GltfBytes> buffer_data;               // each buffer's bytes, once read
+    std::vector<std::vector<unsigned char>> embedded; // those of data: URIs
+    std::vector<GltfMaterial> material_info;
+    long long primitives_drawn = 0;
+    ModelBuilder builder;
+
+    bool fail(const std::string &what) {
+        *error = name + ": " + what;
+        return false;
+    }
+    const JsonValue &at(int v) const { return doc.values[static_cast<size_t>(v)]; }
+};
+
+// Document reads (gltf_json.cpp). Each fails through g->fail with a message naming the member
+// by where ("meshes[2]") and key.
+std::string gltf_indexed(const char *array, size_t i);
+bool gltf_finite(float f);
+// The elements of an array member, which must be an array of objects when present.
+bool gltf_objects(Gltf *g, int parent, const char *key, const std::string &where,
+                  std::vector<int> *out);
+// An integer member within lo..hi; *out keeps its value when the member is absent and not
+// required.
+bool gltf_int(Gltf *g, int object, const char *key, const std::string &where, long long lo,
+              long long hi, bool required, long long *out);
+// An index into a list of count entries.
+bool gltf_index(Gltf *g, int object, const char *key, const std::string &where, size_t count,
+                bool required, int *out);
+bool gltf_number(Gltf *g, int v, const std::string &what, float *out);
+// An array member of exactly n numbers into out; absent leaves out alone.
+bool gltf_floats(Gltf *g, int object, const char *key, const std::string &where, int n,
+                 float *out);
+bool gltf_string(Gltf *g, int object, const char *key, const std::string &where,
+                 const std::string **out);
+// The members of a JSON array of node indices (a scene's nodes, a node's children).
+bool gltf_node_list(Gltf *g, int list, const std::string &what, std::vector<int> *out);
+
+// Buffers and accessors (gltf_accessor.cpp).
+// Buffer view i: its first byte, its length and its stride (0 when not given).
+bool gltf_view_bytes(Gltf *g, int i, const unsigned char **data, size_t *length, size_t *stride);
+// Accessor i, checked against its view. what names its use in messages ("POSITION"); the
+// component types and counts it may have are listed by the caller.
+bool gltf_accessor(Gltf *g, int i, const std::string &what, std::initializer_list<int> types,
+                   std::initializer_list<int> component_counts, long long max_count,
+                   GltfAccessor *out);
+// The bytes an accessor's elements span, as if in the file: what walking it costs.
+unsigned long long gltf_accessor_bytes(const GltfAccessor *a);
+uint32_t gltf_read_le(const unsigned char *p, int bytes);
+// Component c of element i as a float: floats as stored, normalized integers scaled to 0..1 (or
+// -1..1) by one division, other integers converted.
+float gltf_read_float(const GltfAccessor *a, int i, int c);
+uint32_t gltf_read_index(const GltfAccessor *a, int i);
+
+// Materials and their textures (gltf_material.cpp): material i, read once.
+bool gltf_material(Gltf *g, int i, const GltfMaterial **out);
+
+// One primitive of a mesh, drawn once for the node whose world matrix is world
+// (gltf_primitive.cpp).
+bool gltf_primitive(Gltf *g, int prim, const std::string &where, const Mat4 *world);
+
+} // namespace orrelin

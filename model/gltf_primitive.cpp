@@ -1,0 +1,191 @@
+// One glTF primitive under one node: its accessors read, its corners in triangle-list order, its
+// vertices placed by the node's world matrix and added to the model's parts.
+#include <string>
+#include <tuple>
+#include <utility>
+#include <vector>
+
+#include "model/gltf.h"
+
+namespace orrelin {
+
+namespace {
+
+// The cofactors of the upper 3 x 3 of m: a normal n goes to n x cofactors, the direction of n x
+// inverse(m) transposed, whatever the determinant's size (and the lighting ignores its sign).
+void normal_matrix(const Mat4 *m, float c[3][3]) {
+    const auto &a = m->m;
+    c[0][0] = a[1][1] * a[2][2] - a[1][2] * a[2][1];
+    c[0][1] = a[1][2] * a[2][0] - a[1][0] * a[2][2];
+    c[0][2] = a[1][0] * a[2][1] - a[1][1] * a[2][0];
+    c[1][0] = a[0][2] * a[2][1] - a[0][1] * a[2][2];
+    c[1][1] = a[0][0] * a[2][2] - a[0][2] * a[2][0];
+    c[1][2] = a[0][1] * a[2][0] - a[0][0] * a[2][1];
+    c[2][0] = a[0][1] * a[1][2] - a[0][2] * a[1][1];
+    c[2][1] = a[0][2] * a[1][0] - a[0][0] * a[1][2];
+    c[2][2] = a[0][0] * a[1][1] - a[0][1] * a[1][0];
+}
+
+// One gltf_primitive of a mesh, drawn once for the node whose world matrix is world.
+} // namespace
+
+bool gltf_primitive(Gltf *g, int prim, const std::string &where, const Mat4 *world) {
+    long long mode = 4;
+    if (!gltf_int(g, prim, "mode", where, 0, 6, false, &mode)) return false;
+    if (mode < 4) return true; // points and lines: nothing to fill
+    const int attributes = json_member(&g->doc, prim, "attributes");
+    if (attributes < 0 || g->at(attributes).type != JSON_OBJECT)
+        return g->fail(where + ".attributes is missing or not an object");
+    int position = -1, normal = -1, colour = -1, material_index = -1, indices = -1;
+    const std::string attr_where = where + ".attributes";
+    if (!gltf_index(g, attributes, "POSITION", attr_where, g->accessors.size(), true, &position) ||
+        !gltf_index(g, attributes, "NORMAL", attr_where, g->accessors.size(), false, &normal) ||
+        !gltf_index(g, attributes, "COLOR_0", attr_where, g->accessors.size(), false, &colour) ||
+        !gltf_index(g, prim, "material", where, g->materials.size(), false, &material_index) ||
+        !gltf_index(g, prim, "indices", where, g->accessors.size(), false, &indices))
+        return false;
+    GltfMaterial plain;
+    const GltfMaterial *info = &plain;
+    if (material_index >= 0 && !gltf_material(g, material_index, &info)) return false;
+    int uv = -1;
+    const std::string uv_name = "TEXCOORD_" + std::to_string(info->tex_coord);
+    if (!gltf_index(g, attributes, uv_name.c_str(), attr_where, g->accessors.size(), false, &uv))
+        return false;
+
+    GltfAccessor pos, nrm, col, tex, idx;
+    if (!gltf_accessor(g, position, "POSITION", {GLTF_FLOAT}, {3}, MODEL_MAX_VERTICES, &pos))
+        return false;
+    const int n = pos.count;
+    const long long max_indices = 3ll * MODEL_MAX_TRIANGLES + 2;
+    if ((normal >= 0 && !gltf_accessor(g, normal, "NORMAL", {GLTF_FLOAT}, {3}, n, &nrm)) ||
+        (colour >= 0 &&
+         !gltf_accessor(g, colour, "COLOR_0",
+                   {GLTF_FLOAT, GLTF_UNSIGNED_BYTE, GLTF_UNSIGNED_SHORT}, {3, 4}, n,
+                   &col)) ||
+        (uv >= 0 && !gltf_accessor(g, uv, uv_name,
+                              {GLTF_FLOAT, GLTF_UNSIGNED_BYTE, GLTF_UNSIGNED_SHORT},
+                              {2}, n, &tex)) ||
+        (indices >= 0 &&
+         !gltf_accessor(g, indices, "indices",
+                   {GLTF_UNSIGNED_BYTE, GLTF_UNSIGNED_SHORT, GLTF_UNSIGNED_INT}, {1},
+                   max_indices, &idx)))
+        return false;
+    for (const auto &[used, view, what] :
+         {std::tuple{normal, &nrm, "NORMAL"}, std::tuple{colour, &col, "COLOR_0"},
+          std::tuple{uv, &tex, "TEXCOORD"}})
+        if (used >= 0 && view->count != n)
+            return g->fail(where + ": " + what + " has " + std::to_string(view->count) +
+                           " elements, POSITION " + std::to_string(n));
+    // Integer colours are fractions only when normalized; glTF allows no other kind.
+    if (colour >= 0 && col.component_type != GLTF_FLOAT && !col.normalized)
+        return g->fail(where + ": COLOR_0 holds " +
+                       (col.component_type == GLTF_UNSIGNED_BYTE ? "unsigned bytes" : "unsigned shorts") +
+                       " without \"normalized\": true");
+
+    // The corners, in triangle-list order.
+    const int corner_count = indices >= 0 ? idx.count : n;
+    std::vector<int> corners;
+    auto corner = [&](int k) -> int {
+        return indices >= 0 ? static_cast<int>(gltf_read_index(&idx, k)) : k;
+    };
+    long long triangles = mode == 4 ? corner_count / 3 : (corner_count >= 3 ? corner_count - 2 : 0);
+    if (triangles == 0) return true;
+    // Each instance walks every element of the accessors it uses, whatever its indices reach, and
+    // pays for that walk: in bytes, as if each accessor's data were in the file, and in vertices.
+    const bool shared = normal >= 0;
+    unsigned long long walked = 0;
+    for (const auto &[used, view] : {std::pair{position, &pos}, std::pair{normal, &nrm},
+                                     std::pair{colour, &col}, std::pair{uv, &tex},
+                                     std::pair{indices, &idx}})
+        if (used >= 0) walked += gltf_accessor_bytes(view);
+    std::string why;
+    if (!model_sources_charge(&g->sources, walked, &why)) return g->fail(where + ": " + why);
+    const long long drawn = shared ? n : 3 * triangles;
+    if (!model_build_count(&g->builder, drawn > n ? drawn : n, triangles, &why))
+        return g->fail(where + ": " + why);
+    corners.reserve(static_cast<size_t>(3 * triangles));
+    for (long long t = 0; t < triangles; t++) {
+        int k[3];
+        if (mode == 4) {
+            k[0] = corner(static_cast<int>(3 * t));
+            k[1] = corner(static_cast<int>(3 * t + 1));
+            k[2] = corner(static_cast<int>(3 * t + 2));
+        } else if (mode == 5) { // strips keep their winding: every other triangle swaps two
+            const int a = corner(static_cast<int>(t)), b = corner(static_cast<int>(t + 1)),
+                      c = corner(static_cast<int>(t + 2));
+            k[0] = a;
+            k[1] = t % 2 ? c : b;
+            k[2] = t % 2 ? b : c;
+        } else {
+            k[0] = corner(0);
+            k[1] = corner(static_cast<int>(t + 1));
+            k[2] = corner(static_cast<int>(t + 2));
+        }
+        for (int v : k) {
+            if (v < 0 || v >= n)
+                return g->fail(where + ": index " + std::to_string(static_cast<uint32_t>(v)) +
+                               " is out of range (" + std::to_string(n) + " vertices)");
+            corners.push_back(v);
+        }
+    }
+
+    // The vertices, placed by the node's world matrix.
+    std::vector<Vertex> placed(static_cast<size_t>(n));
+    std::vector<Vec4> normals(shared ? static_cast<size_t>(n) : 0);
+    float cof[3][3];
+    normal_matrix(world, cof);
+    for (int i = 0; i < n; i++) {
+        Vertex &v = placed[static_cast<size_t>(i)];
+        const Vec4 p = {gltf_read_float(&pos, i, 0), gltf_read_float(&pos, i, 1), gltf_read_float(&pos, i, 2), 1};
+        if (!model_position_ok(&p, &why))
+            return g->fail(where + ": POSITION " + std::to_string(i) + ": " + why);
+        mat4_apply(&v.pos, &p, world);
+        v.pos.w = 1;
+        if (!model_position_ok(&v.pos, &why))
+            return g->fail(where + ": POSITION " + std::to_string(i) +
+                           " placed by its node: " + why);
+        if (uv >= 0) v.uv = {gltf_read_float(&tex, i, 0), gltf_read_float(&tex, i, 1)};
+        Color c = {1, 1, 1};
+        if (colour >= 0)
+            c = {gltf_read_float(&col, i, 0), gltf_read_float(&col, i, 1), gltf_read_float(&col, i, 2)};
+        v.color = {info->colour.r * c.r, info->colour.g * c.g, info->colour.b * c.b};
+        v.rhw = 1;
+        if (shared) {
+            const float x = gltf_read_float(&nrm, i, 0), y = gltf_read_float(&nrm, i, 1),
+                        z = gltf_read_float(&nrm, i, 2);
+            if (!gltf_finite(x) || !gltf_finite(y) || !gltf_finite(z))
+                return g->fail(where + ": NORMAL " + std::to_string(i) + " is not finite");
+            const Vec4 placed_normal = {x * cof[0][0] + y * cof[1][0] + z * cof[2][0],
+                                        x * cof[0][1] + y * cof[1][1] + z * cof[2][1],
+                                        x * cof[0][2] + y * cof[1][2] + z * cof[2][2], 0};
+            normals[static_cast<size_t>(i)] = model_unit_normal(placed_normal);
+        }
+        if (colour >= 0 && (!gltf_finite(c.r) || !gltf_finite(c.g) || !gltf_finite(c.b)))
+            return g->fail(where + ": COLOR_0 " + std::to_string(i) + " is not finite");
+        if (uv >= 0 && (!gltf_finite(v.uv.u) || !gltf_finite(v.uv.v)))
+            return g->fail(where + ": " + uv_name + " " + std::to_string(i) + " is not finite");
+    }
+
+    ModelBuildPart *part = model_build_part(&g->builder, info->texture);
+    if (shared) {
+        const int first = static_cast<int>(part->vertices.size());
+        part->vertices.insert(part->vertices.end(), placed.begin(), placed.end());
+        part->normals.insert(part->normals.end(), normals.begin(), normals.end());
+        for (int c : corners) part->indices.push_back(first + c);
+    } else {
+        for (size_t t = 0; t < corners.size(); t += 3) {
+            const Vertex &a = placed[static_cast<size_t>(corners[t])];
+            const Vertex &b = placed[static_cast<size_t>(corners[t + 1])];
+            const Vertex &c = placed[static_cast<size_t>(corners[t + 2])];
+            const Vec4 face = model_face_normal(&a.pos, &b.pos, &c.pos);
+            for (const Vertex *v : {&a, &b, &c}) {
+                part->indices.push_back(static_cast<int>(part->vertices.size()));
+                part->vertices.push_back(*v);
+                part->normals.push_back(face);
+            }
+        }
+    }
+    return true;
+}
+
+} // namespace orrelin
