@@ -173,6 +173,7 @@ bool gltf_primitive(Gltf *g, int prim, const std::string &where, const Mat4 *wor
         part->normals.insert(part->normals.end(), normals.begin(), normals.end());
         for (int c : corners) part->indices.push_back(first + c);
     } else {
+        model_build_reserve(part, corners.size());
         for (size_t t = 0; t < corners.size(); t += 3) {
             const Vertex &a = placed[static_cast<size_t>(corners[t])];
             const Vertex &b = placed[static_cast<size_t>(corners[t + 1])];

@@ -1,6 +1,7 @@
 #include "model/model_build.h"
 
 #include <cmath>
+#include <utility>
 
 namespace orrelin {
 
@@ -17,6 +18,15 @@ ModelBuildPart *model_build_part(ModelBuilder *builder, int texture) {
         if (part.texture == texture) return &part;
     builder->parts.push_back(ModelBuildPart{texture, {}, {}, {}});
     return &builder->parts.back();
+}
+
+void model_build_reserve(ModelBuildPart *part, size_t vertices) {
+    const size_t needed = part->vertices.size() + vertices;
+    if (needed <= part->vertices.capacity()) return;
+    const size_t room = needed > 2 * part->vertices.capacity() ? needed : 2 * part->vertices.capacity();
+    part->vertices.reserve(room);
+    part->normals.reserve(room);
+    part->indices.reserve(room);
 }
 
 bool model_build_count(ModelBuilder *builder, long long vertices, long long triangles,
@@ -80,10 +90,24 @@ bool model_build_finish(ModelBuilder *builder, Model *model, std::string *error)
         *error = "no triangles to draw";
         return false;
     }
+    // A model of one part takes its lists as they are, without a second copy.
+    size_t filled = 0;
+    for (const ModelBuildPart &part : builder->parts) filled += !part.indices.empty();
+    if (filled == 1) {
+        for (ModelBuildPart &part : builder->parts) {
+            if (part.indices.empty()) continue;
+            model->parts.push_back({part.texture, 0, static_cast<int>(part.vertices.size()), 0,
+                                    static_cast<int>(part.indices.size() / 3)});
+            model->vertices = std::move(part.vertices);
+            model->normals = std::move(part.normals);
+            model->indices = std::move(part.indices);
+        }
+    }
     model->vertices.reserve(vertices);
     model->normals.reserve(vertices);
     model->indices.reserve(indices);
     for (ModelBuildPart &part : builder->parts) {
+        if (filled == 1) break;
         if (part.indices.empty()) continue;
         model->parts.push_back({part.texture, static_cast<int>(model->vertices.size()),
                                 static_cast<int>(part.vertices.size()),

@@ -25,6 +25,11 @@ struct ModelBuilder {
 // The part for texture (-1: none), made on first use.
 ModelBuildPart *model_build_part(ModelBuilder *builder, int texture);
 
+// Room in part for vertices more vertices, normals and indices, made at once when it lacks it
+// (and at least doubled), so that one large primitive does not grow it step by step to twice
+// its size.
+void model_build_reserve(ModelBuildPart *part, size_t vertices);
+
 // Counts vertices and triangles about to be added; false, with the reason in *error, past the
 // model's limits.
 bool model_build_count(ModelBuilder *builder, long long vertices, long long triangles,
