@@ -4,7 +4,10 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <filesystem>
+#include <fstream>
 #include <map>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -180,6 +183,20 @@ TEST(ModelLoad, GltfNodeTransformsApply) {
             1e-4);
     }
     EXPECT_EQ(bottom, 12);
+}
+
+// A .gltf saved as UTF-16 reaches the glTF loader, which names the encoding.
+TEST(ModelLoad, Utf16JsonIsNamedAsSuch) {
+    const std::filesystem::path path =
+        std::filesystem::temp_directory_path() / ("orrelin-utf16-" + std::to_string(std::random_device()()) + ".gltf");
+    std::string utf16 = "\xFF\xFE";
+    for (char c : std::string("{\"asset\":{\"version\":\"2.0\"}}")) utf16 += std::string{c, '\0'};
+    std::ofstream(path, std::ios::binary) << utf16;
+    Model m;
+    std::string error;
+    EXPECT_FALSE(orrelin::model_load(&m, path.string().c_str(), &error));
+    EXPECT_EQ(error, path.string() + ": UTF-16 text: expected UTF-8 JSON");
+    std::filesystem::remove(path);
 }
 
 TEST(ModelPaths, ResolveBesideTheModel) {

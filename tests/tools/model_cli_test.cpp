@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "png_decode.h"
+#include "support/hostile_models.h"
 #include "tools/frame.h"
 #include "tools/png_write.h"
 #include "tool_run.h"
@@ -397,6 +398,36 @@ TEST_F(ModelTool, RefusesOptionsThatDoNotFit) {
     }
 }
 
+// With --root the tool reads nothing outside it: a texture beside the root is refused with the
+// same words as one that does not exist, and a model outside it is not read at all.
+TEST_F(ModelTool, ReadsOnlyInsideTheRoot) {
+    fs::create_directories(work / "root");
+    const support::Bytes png = support::png_of_black(2, 2, 8, false);
+    write_all(work / "secret.png", std::string(png.begin(), png.end()));
+    write_all(work / "root" / "m.obj",
+              "mtllib m.mtl\nv 0 0 0\nv 1 0 0\nv 0 1 0\nusemtl a\nf 1 2 3\nusemtl b\nf 1 3 2\n");
+    write_all(work / "root" / "m.mtl",
+              "newmtl a\nmap_Kd ../secret.png\nnewmtl b\nmap_Kd ../missing.png\n");
+    ToolRun r = run({"--model", "WORK/root/m.obj", "--root", "WORK/root", "--size", "8x8", "--out",
+                     "OUT"});
+    EXPECT_EQ(r.status, 0) << r.err;
+    const std::string refused =
+        std::string(": ") + orrelin::MODEL_ROOT_REFUSED + "; drawn untextured\n";
+    EXPECT_EQ(r.err, "orrelin-frame: warning: " + (work / "secret.png").string() + refused +
+                         "orrelin-frame: warning: " + (work / "missing.png").string() + refused);
+
+    r = run({"--model", "WORK/root/m.obj", "--size", "8x8", "--out", "OUT"});
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.err.find("secret.png"), std::string::npos) << "read without a root: " << r.err;
+
+    r = run({"--model", "WORK/m.obj", "--root", "WORK/root", "--size", "8x8", "--out", "OUT"});
+    EXPECT_EQ(r.status, 2);
+    expect_one_line(r, (work / "m.obj").string() + ": " + orrelin::MODEL_ROOT_REFUSED);
+    r = run({"--root", "WORK/root", "--out", "OUT"});
+    EXPECT_EQ(r.status, 2);
+    expect_one_line(r, "--root needs --model");
+}
+
 // --- Comparing with a reference ---
 
 class Compare : public ModelTool {
@@ -472,6 +503,24 @@ TEST_F(Compare, ADifferentSizeDiffers) {
     EXPECT_EQ(r.status, 3);
     expect_one_line(r, "ref.png is 48x36, the frame 47x36");
     EXPECT_FALSE(fs::exists(work / "diff.png"));
+}
+
+// A reference of another size is told from its header, before it is decoded: an 8192 x 8192
+// picture (1.3 MB, 192 MiB of pixels) is refused within an address space it could not be decoded
+// in.
+TEST_F(Compare, ALargeReferenceIsMeasuredBeforeItIsDecoded) {
+    const support::Bytes big = support::png_of_black(8192, 8192, 8, false);
+    write_all(work / "ref.png", std::string(big.begin(), big.end()));
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+    const std::string limit; // the sanitizers need more address space than the limit leaves
+#else
+    const std::string limit = "ulimit -v 150000 && exec ";
+#endif
+    ToolRun r = run({"--model", models_folder() + "torus.glb", "--size", "48x36", "--compare",
+                     "WORK/ref.png"},
+                    limit);
+    EXPECT_EQ(r.status, 3);
+    expect_one_line(r, "ref.png is 8192x8192, the frame 48x36");
 }
 
 TEST_F(Compare, AReferenceThatIsNotAPngIsRefused) {
