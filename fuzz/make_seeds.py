@@ -279,6 +279,13 @@ def png_read_seeds():
     write("png_read", "crate_texture", model_file("crate.png"))
 
 
+def texture_decode_seeds():
+    """The PNG seeds again; the two JPEG seeds (baseline and progressive) are checked in as made."""
+    for name in ("rgb_4x3", "grey_alpha_2x2", "too_wide", "crate_texture"):
+        with open(os.path.join(HERE, "corpus", "png_read", name), "rb") as f:
+            write("texture_decode", name, f.read())
+
+
 if __name__ == "__main__":
     draw_triangle_seeds()
     draw_mesh_seeds()
@@ -289,3 +296,4 @@ if __name__ == "__main__":
     load_gltf_seeds()
     load_glb_seeds()
     png_read_seeds()
+    texture_decode_seeds()
