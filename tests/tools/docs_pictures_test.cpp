@@ -39,7 +39,7 @@ TEST(DocsPictures, ShowTheCurrentFrames) {
     }
 }
 
-// The README's pictures of the test models, each made with the command it names.
+// The pictures of the test models in docs/models/, each made with the command it names.
 TEST(DocsPictures, ShowTheCurrentModelFrames) {
     struct Picture {
         const char *name, *model;
