@@ -1,5 +1,7 @@
-# stb's single-header PNG writer and reader (Debian: libstb-dev) as one imported target,
-# Orrelin::stb: the folder that holds stb_image_write.h and stb_image.h, and nothing to link;
+# stb's single-header PNG writer (Debian: libstb-dev) as one imported target, Orrelin::stb: the
+# folder that holds stb_image_write.h and stb_image.h, and nothing to link (the decoder the
+# project reads images with is the model library's own copy; only a Windows test probe reads its
+# screenshots with this one);
 # each user compiles the part of the implementation it needs. The folder is the one pkg-config's
 # stb.pc names, or ORRELIN_STB_INCLUDE_DIR where there is no stb.pc (Windows, say). It holds only
 # stb's headers, so a cross build may take the host's copy.
