@@ -28,9 +28,7 @@ bool buffer_bytes(Gltf *g, int i, const GltfBytes **out) {
         if (uri && model_is_data_uri(*uri)) {
             std::vector<unsigned char> &data = g->embedded[static_cast<size_t>(i)];
             std::string mime;
-            const size_t limit = g->sources.bytes_left < MODEL_MAX_FILE_BYTES
-                                     ? static_cast<size_t>(g->sources.bytes_left)
-                                     : MODEL_MAX_FILE_BYTES;
+            const size_t limit = model_sources_limit(&g->sources);
             if (!model_data_uri_decode(*uri, limit, &data, &mime, &why) ||
                 !model_sources_charge(&g->sources, data.size(), &why))
                 return g->fail(where + ": " + why);

@@ -29,9 +29,7 @@ bool image_texture(Gltf *g, int i, int *out) {
         key = where;
         if (model_sources_known_texture(&g->sources, key, out)) return true;
         std::string mime;
-        const size_t limit = g->sources.bytes_left < MODEL_MAX_FILE_BYTES
-                                 ? static_cast<size_t>(g->sources.bytes_left)
-                                 : MODEL_MAX_FILE_BYTES;
+        const size_t limit = model_sources_limit(&g->sources);
         if (!model_data_uri_decode(*uri, limit, &bytes, &mime, &why) ||
             !model_sources_charge(&g->sources, bytes.size(), &why)) {
             model_sources_texture_failed(&g->sources, key);

@@ -24,12 +24,15 @@ bool model_sources_charge(ModelSources *sources, unsigned long long bytes, std::
     return true;
 }
 
+size_t model_sources_limit(const ModelSources *sources) {
+    return sources->bytes_left < MODEL_MAX_FILE_BYTES ? static_cast<size_t>(sources->bytes_left)
+                                                      : MODEL_MAX_FILE_BYTES;
+}
+
 bool model_sources_read(ModelSources *sources, const std::string &path,
                         std::vector<unsigned char> *bytes, std::string *error) {
     // The budget left bounds the read itself, so that no file is read past it.
-    const size_t limit = sources->bytes_left < MODEL_MAX_FILE_BYTES
-                             ? static_cast<size_t>(sources->bytes_left)
-                             : MODEL_MAX_FILE_BYTES;
+    const size_t limit = model_sources_limit(sources);
     if (!sources->files->read(sources->files->context, path, limit, bytes, error)) {
         // Past a limit the budget set: the budget is the reason.
         if (limit < MODEL_MAX_FILE_BYTES && error->rfind("larger than", 0) == 0)

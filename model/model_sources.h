@@ -30,6 +30,9 @@ bool model_sources_begin(ModelSources *sources, Model *model, const ModelFiles *
 // Takes bytes from the budget; false, with the reason in *error, when fewer are left.
 bool model_sources_charge(ModelSources *sources, unsigned long long bytes, std::string *error);
 
+// The most bytes one more read or decode may make: the budget left, at most MODEL_MAX_FILE_BYTES.
+size_t model_sources_limit(const ModelSources *sources);
+
 // The whole file at path, read and charged the first time it is asked for and kept for the rest
 // of the load. On failure *error holds the reason without the path.
 bool model_sources_file(ModelSources *sources, const std::string &path,

@@ -132,6 +132,17 @@ const char triangle_json[] =
     "\"buffers\":[{\"byteLength\":36}],\"bufferViews\":[{\"buffer\":0,\"byteLength\":36}],"
     "\"accessors\":[{\"bufferView\":0,\"componentType\":5126,\"count\":3,\"type\":\"VEC3\"}]";
 
+// A glTF of n triangles, each of its own material whose base colour texture is its own image,
+// with buffers the JSON of the triangle's buffer, view and accessor.
+std::string textured_triangles(int n, const std::string &buffers, const std::string &images) {
+    return std::string("{") + asset + "," + buffers + ",\"images\":[" + images +
+           "],\"textures\":[" + list_of(n, "{\"source\":", "}") + "],\"materials\":[" +
+           list_of(n, "{\"pbrMetallicRoughness\":{\"baseColorTexture\":{\"index\":", "}}}") +
+           "],\"meshes\":[{\"primitives\":[" +
+           list_of(n, "{\"attributes\":{\"POSITION\":0},\"material\":", "}") +
+           "]}],\"nodes\":[{\"mesh\":0}],\"scenes\":[{\"nodes\":[0]}]}";
+}
+
 std::string obj_triangle() {
     return "v 0 0 0\nv 1 0 0\nv 0 1 0\n";
 }
@@ -212,14 +223,8 @@ std::vector<HostileModel> hostile_models() {
     {
         HostileModel c{"a thousand images of one damaged 16-bit PNG", "m.glb", {}, true,
                        "a damaged PNG image", 1, 2, 300};
-        const std::string json =
-            std::string("{") + asset + "," + triangle_json + ",\"images\":[" +
-            list_of(1000, "{\"uri\":\"t.png\",\"name\":\"", "\"}") + "],\"textures\":[" +
-            list_of(1000, "{\"source\":", "}") + "],\"materials\":[" +
-            list_of(1000, "{\"pbrMetallicRoughness\":{\"baseColorTexture\":{\"index\":", "}}}") +
-            "],\"meshes\":[{\"primitives\":[" +
-            list_of(1000, "{\"attributes\":{\"POSITION\":0},\"material\":", "}") +
-            "]}],\"nodes\":[{\"mesh\":0}],\"scenes\":[{\"nodes\":[0]}]}";
+        const std::string json = textured_triangles(
+            1000, triangle_json, list_of(1000, "{\"uri\":\"t.png\",\"name\":\"", "\"}"));
         c.folder.files["m.glb"] = glb_of(json, triangle_bin());
         c.folder.files["t.png"] = damaged_16_bit;
         cases.push_back(std::move(c));
@@ -241,19 +246,13 @@ std::vector<HostileModel> hostile_models() {
         // Each decode tried counts, failed or not: the 65th image is not decoded at all.
         HostileModel c{"a hundred damaged images, each its own", "m.gltf", {}, true,
                        "more than 64 images to decode", 100, 1, 50};
-        const std::string json =
-            std::string("{") + asset + "," + triangle_json + ",\"images\":[" +
-            list_of(100, "{\"uri\":\"", ".png\"}") + "],\"textures\":[" +
-            list_of(100, "{\"source\":", "}") + "],\"materials\":[" +
-            list_of(100, "{\"pbrMetallicRoughness\":{\"baseColorTexture\":{\"index\":", "}}}") +
-            "],\"meshes\":[{\"primitives\":[" +
-            list_of(100, "{\"attributes\":{\"POSITION\":0},\"material\":", "}") +
-            "]}],\"nodes\":[{\"mesh\":0}]}";
         // The triangle's buffer as a file beside it, and a buffer with a uri is never the BIN.
-        std::string with_file = json;
-        const std::string buffers = "\"buffers\":[{\"byteLength\":36}]";
-        with_file.replace(with_file.find(buffers), buffers.size(),
-                          "\"buffers\":[{\"byteLength\":36,\"uri\":\"t.bin\"}]");
+        const std::string buffer_file =
+            std::string(triangle_json)
+                .replace(0, std::strlen("\"buffers\":[{\"byteLength\":36}]"),
+                         "\"buffers\":[{\"byteLength\":36,\"uri\":\"t.bin\"}]");
+        const std::string with_file =
+            textured_triangles(100, buffer_file, list_of(100, "{\"uri\":\"", ".png\"}"));
         c.folder.files["m.gltf"] = text(with_file);
         c.folder.files["t.bin"] = triangle_bin();
         for (int i = 0; i < 100; i++)
