@@ -71,7 +71,10 @@ int model_sources_texture(ModelSources *sources, const std::string &key,
     int &texture = sources->textures[key];
     texture = -1;
     if (sources->decodes_left <= 0) {
-        *why = "more than " + std::to_string(MODEL_MAX_TEXTURES) + " images to decode";
+        // Built in steps: GCC 12 on i686 warns of a false overlap in the one-line form.
+        *why = "more than ";
+        *why += std::to_string(MODEL_MAX_TEXTURES);
+        *why += " images to decode";
         return -1;
     }
     sources->decodes_left--;
