@@ -302,11 +302,4 @@ int json_member(const JsonDocument *doc, int object, const char *key) {
     return -1;
 }
 
-int json_element(const JsonDocument *doc, int array, int i) {
-    if (array < 0 || doc->values[array].type != JSON_ARRAY || i < 0) return -1;
-    int m = doc->values[array].first;
-    for (int k = 0; k < i && m >= 0; k++) m = doc->values[m].next;
-    return m;
-}
-
 } // namespace orrelin

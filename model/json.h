@@ -47,7 +47,4 @@ bool json_parse(const char *text, size_t size, JsonDocument *doc, std::string *e
 // object).
 int json_member(const JsonDocument *doc, int object, const char *key);
 
-// Element i of the array at index array, or -1.
-int json_element(const JsonDocument *doc, int array, int i);
-
 } // namespace orrelin

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 #include "model/json.h"
 
@@ -27,9 +28,11 @@ TEST(Json, ReadsMembersInOrder) {
     ASSERT_GE(a, 0);
     EXPECT_EQ(doc.values[a].type, orrelin::JSON_ARRAY);
     EXPECT_EQ(doc.values[a].count, 5);
-    EXPECT_EQ(doc.values[orrelin::json_element(&doc, a, 1)].text, "-2.5e3");
-    EXPECT_EQ(doc.values[orrelin::json_element(&doc, a, 4)].type, orrelin::JSON_NULL);
-    EXPECT_EQ(orrelin::json_element(&doc, a, 5), -1);
+    std::vector<int> elements; // in file order, through first and next
+    for (int m = doc.values[a].first; m >= 0; m = doc.values[m].next) elements.push_back(m);
+    ASSERT_EQ(elements.size(), 5u);
+    EXPECT_EQ(doc.values[elements[1]].text, "-2.5e3");
+    EXPECT_EQ(doc.values[elements[4]].type, orrelin::JSON_NULL);
     EXPECT_EQ(doc.values[orrelin::json_member(&doc, 0, "b")].count, 0);
     EXPECT_EQ(doc.values[orrelin::json_member(&doc, 0, "c")].text, "x");
     EXPECT_EQ(orrelin::json_member(&doc, 0, "d"), -1);
