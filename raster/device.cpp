@@ -230,7 +230,7 @@ void clear_part(void *context) {
 
 void device_clear(Device *device, int mode) {
     const int64_t pixels = int64_t{device->width} * device->height;
-    const int parts = device_threads_share(device->threads, device->height, pixels / clear_factor);
+    const int parts = device_threads_for(device->threads, device->height, pixels / clear_factor);
     if (parts <= 1) {
         clear_rows(device, mode, 0, device->height);
         return;

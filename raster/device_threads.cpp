@@ -1,11 +1,11 @@
+// The drawing threads: the hand-off of one job to the workers and back, and the rule for how many
+// threads a split call uses.
 #include "raster/device_threads.h"
 
 #include <atomic>
 #include <bit>
 #include <chrono>
-#include <condition_variable>
 #include <cstdint>
-#include <mutex>
 #include <new>
 
 #include "raster/device.h"
@@ -28,13 +28,9 @@ using Clock = std::chrono::steady_clock;
 // the processor away.
 constexpr std::chrono::microseconds spin_most{200}, spin_least{2}, spin_step{2}, pause_gap{800};
 
-// Which workers a split call goes to (device_threads_share). A split call within pause_gap of the
-// end of the last continues a burst. In a burst that has gone on for long_burst, to all of them:
-// the calls are likely to go on, so a sleeper is woken once, and the next calls find it awake, as
-// they do every other worker. Else to the workers still awake, and to sleepers only for work that
-// brings every thread sleeper_factor times what a split needs: a sleeper woken for less comes too
-// late for the call, its caches cold, and spins for nothing after it, as in the demo, whose frame
-// of a dozen split calls takes a third of a millisecond between pauses of one.
+// A split call within pause_gap of the end of the last continues a burst; in a burst that has
+// gone on for long_burst the calls are likely to go on, so a sleeper woken once finds the next
+// calls while it spins.
 constexpr std::chrono::microseconds long_burst{1000};
 
 // The job word: the job's number above 8 bits of its thread count (stop_threads ends every
@@ -47,28 +43,36 @@ constexpr uint64_t door_inside = door_closed - 1;
 
 } // namespace
 
-// The hand-off. The caller opens the door for job n, publishes n and its thread count in the job
-// word, and wakes the sleepers among the workers it names. A named worker goes in by adding 1 to
-// the door's count while the door is open for n, runs the job, and takes the 1 away as it leaves.
-// The caller runs its own share, closes the door and waits for the count to fall to 0. A worker
-// that comes after the close skips the job: every piece of it was taken before the close, so it
-// holds up nothing. Entering and leaving are single atomic operations on the door; nothing locks
-// while the jobs keep coming.
-// Waiting is spinning on a word, then sleeping on one's own mutex and condition with one's bit
-// set in asleep (bit 0 the caller, bit n worker n): whoever changes a word that a sleeper waits
-// for and then sees its bit passes through its mutex and notifies it, so the sleeper either saw
-// the change before it slept or is woken.
+// The hand-off, and what makes it sound.
+//
+// 1. The caller writes run and context, opens the door for job n (door = n << 32) and publishes
+//    n and its thread count in the job word with a release store: a worker that acquires the
+//    word sees run, context and the open door.
+// 2. A named worker goes in by a compare-exchange that adds 1 to the door's count only while the
+//    door is open for n, runs the job, and takes the 1 away with a release: its writes are
+//    published to whoever acquires the door after it.
+// 3. The caller runs its own share, closes the door (fetch_or, acquire and release) and waits,
+//    acquiring, until the count is 0: every worker that went in has left, and its writes are
+//    seen. A worker that comes after the close skips the job: every piece was taken before the
+//    close, so it holds up nothing. Entering and leaving are single atomic operations; nothing
+//    locks while jobs keep coming.
+// 4. Waiting is spinning on a word, then sleeping on one's own bell with one's bit set in asleep
+//    (bit 0 the caller, bit n worker n). A sleeper reads its bell, sets its bit, looks at the
+//    word once more and only then waits for the bell to change; whoever changes the word looks
+//    at asleep afterwards and rings the bell of every sleeper it concerns. The bit and the word
+//    are both written and read sequentially consistent, so of the sleeper's look at the word
+//    and the waker's look at asleep at least one sees the other's write: the sleeper either saw
+//    the change or is rung, and a bell rung before it waits is seen by the wait.
 struct DeviceThreads {
     alignas(64) std::atomic<uint64_t> job{0}; // written by the caller, read by every worker
     ThreadJob run = nullptr;
     void *context = nullptr;
     alignas(64) std::atomic<uint64_t> door{0}; // written by every worker that comes in or leaves
     alignas(64) std::atomic<uint64_t> asleep{0};
-    struct alignas(64) Sleep {
-        std::mutex mutex;
-        std::condition_variable wake;
-    } sleep[DEVICE_MAX_THREADS];
-    DeviceSplit split = {1 << 12, 8, 64};
+    struct alignas(64) Bell {
+        std::atomic<uint32_t> rings{0};
+    } bell[DEVICE_MAX_THREADS];
+    DeviceSplit split = {8, 1 << 12};
     Clock::time_point last_split{};  // when the caller's last split call began or ended
     Clock::time_point burst_start{}; // when the first split call since the last pause began
     int count = 1;                   // the caller and the workers that started
@@ -96,23 +100,28 @@ uint64_t workers_below(uint64_t threads) {
     return all & ~uint64_t{1};
 }
 
-// Wakes the sleepers among who (bits of asleep) after a change of the word they wait for.
+// Rings the bells of the sleepers among who (bits of asleep), after a change of the word they
+// wait for (step 4).
 void wake_sleepers(DeviceThreads *t, uint64_t who) {
-    for (uint64_t sleeping = t->asleep.load() & who; sleeping != 0; sleeping &= sleeping - 1) {
-        DeviceThreads::Sleep *s = &t->sleep[std::countr_zero(sleeping)];
-        { std::lock_guard<std::mutex> pass(s->mutex); }
-        s->wake.notify_one();
+    for (uint64_t sleeping = t->asleep.load(std::memory_order_seq_cst) & who; sleeping != 0;
+         sleeping &= sleeping - 1) {
+        DeviceThreads::Bell *b = &t->bell[std::countr_zero(sleeping)];
+        b->rings.fetch_add(1, std::memory_order_relaxed);
+        b->rings.notify_one();
     }
 }
 
-// Sleeps on slot's condition until done() holds.
+// Sleeps on slot's bell until done() holds; done reads the word sequentially consistent (step 4).
 template <typename Done> void sleep_until(DeviceThreads *t, int slot, Done done) {
     const uint64_t bit = uint64_t{1} << slot;
-    DeviceThreads::Sleep *s = &t->sleep[slot];
-    std::unique_lock<std::mutex> lock(s->mutex);
-    t->asleep.fetch_or(bit);
-    while (!done()) s->wake.wait(lock);
-    t->asleep.fetch_and(~bit);
+    std::atomic<uint32_t> *rings = &t->bell[slot].rings;
+    for (;;) {
+        const uint32_t heard = rings->load(std::memory_order_relaxed);
+        t->asleep.fetch_or(bit, std::memory_order_seq_cst);
+        if (done()) break;
+        rings->wait(heard, std::memory_order_relaxed);
+    }
+    t->asleep.fetch_and(~bit, std::memory_order_relaxed);
 }
 
 // How long to spin for the next job after waiting gap for the last.
@@ -135,7 +144,10 @@ uint64_t wait_for_job(DeviceThreads *t, int slot, uint64_t seen, Clock::duration
         if (i % 64 == 0) now = Clock::now();
     }
     uint64_t job = seen;
-    sleep_until(t, slot, [&] { return (job = t->job.load()) != seen && names(job, slot); });
+    sleep_until(t, slot, [&] {
+        job = t->job.load(std::memory_order_seq_cst);
+        return job != seen && names(job, slot);
+    });
     *spin = next_spin(*spin, Clock::now() - start);
     return job;
 }
@@ -156,17 +168,28 @@ void worker_main(void *argument) {
                                                    std::memory_order_acquire);
         if (!inside) continue; // too late: the work is taken
         t->run(t->context);
-        door = t->door.fetch_sub(1) - 1;
+        // Leaving is a read-modify-write, sequentially consistent as step 4 needs before the look
+        // at asleep, and a release of the job's writes (step 2).
+        door = t->door.fetch_sub(1, std::memory_order_seq_cst) - 1;
         if (door == (open | door_closed)) wake_sleepers(t, 1); // the last one out
     }
 }
 
-// Opens the door for the next job and publishes it for threads threads (or the stop).
+// Opens the door for the next job and publishes it for threads threads (or the stop), step 1.
 void publish(DeviceThreads *t, uint64_t threads) {
     const uint64_t number = (t->job.load(std::memory_order_relaxed) >> 8) + 1;
     t->door.store((number & 0xFFFFFFFFu) << 32, std::memory_order_relaxed);
-    t->job.store(number << 8 | threads);
+    t->job.store(number << 8 | threads, std::memory_order_seq_cst);
     wake_sleepers(t, workers_below(threads));
+}
+
+// How many threads work is worth when each must get factor times a split's minimum.
+int worth(const DeviceThreads *t, int64_t rows, int64_t work, int64_t factor) {
+    int64_t parts = t->count;
+    if (t->split.min_rows > 0 && rows / t->split.min_rows < parts) parts = rows / t->split.min_rows;
+    if (t->split.min_work > 0 && work / (t->split.min_work * factor) < parts)
+        parts = work / (t->split.min_work * factor);
+    return parts < 1 ? 1 : static_cast<int>(parts);
 }
 
 } // namespace
@@ -221,13 +244,15 @@ void device_threads_run(DeviceThreads *t, int threads, ThreadJob run, void *cont
     t->context = context;
     publish(t, static_cast<uint64_t>(threads));
     run(context);
-    // Every piece of the work is taken; close the door and wait for the workers inside.
-    if ((t->door.fetch_or(door_closed) & door_inside) == 0) return;
+    // Step 3: every piece of the work is taken; close the door and wait for the workers inside.
+    if ((t->door.fetch_or(door_closed, std::memory_order_acq_rel) & door_inside) == 0) return;
     Clock::time_point now = Clock::now(); // read every 64 looks
     const Clock::time_point until = now + spin_most;
     for (int i = 1; t->door.load(std::memory_order_acquire) & door_inside; i++)
         if (i % 64 == 0 && (now = Clock::now()) > until) {
-            sleep_until(t, 0, [t] { return (t->door.load() & door_inside) == 0; });
+            sleep_until(t, 0, [t] {
+                return (t->door.load(std::memory_order_seq_cst) & door_inside) == 0;
+            });
             now = Clock::now();
             break;
         }
@@ -239,30 +264,28 @@ DeviceSplit *device_threads_split(DeviceThreads *t) {
     return &t->split;
 }
 
-int device_threads_parts(const DeviceThreads *t, int rows, int64_t pixels) {
-    if (!t) return 1;
-    int64_t parts = device_threads_count(t);
-    if (t->split.min_rows > 0 && rows / t->split.min_rows < parts) parts = rows / t->split.min_rows;
-    if (t->split.min_pixels > 0 && pixels / t->split.min_pixels < parts)
-        parts = pixels / t->split.min_pixels;
-    return parts < 1 ? 1 : static_cast<int>(parts);
+int device_threads_worth(const DeviceThreads *t, int64_t rows, int64_t work) {
+    return t ? worth(t, rows, work, 1) : 1;
 }
 
-int device_threads_share(DeviceThreads *t, int rows, int64_t pixels) {
-    return device_threads_share_parts(t, device_threads_parts(t, rows, pixels),
-                                      device_threads_parts(t, rows, pixels / sleeper_factor));
-}
-
-int device_threads_share_parts(DeviceThreads *t, int parts, int wake_parts) {
-    if (!t || parts <= 1) return 1;
+// The rule. Waking a sleeper takes tens of microseconds, and it comes with cold caches: woken for
+// a small call it comes too late for it and then spins for nothing, as in the demo, whose frame of
+// a dozen split calls takes a third of a millisecond between pauses of one. So a call worth more
+// than one thread goes to the workers still awake (1 .. awake, who would otherwise spin for
+// nothing), and to sleepers only as far as the call is worth wake_factor times a split's minimum
+// for each of them; or to every worker once the split calls have come in a burst for long_burst,
+// as the calls are then likely to go on and a sleeper woken once finds the next ones awake.
+int device_threads_for(DeviceThreads *t, int64_t rows, int64_t work) {
+    if (!t || worth(t, rows, work, 1) <= 1) return 1;
     const Clock::time_point now = Clock::now(), last = t->last_split;
     t->last_split = now;
     if (now - last >= pause_gap) t->burst_start = now;
     if (now - t->burst_start >= long_burst) return t->count;
-    // Workers 1 .. awake are still awake.
+    // Only a guess, for speed: a worker that falls asleep just now is not woken for the call.
     const int awake = std::countr_zero(t->asleep.load(std::memory_order_relaxed) >> 1 |
                                        uint64_t{1} << (t->count - 1));
-    return wake_parts > awake + 1 ? wake_parts : awake + 1;
+    const int wake = worth(t, rows, work, wake_factor);
+    return wake > awake + 1 ? wake : awake + 1;
 }
 
 } // namespace orrelin

@@ -1,9 +1,8 @@
 #pragma once
 
-// The threads that draw for one device (device_set_threads), and the fork and join of one piece of
-// work over them. Workers wait for work by spinning while jobs come in bursts, then by sleeping,
-// so a device that draws nothing costs no processor time; nothing is allocated after the threads
-// start.
+// The threads that draw for one device (device_set_threads): the mechanism, the fork and join of
+// one job over them (device_threads_run), and the policy, how many of them one draw call's work
+// is shared among (device_threads_for). Nothing is allocated after the threads start.
 
 #include <cstdint>
 
@@ -36,34 +35,30 @@ int device_threads_count(const DeviceThreads *threads);
 // device_threads_count), and returns when the job is done, its writes visible to the caller.
 void device_threads_run(DeviceThreads *pool, int threads, ThreadJob run, void *context);
 
-// How much work a split must at least bring every thread: below these, a clear or a fill runs on
-// the caller's thread alone, and a mesh is drawn triangle by triangle. A clear's pixel is a plain
-// store, so a clear needs clear_factor times the pixels of a fill. Tests set all to 0 to split
-// everything, however small.
+// The policy. A split call's work is measured in filled pixels: a clear's pixel, a plain store,
+// counts 1 / clear_factor of one, and a mesh's triangle (its corners, its bin, its set-up)
+// triangle_work. A split must bring every thread at least min_rows rows and min_work of work;
+// tests set both to 0 to split everything, however small.
 struct DeviceSplit {
-    int min_pixels;    // per thread, of a fill
-    int min_rows;      // per thread
-    int min_triangles; // per thread, of a mesh
+    int min_rows;
+    int64_t min_work;
 };
 constexpr int clear_factor = 16;
+constexpr int64_t triangle_work = 64;
 DeviceSplit *device_threads_split(DeviceThreads *threads);
 
-// A sleeping worker is woken only for work that brings every thread sleeper_factor times the
-// least work of a split (see device_threads.cpp).
-constexpr int sleeper_factor = 16;
+// How many threads work of rows rows and work work is worth, each getting a split's minimum: 1
+// to device_threads_count.
+int device_threads_worth(const DeviceThreads *threads, int64_t rows, int64_t work);
 
-// How many threads work of rows rows and pixels pixels is worth: 1 without workers.
-int device_threads_parts(const DeviceThreads *threads, int rows, int64_t pixels);
+// A sleeping worker is woken only for work worth wake_factor times a split's minimum per thread.
+constexpr int wake_factor = 16;
 
-// How many threads to share work of rows rows and pixels pixels among, for device_threads_run:
-// 1 to draw it alone. Work worth more than one thread (device_threads_parts) goes to every thread
-// once split calls have come in a burst for a while, as the workers then spin for their next job
-// and come for nothing; otherwise to the workers still awake, and to sleepers only where waking
-// them pays (see device_threads.cpp), as waking one takes tens of microseconds.
-int device_threads_share(DeviceThreads *threads, int rows, int64_t pixels);
-
-// The same for work worth parts threads, and wake_parts where each thread must get
-// sleeper_factor times the least work of a split: for work measured otherwise, as a mesh's.
-int device_threads_share_parts(DeviceThreads *threads, int parts, int wake_parts);
+// How many threads to share work of rows rows and work work among, for device_threads_run (1: the
+// caller draws it alone). The one rule (see device_threads.cpp): work worth one thread stays on
+// the caller's; work worth more goes to every worker still awake, and to sleepers only as far as
+// it is worth wake_factor times a split's minimum for each, or once split calls have kept coming
+// for a while without a pause.
+int device_threads_for(DeviceThreads *threads, int64_t rows, int64_t work);
 
 } // namespace orrelin

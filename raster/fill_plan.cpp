@@ -92,7 +92,7 @@ float edge_x(const Edge *e, float y) {
 }
 
 // The rows of all the job's trapezoids, rows_out[0] .. rows_out[1] - 1, and how many threads to
-// share them among (device_threads_share): a bound on their pixels counts each row as wide as the
+// share them among (device_threads_for): a bound on their pixels counts each row as wide as the
 // trapezoid's wider end, at most the device's width.
 int fill_plan(const FillJob *job, int rows_out[2]) {
     Device *device = job->device;
@@ -119,7 +119,7 @@ int fill_plan(const FillJob *job, int rows_out[2]) {
     }
     rows_out[0] = first_all;
     rows_out[1] = end_all;
-    return device_threads_share(device->threads, rows, pixels);
+    return device_threads_for(device->threads, rows, pixels);
 }
 
 } // namespace
@@ -144,7 +144,7 @@ bool fill_may_split(const Device *device, float top, float bottom) {
     if (device->threads == nullptr) return false;
     int first, end;
     trapezoid_rows_between(device, top, bottom, &first, &end);
-    return end - first > 1 && device_threads_parts(device->threads, end - first, INT64_MAX) > 1;
+    return end - first > 1 && device_threads_worth(device->threads, end - first, INT64_MAX) > 1;
 }
 
 FillWay fill_way(const Device *device) {

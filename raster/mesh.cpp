@@ -62,11 +62,11 @@ int device_draw_mesh(Device *device, const Vertex *vertices, int vertex_count, c
 
     // A mesh worth several threads is binned and its rows shared among the threads, as many as
     // its triangles pay for (more once its pixels are known); without bins to be had, or where the
-    // threads are not worth waking, the triangles are drawn one by one, only large fills shared.
-    const int worth = mesh_threads_worth(device, triangle_count, 0, 1);
+    // threads are not worth it, the triangles are drawn one by one, only large fills shared.
+    const int64_t work = int64_t{triangle_count} * triangle_work;
+    const int worth = device_threads_for(device->threads, device->height, work);
     const bool bands = worth > 1 && reserve_bins(device, triangle_count);
-    const int wake = mesh_threads_worth(device, triangle_count, 0, sleeper_factor);
-    const int threads = bands ? device_threads_share_parts(device->threads, worth, wake) : 1;
+    const int threads = bands ? worth : 1;
     const bool prepare = (device->mode & (MODE_TEXTURE | MODE_COLOR)) != 0;
     MeshCorner *corners = device->mesh_corners;
     mesh_corners_make(device, vertices, vertex_count, corners, prepare, threads);

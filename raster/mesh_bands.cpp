@@ -147,19 +147,6 @@ void draw_bands(void *context) {
 
 } // namespace
 
-int mesh_threads_worth(const Device *device, int64_t triangles, int64_t pixels, int factor) {
-    if (device->threads == nullptr) return 1;
-    const int count = device_threads_count(device->threads);
-    const DeviceSplit *split = device_threads_split(device->threads);
-    if (split->min_triangles <= 0) return count;
-    int64_t parts = triangles / (int64_t{split->min_triangles} * factor);
-    if (split->min_pixels > 0) {
-        const int64_t by_pixels = pixels / (int64_t{split->min_pixels} * factor);
-        parts = by_pixels > parts ? by_pixels : parts;
-    }
-    return parts < 1 ? 1 : (parts > count ? count : static_cast<int>(parts));
-}
-
 size_t mesh_bands_bytes(int triangle_count) {
     if (triangle_count < 0) return 0;
     const size_t chunks = static_cast<size_t>(chunk_count(triangle_count));
@@ -180,7 +167,9 @@ bool mesh_bands_draw(Device *device, const Vertex *vertices, const MeshCorner *c
     const int bands = height / band_rows + (height % band_rows != 0);
     MeshBin *bins = device->mesh_bins;
     // The pixels can only add threads where the triangles alone do not wake them all.
-    const bool count_pixels = mesh_threads_worth(device, triangle_count, 0, sleeper_factor) < all;
+    const bool count_pixels =
+        device_threads_worth(device->threads, height,
+                             int64_t{triangle_count} * triangle_work / wake_factor) < all;
     BandJob job{device,
                 vertices,
                 corners,
@@ -204,9 +193,8 @@ bool mesh_bands_draw(Device *device, const Vertex *vertices, const MeshCorner *c
         pixels += job.summaries[chunk].pixels;
     }
     const int64_t covered = static_cast<int64_t>(pixels);
-    const int drawing =
-        device_threads_share_parts(device->threads, mesh_threads_worth(device, binned, covered, 1),
-                                   mesh_threads_worth(device, binned, covered, sleeper_factor));
+    const int64_t work = binned * triangle_work > covered ? binned * triangle_work : covered;
+    const int drawing = device_threads_for(device->threads, height, work);
     if (drawing <= 1) return false;
     device_threads_run(device->threads, drawing, draw_bands, &job);
     return true;

@@ -25,14 +25,9 @@ struct MeshBin {
 // summaries. 0 when it cannot be represented.
 size_t mesh_bands_bytes(int triangle_count);
 
-// How many of the device's threads work of triangles triangles and about pixels pixels is worth,
-// when every thread must get factor times the least work of a split (min_triangles or
-// min_pixels): factor 1 for workers awake, sleeper_factor for sleepers. 1 without workers.
-int mesh_threads_worth(const Device *device, int64_t triangles, int64_t pixels, int factor);
-
 // Bins triangles 0 .. triangle_count - 1 of the mesh, the corners made, into the device's bins
 // (room for triangle_count triangles) on threads threads, then draws the bands on as many threads
-// as the triangles binned and their pixels pay for (device_threads_share_parts), and returns true.
+// as the triangles binned and their pixels pay for (device_threads_for), and returns true.
 // Returns false, having drawn nothing, where that is one thread: the triangles are then best
 // drawn one by one.
 bool mesh_bands_draw(Device *device, const Vertex *vertices, const MeshCorner *corners,
