@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "bench_scene.h"
-#include "raster/device_threads.h"
+#include "raster/threads/device_threads.h"
 #include "raster/mesh.h"
 #include "raster/triangle.h"
 #include "scene/scene.h"

@@ -9,10 +9,10 @@
 #include <cwchar>
 
 #include "raster/check.h"
-#include "raster/device_threads.h"
-#include "raster/processors.h"
-#include "raster/row_claims.h"
-#include "raster/pixel.h"
+#include "raster/threads/device_threads.h"
+#include "raster/threads/processors.h"
+#include "raster/threads/row_claims.h"
+#include "raster/stages/pixel.h"
 
 namespace orrelin {
 

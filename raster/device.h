@@ -9,7 +9,7 @@
 namespace orrelin {
 
 struct DeviceThreads;
-struct MeshCorner;
+struct Corner;
 struct MeshBin;
 
 // The most threads that draw for one device, the caller's included.
@@ -67,7 +67,7 @@ struct Device {
     uint32_t foreground;      // colour of wireframe edges
     int fill;                 // FillPath of the trapezoid fill; any other value fills as reference
     DeviceThreads *threads;   // the workers of device_set_threads, or null
-    MeshCorner *mesh_corners; // device_draw_mesh's transformed corners, one per vertex, or null
+    Corner *mesh_corners;     // device_draw_mesh's transformed corners, one per vertex, or null
     int mesh_capacity;        // vertices mesh_corners has room for
     MeshBin *mesh_bins;       // the triangles of a mesh shared among threads, by rows, or null
     int bin_capacity;         // triangles mesh_bins has room for

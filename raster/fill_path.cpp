@@ -4,7 +4,7 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "raster/span_kernels.h"
+#include "raster/kernels/span_kernels.h"
 
 namespace orrelin {
 

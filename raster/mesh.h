@@ -26,7 +26,7 @@ enum : int {
 //
 // On a device with threads, a mesh of enough triangles is drawn on all of them: the vertices
 // transformed in parallel, then each band of rows drawn by one thread, the band's triangles in
-// index order (raster/mesh_bands.h).
+// index order (raster/threads/mesh_bands.h).
 //
 // Memory: the device keeps one transformed corner (60 bytes: the clip-space position, the screen
 // corner and its flags) for each vertex of the largest mesh it has drawn, and, once a mesh has

@@ -1,10 +1,10 @@
-// The drawing threads' fork and join (raster/device_threads.h): a job runs on the caller's thread
+// The drawing threads' fork and join (raster/threads/device_threads.h): a job runs on the caller's thread
 // and on at most the named workers, each once and on a thread of its own; every worker named
 // comes in while the caller is still at work; the job's writes are seen by the caller when run
 // returns; jobs that follow one another closely lose no piece of work and do none twice; how
 // many threads a piece of work is worth, and how many it is shared among (the rule).
 
-#include "raster/device_threads.h"
+#include "raster/threads/device_threads.h"
 
 #include <gtest/gtest.h>
 

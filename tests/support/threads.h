@@ -12,8 +12,8 @@
 #endif
 
 #include "raster/device.h"
-#include "raster/device_threads.h"
-#include "raster/processors.h"
+#include "raster/threads/device_threads.h"
+#include "raster/threads/processors.h"
 
 // ORRELIN_THREAD_SANITIZER is 1 in a ThreadSanitizer build (gcc or clang), which draws some
 // tenfold slower and does not let a forked child start threads.

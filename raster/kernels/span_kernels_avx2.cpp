@@ -1,4 +1,4 @@
-#include "raster/span_kernels.h"
+#include "raster/kernels/span_kernels.h"
 
 // Eight pixels per instruction with AVX2, for x86 compilers that take a per-function target; the
 // rest of the program stays on the baseline instruction set, and the processor is asked at run
@@ -13,7 +13,7 @@ namespace orrelin {
 
 namespace {
 
-// pixel_texel_index and pixel_channel (raster/pixel.h), eight lanes at once: max(c, 0) and
+// pixel_texel_index and pixel_channel (raster/stages/pixel.h), eight lanes at once: max(c, 0) and
 // min(c, hi) select exactly as c > 0 ? c : 0 and c < hi ? c : hi do, NaN included.
 ORRELIN_AVX2 inline __m256i texel_index8(__m256 a, __m256 inv, __m256 scale, __m256 hi) {
     __m256 c = _mm256_add_ps(_mm256_mul_ps(_mm256_mul_ps(a, inv), scale), _mm256_set1_ps(0.5f));

@@ -1,4 +1,4 @@
-#include "raster/row_claims.h"
+#include "raster/threads/row_claims.h"
 
 namespace orrelin {
 

@@ -5,7 +5,7 @@
 
 #include "pipeline/vertex.h"
 #include "raster/device.h"
-#include "raster/mesh_corners.h"
+#include "raster/stages/corners.h"
 
 namespace orrelin {
 
@@ -30,7 +30,7 @@ size_t mesh_bands_bytes(int triangle_count);
 // as the triangles binned and their pixels pay for (device_threads_for), and returns true.
 // Returns false, having drawn nothing, where that is one thread: the triangles are then best
 // drawn one by one.
-bool mesh_bands_draw(Device *device, const Vertex *vertices, const MeshCorner *corners,
+bool mesh_bands_draw(Device *device, const Vertex *vertices, const Corner *corners,
                      const int *indices, int triangle_count, int threads);
 
 } // namespace orrelin

@@ -1,11 +1,22 @@
-#include "raster/scanline_walk.h"
-
+// The two fills a program may call itself: a trapezoid, and one row's span pixel by pixel.
 #include "raster/fill.h"
-#include "raster/pixel.h"
-#include "raster/span_skip.h"
-#include "raster/trapezoid_rows.h"
+
+#include "raster/stages/coverage.h"
+#include "raster/stages/fill_plan.h"
+#include "raster/stages/pixel.h"
+#include "raster/stages/span_skip.h"
 
 namespace orrelin {
+
+void device_fill_trapezoid(Device *device, Trapezoid *trap) {
+    const TrapezoidSides sides = trapezoid_sides(trap);
+    const DrawScope scope = draw_scope_whole(device);
+    fill_trapezoids(device, &sides, 1, &scope);
+    // The sides' cur fields end as the per-row walk leaves them: at the last row filled.
+    int first, end;
+    coverage_rows(device, trap->top, trap->bottom, &first, &end);
+    if (end > first) trapezoid_edges_at(trap, static_cast<float>(end - 1) + 0.5f);
+}
 
 void device_fill_scanline(Device *device, Scanline *scanline) {
     uint32_t *frame = device->frame_rows[scanline->y];
@@ -30,20 +41,6 @@ void device_fill_scanline(Device *device, Scanline *scanline) {
     }
     // The first column at or past the right edge still takes its step, then ends the span.
     if (count > 0) vertex_add(p, &scanline->step);
-}
-
-void scanline_walk_trapezoid(Device *device, const Trapezoid *trap, const int rows[2]) {
-    Trapezoid walk = *trap;
-    Scanline scanline;
-    int first, end;
-    trapezoid_rows(device, trap, &first, &end);
-    if (first < rows[0]) first = rows[0];
-    if (end > rows[1]) end = rows[1];
-    for (int j = first; j < end; j++) {
-        trapezoid_edges_at(&walk, static_cast<float>(j) + 0.5f);
-        trapezoid_scanline(&walk, &scanline, j);
-        device_fill_scanline(device, &scanline);
-    }
 }
 
 } // namespace orrelin

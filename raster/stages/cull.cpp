@@ -1,4 +1,4 @@
-#include "raster/cull.h"
+#include "raster/stages/cull.h"
 
 #include <cmath>
 

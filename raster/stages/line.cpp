@@ -2,7 +2,7 @@
 #include <utility>
 
 #include "raster/device.h"
-#include "raster/line_rows.h"
+#include "raster/stages/line_rows.h"
 
 namespace orrelin {
 

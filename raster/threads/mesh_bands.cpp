@@ -1,12 +1,15 @@
-#include "raster/mesh_bands.h"
+// A mesh drawn in bands of rows on the device's threads: its triangles binned by band, then each
+// band drawn by one thread.
+#include "raster/threads/mesh_bands.h"
 
 #include <atomic>
 #include <cstddef>
 #include <cstdint>
 
 #include "math/convert.h"
-#include "raster/device_threads.h"
-#include "raster/fill_plan.h"
+#include "raster/threads/device_threads.h"
+#include "raster/stages/fill_plan.h"
+#include "raster/stages/triangle_draw.h"
 
 namespace orrelin {
 
@@ -37,7 +40,7 @@ int chunk_count(int triangle_count) {
 struct BandJob {
     Device *device;
     const Vertex *vertices;
-    const MeshCorner *corners;
+    const Corner *corners;
     const int *indices;
     int triangle_count;
     MeshBin *bins;           // chunk c's bins start at c * chunk_triangles
@@ -54,7 +57,7 @@ struct BandJob {
 // The rows a triangle inside the view volume may write, as bands: its fill keeps to the rows
 // between its corners' row centres, its lines to the rows of their truncated ends and the one
 // past an exact diagonal's end. False when none of them lies on the device.
-bool bands_of(const BandJob *job, const MeshCorner *a, const MeshCorner *b, const MeshCorner *c,
+bool bands_of(const BandJob *job, const Corner *a, const Corner *b, const Corner *c,
               int *first, int *last) {
     const float ya = a->screen.pos.y, yb = b->screen.pos.y, yc = c->screen.pos.y;
     const float low = ya < yb ? (ya < yc ? ya : yc) : (yb < yc ? yb : yc);
@@ -69,8 +72,8 @@ bool bands_of(const BandJob *job, const MeshCorner *a, const MeshCorner *b, cons
 
 // About the pixels a triangle inside the view volume covers, to judge how many threads its mesh
 // is worth: half its bounding box within the device.
-float pixels_of(const Device *device, const MeshCorner *a, const MeshCorner *b,
-                const MeshCorner *c) {
+float pixels_of(const Device *device, const Corner *a, const Corner *b,
+                const Corner *c) {
     const float xa = a->screen.pos.x, xb = b->screen.pos.x, xc = c->screen.pos.x;
     const float ya = a->screen.pos.y, yb = b->screen.pos.y, yc = c->screen.pos.y;
     float left = xa < xb ? (xa < xc ? xa : xc) : (xb < xc ? xb : xc);
@@ -94,9 +97,9 @@ void bin_chunk(BandJob *job, int chunk) {
     ChunkSummary summary{0, job->bands, -1, 0.0f};
     for (int t = begin; t < end; t++) {
         const int *i = job->indices + 3 * t;
-        const MeshCorner *a = &job->corners[i[0]], *b = &job->corners[i[1]],
+        const Corner *a = &job->corners[i[0]], *b = &job->corners[i[1]],
                          *c = &job->corners[i[2]];
-        if (!mesh_corners_drawn(device, a, b, c)) continue;
+        if (corners_fate(device, a, b, c) == TRIANGLE_DROPPED) continue;
         int first = 0, last = job->bands - 1;
         // A triangle to be cut may reach any row.
         if ((a->flags | b->flags | c->flags) == 0) {
@@ -130,9 +133,12 @@ void draw_band(BandJob *job, int band) {
         if (band < s->first_band || band > s->last_band) continue;
         const MeshBin *bin = job->bins + chunk * chunk_triangles;
         for (const MeshBin *end = bin + s->count; bin != end; bin++)
-            if (band >= bin->first_band && band <= bin->last_band)
-                mesh_corners_draw(device, job->vertices, job->corners,
-                                  job->indices + 3 * bin->triangle, &scope);
+            if (band >= bin->first_band && band <= bin->last_band) {
+                const int *t = job->indices + 3 * bin->triangle;
+                triangle_draw_corners(device, &job->vertices[t[0]], &job->vertices[t[1]],
+                                      &job->vertices[t[2]], &job->corners[t[0]],
+                                      &job->corners[t[1]], &job->corners[t[2]], &scope);
+            }
     }
 }
 
@@ -155,7 +161,7 @@ size_t mesh_bands_bytes(int triangle_count) {
     return bins * sizeof(MeshBin) + chunks * sizeof(ChunkSummary);
 }
 
-bool mesh_bands_draw(Device *device, const Vertex *vertices, const MeshCorner *corners,
+bool mesh_bands_draw(Device *device, const Vertex *vertices, const Corner *corners,
                      const int *indices, int triangle_count, int threads) {
     // The bands are cut for all of the device's threads, whichever draw them.
     const int all = device_threads_count(device->threads);

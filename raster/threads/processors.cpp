@@ -1,4 +1,4 @@
-#include "raster/processors.h"
+#include "raster/threads/processors.h"
 
 #include <thread>
 

@@ -1,22 +1,17 @@
-#include "raster/clip_draw.h"
+// A cut triangle: the polygon clipping leaves, filled as a fan and outlined.
+#include "raster/stages/clip_draw.h"
 
 #include <cmath>
 
 #include "math/convert.h"
-#include "raster/clip.h"
-#include "raster/cull.h"
-#include "raster/fill_plan.h"
-#include "raster/line_rows.h"
+#include "raster/stages/clip.h"
+#include "raster/stages/line_rows.h"
 #include "raster/trapezoid.h"
-#include "raster/triangle_draw.h"
+#include "raster/stages/corners.h"
 
 namespace orrelin {
 
 namespace {
-
-bool finite(const Vec4 *c) {
-    return std::isfinite(c->x) && std::isfinite(c->y) && std::isfinite(c->z) && std::isfinite(c->w);
-}
 
 // Whether a corner of a cut polygon can be drawn: in front of the eye with a finite 1 / w, and on
 // screen no farther than clip_guard viewport sizes beyond the viewport's edges, well outside the
@@ -42,28 +37,14 @@ void draw_polygon(Device *device, const ClipPolygon *poly, const DrawScope *scop
     if (mode & (MODE_TEXTURE | MODE_COLOR)) {
         Vertex t[clip_max_corners];
         for (int i = 0; i < n; i++)
-            triangle_screen_corner(&t[i], &poly->corners[i], &screen[i], &poly->corners[i].pos,
-                                   true);
+            corner_screen(&t[i], &poly->corners[i], &screen[i], &poly->corners[i].pos, true);
         // The fan from the first corner: (0, 1, 2), (0, 2, 3), ... Each triangle writes at most
         // two trapezoids after those of the ones before it.
         TrapezoidSides sides[2 * (clip_max_corners - 2)];
         int count = 0;
-        float top = 0.0f, bottom = 0.0f;
         for (int i = 1; i + 1 < n; i++)
             count += triangle_split(sides + count, &t[0], &t[i], &t[i + 1]);
-        for (int i = 0; i < count; i++) {
-            top = i == 0 || sides[i].top < top ? sides[i].top : top;
-            bottom = i == 0 || sides[i].bottom > bottom ? sides[i].bottom : bottom;
-        }
-        if (count > 0 && scope->split && fill_may_split(device, top, bottom)) {
-            Trapezoid traps[2 * (clip_max_corners - 2)];
-            int made = 0;
-            for (int i = 1; i + 1 < n; i++)
-                made += triangle_to_trapezoids(traps + made, &t[0], &t[i], &t[i + 1]);
-            fill_plan_trapezoids(device, traps, made);
-        } else if (count > 0) {
-            fill_sides_rows(device, &scope->way, sides, count, rows);
-        }
+        fill_trapezoids(device, sides, count, scope);
     }
 
     if (mode & MODE_WIREFRAME) {
@@ -81,10 +62,6 @@ void draw_polygon(Device *device, const ClipPolygon *poly, const DrawScope *scop
 
 void clip_draw_triangle(Device *device, const Vertex *v1, const Vertex *v2, const Vertex *v3,
                         const Vec4 *c1, const Vec4 *c2, const Vec4 *c3, const DrawScope *scope) {
-    if (!finite(c1) || !finite(c2) || !finite(c3)) return;
-    // Beyond one plane of the view volume with all three corners: nothing of it is in view.
-    if ((transform_clip_code(c1) & transform_clip_code(c2) & transform_clip_code(c3)) != 0) return;
-    if (cull_drops(device->culling, c1, c2, c3)) return;
     ClipPolygon poly;
     if (clip_triangle(&poly, v1, v2, v3, c1, c2, c3) == 0) return;
     draw_polygon(device, &poly, scope);

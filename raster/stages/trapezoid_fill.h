@@ -1,7 +1,7 @@
 #pragma once
 
 #include "raster/device.h"
-#include "raster/span_kernels.h"
+#include "raster/kernels/span_kernels.h"
 #include "raster/trapezoid.h"
 
 namespace orrelin {

@@ -1,7 +1,7 @@
-#include "raster/span_kernels.h"
+#include "raster/kernels/span_kernels.h"
 
 #include "raster/fill_path.h"
-#include "raster/pixel.h"
+#include "raster/stages/pixel.h"
 
 namespace orrelin {
 

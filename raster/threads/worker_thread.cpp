@@ -1,4 +1,4 @@
-#include "raster/worker_thread.h"
+#include "raster/threads/worker_thread.h"
 
 #include <cstdint>
 

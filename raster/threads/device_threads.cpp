@@ -1,6 +1,6 @@
 // The drawing threads: the hand-off of one job to the workers and back, and the rule for how many
 // threads a split call uses.
-#include "raster/device_threads.h"
+#include "raster/threads/device_threads.h"
 
 #include <atomic>
 #include <bit>
@@ -9,7 +9,7 @@
 #include <new>
 
 #include "raster/device.h"
-#include "raster/worker_thread.h"
+#include "raster/threads/worker_thread.h"
 
 namespace orrelin {
 

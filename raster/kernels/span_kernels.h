@@ -3,7 +3,7 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "raster/span_sums.h"
+#include "raster/kernels/span_sums.h"
 
 namespace orrelin {
 

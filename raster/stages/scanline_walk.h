@@ -1,5 +1,7 @@
 #pragma once
 
+// The reference fill of a trapezoid, row by row through the public per-row functions.
+
 #include "raster/device.h"
 #include "raster/trapezoid.h"
 
@@ -7,7 +9,7 @@ namespace orrelin {
 
 // The trapezoid's rows among rows[0] .. rows[1] - 1, each through trapezoid_edges_at,
 // trapezoid_scanline and device_fill_scanline: the fill every faster path is measured against.
-// It walks a copy, so the trapezoid's cur fields are left alone and threads may share it.
-void scanline_walk_trapezoid(Device *device, const Trapezoid *trap, const int rows[2]);
+// It walks a Trapezoid of its own, so threads may share the sides.
+void scanline_walk_trapezoid(Device *device, const TrapezoidSides *sides, const int rows[2]);
 
 } // namespace orrelin

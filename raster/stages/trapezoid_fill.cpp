@@ -1,14 +1,14 @@
-#include "raster/trapezoid_fill.h"
+#include "raster/stages/trapezoid_fill.h"
 
 #include <cstdint>
 #include <cstring>
 
 #include "math/convert.h"
-#include "raster/pixel.h"
-#include "raster/span_kernels.h"
-#include "raster/span_skip.h"
-#include "raster/span_sums.h"
-#include "raster/trapezoid_rows.h"
+#include "raster/stages/pixel.h"
+#include "raster/kernels/span_kernels.h"
+#include "raster/stages/span_skip.h"
+#include "raster/kernels/span_sums.h"
+#include "raster/stages/coverage.h"
 
 namespace orrelin {
 
@@ -207,7 +207,7 @@ template <int Kind, int N>
 void fill_trapezoid(Device *device, const TrapezoidSides *trap, const int rows[2],
                     const SpanKernels *kernels, const TexelSource *texels) {
     int first, end;
-    trapezoid_rows_between(device, trap->top, trap->bottom, &first, &end);
+    coverage_rows(device, trap->top, trap->bottom, &first, &end);
     if (first < rows[0]) first = rows[0];
     if (end > rows[1]) end = rows[1];
     if (first >= end) return;
@@ -225,9 +225,8 @@ void fill_trapezoid(Device *device, const TrapezoidSides *trap, const int rows[2
         Values<N> l, r;
         side_at(&left, y, &lx, &l);
         side_at(&right, y, &rx, &r);
-        if (lx >= rx) continue; // width 0
-        int32_t x = trunc_to_int(lx + 0.5f);
-        int32_t count = saturate_to_int(int64_t{trunc_to_int(rx + 0.5f)} - x);
+        int32_t x;
+        int32_t count = coverage_columns(lx, rx, &x);
         if (count <= 0) continue;
         const float inv = 1.0f / (rx - lx);
         Values<N> step;

@@ -18,7 +18,7 @@ using ThreadJob = void (*)(void *context);
 // Up to count - 1 workers (the caller is the count-th thread; at most DEVICE_MAX_THREADS in all),
 // fewer when the system refuses more; null when count <= 1 or no worker can be started. Unlike
 // device_set_threads, it does not hold count to the processors. Workers have small stacks
-// (raster/worker_thread.h).
+// (raster/threads/worker_thread.h).
 DeviceThreads *device_threads_start(int count);
 
 // Ends and joins the workers and frees threads; null is allowed.

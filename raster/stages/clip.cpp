@@ -1,4 +1,4 @@
-#include "raster/clip.h"
+#include "raster/stages/clip.h"
 
 #include <cmath>
 
