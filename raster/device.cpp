@@ -1,3 +1,5 @@
+// The device: its block of buffers and row tables, its settings, the clear, the plot and the
+// texture binding and sampling.
 #include "raster/device.h"
 
 #include <algorithm>
@@ -9,10 +11,10 @@
 #include <cwchar>
 
 #include "raster/check.h"
+#include "raster/stages/pixel.h"
 #include "raster/threads/device_threads.h"
 #include "raster/threads/processors.h"
 #include "raster/threads/row_claims.h"
-#include "raster/stages/pixel.h"
 
 namespace orrelin {
 

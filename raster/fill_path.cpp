@@ -1,3 +1,4 @@
+// The fill paths: which this build and processor can fill by, their names, and the default.
 #include "raster/fill_path.h"
 
 #include <cstdio>

@@ -8,10 +8,10 @@
 #include <cstdint>
 #include <cstdlib>
 
-#include "raster/threads/device_threads.h"
-#include "raster/threads/mesh_bands.h"
 #include "raster/stages/corners.h"
 #include "raster/stages/triangle_draw.h"
+#include "raster/threads/device_threads.h"
+#include "raster/threads/mesh_bands.h"
 
 namespace orrelin {
 

@@ -1,3 +1,4 @@
+// The portable span kernels, plain loops the compiler vectorises, and the choice of a path's set.
 #include "raster/kernels/span_kernels.h"
 
 #include "raster/fill_path.h"

@@ -1,5 +1,7 @@
 #pragma once
 
+// The span kernels: the pixel work of a chunk of rows once their running sums are known.
+
 #include <cstddef>
 #include <cstdint>
 

@@ -1,3 +1,4 @@
+// The AVX2 span kernels, eight pixels per instruction, built where the compiler can target AVX2.
 #include "raster/kernels/span_kernels.h"
 
 // Eight pixels per instruction with AVX2, for x86 compilers that take a per-function target; the
@@ -15,16 +16,22 @@ namespace {
 
 // pixel_texel_index and pixel_channel (raster/stages/pixel.h), eight lanes at once: max(c, 0) and
 // min(c, hi) select exactly as c > 0 ? c : 0 and c < hi ? c : hi do, NaN included.
-ORRELIN_AVX2 inline __m256i texel_index8(__m256 a, __m256 inv, __m256 scale, __m256 hi) {
+ORRELIN_AVX2 inline __m256i pixel_texel_index8(__m256 a, __m256 inv, __m256 scale, __m256 hi) {
     __m256 c = _mm256_add_ps(_mm256_mul_ps(_mm256_mul_ps(a, inv), scale), _mm256_set1_ps(0.5f));
     c = _mm256_min_ps(_mm256_max_ps(c, _mm256_setzero_ps()), hi);
     return _mm256_cvttps_epi32(c);
 }
 
-ORRELIN_AVX2 inline __m256i color_channel8(__m256 a, __m256 inv) {
+ORRELIN_AVX2 inline __m256i pixel_channel8(__m256 a, __m256 inv) {
     __m256 c = _mm256_mul_ps(_mm256_mul_ps(a, inv), _mm256_set1_ps(255.0f));
     c = _mm256_min_ps(_mm256_max_ps(c, _mm256_setzero_ps()), _mm256_set1_ps(255.0f));
     return _mm256_cvttps_epi32(c);
+}
+
+// pixel_passes (raster/stages/pixel.h), the depth test, eight lanes at once: the ordered,
+// quiet rhw >= stored, false for NaN as the scalar comparison is.
+ORRELIN_AVX2 inline __m256 pixel_passes8(__m256 rhw, __m256 stored) {
+    return _mm256_cmp_ps(rhw, stored, _CMP_GE_OQ);
 }
 
 // span_sums_walk eight lanes to a vector: eight steps of eight lanes are transposed so that each
@@ -78,8 +85,8 @@ ORRELIN_AVX2 inline Lanes load_lanes(uint32_t *frame, float *depth, const float 
     l.inside = l.whole ? _mm256_set1_epi32(-1) : lanes_before(left);
     l.depth = l.whole ? _mm256_loadu_ps(depth) : _mm256_maskload_ps(depth, l.inside);
     l.z = _mm256_loadu_ps(zs);
-    // z >= old is false for NaN, as in the scalar test; lanes past the end never pass.
-    l.hit = _mm256_and_ps(_mm256_cmp_ps(l.z, l.depth, _CMP_GE_OQ), _mm256_castsi256_ps(l.inside));
+    // Lanes past the end never pass.
+    l.hit = _mm256_and_ps(pixel_passes8(l.z, l.depth), _mm256_castsi256_ps(l.inside));
     return l;
 }
 
@@ -112,8 +119,8 @@ ORRELIN_AVX2 void texture_row(const TexelSource *t, uint32_t *frame, float *dept
         const Lanes l = load_lanes(frame + i, depth + i, zs + i, n - i);
         if (_mm256_testz_ps(l.hit, l.hit)) continue;
         const __m256 inv = _mm256_div_ps(_mm256_set1_ps(1.0f), l.z);
-        const __m256i x = texel_index8(_mm256_loadu_ps(us + i), inv, max_u, max_u);
-        const __m256i y = texel_index8(_mm256_loadu_ps(vs + i), inv, max_v, max_v);
+        const __m256i x = pixel_texel_index8(_mm256_loadu_ps(us + i), inv, max_u, max_u);
+        const __m256i y = pixel_texel_index8(_mm256_loadu_ps(vs + i), inv, max_v, max_v);
         const __m256i index = _mm256_add_epi32(_mm256_mullo_epi32(y, pitch), x);
         store_lanes(
             l, depth + i,
@@ -127,9 +134,9 @@ ORRELIN_AVX2 void color_row(uint32_t *frame, float *depth, int n, const float *z
         const Lanes l = load_lanes(frame + i, depth + i, zs + i, n - i);
         if (_mm256_testz_ps(l.hit, l.hit)) continue;
         const __m256 inv = _mm256_div_ps(_mm256_set1_ps(1.0f), l.z);
-        const __m256i r = color_channel8(_mm256_loadu_ps(rs + i), inv);
-        const __m256i g = color_channel8(_mm256_loadu_ps(gs + i), inv);
-        const __m256i b = color_channel8(_mm256_loadu_ps(bs + i), inv);
+        const __m256i r = pixel_channel8(_mm256_loadu_ps(rs + i), inv);
+        const __m256i g = pixel_channel8(_mm256_loadu_ps(gs + i), inv);
+        const __m256i b = pixel_channel8(_mm256_loadu_ps(bs + i), inv);
         const __m256i color =
             _mm256_or_si256(_mm256_or_si256(_mm256_slli_epi32(r, 16), _mm256_slli_epi32(g, 8)), b);
         store_lanes(l, depth + i,

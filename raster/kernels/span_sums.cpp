@@ -1,3 +1,4 @@
+// The running sums of many spans walked side by side, four lanes to an SSE2 vector.
 #include "raster/kernels/span_sums.h"
 
 #if defined(__SSE2__) || defined(_M_X64) || (defined(_M_IX86_FP) && _M_IX86_FP >= 2)

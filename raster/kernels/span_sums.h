@@ -1,5 +1,7 @@
 #pragma once
 
+// The running sums of a batch of spans, walked one lane per row.
+
 namespace orrelin {
 
 // Pixels per chunk of a span. The running sums of one chunk of a batch of rows stay in the

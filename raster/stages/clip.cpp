@@ -1,3 +1,4 @@
+// Clipping: a triangle cut at the six planes in clip space, before the divide.
 #include "raster/stages/clip.h"
 
 #include <cmath>

@@ -1,5 +1,7 @@
 #pragma once
 
+// 2. Clipping: a triangle cut at the near, far and guard planes, in clip space.
+
 #include "math/vec4.h"
 #include "pipeline/vertex.h"
 

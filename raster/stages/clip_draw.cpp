@@ -5,9 +5,9 @@
 
 #include "math/convert.h"
 #include "raster/stages/clip.h"
+#include "raster/stages/corners.h"
 #include "raster/stages/line_rows.h"
 #include "raster/trapezoid.h"
-#include "raster/stages/corners.h"
 
 namespace orrelin {
 

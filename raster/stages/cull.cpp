@@ -1,3 +1,4 @@
+// Culling: which way a triangle faces, from the sign of its clip-space determinant.
 #include "raster/stages/cull.h"
 
 #include <cmath>

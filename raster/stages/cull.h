@@ -1,5 +1,7 @@
 #pragma once
 
+// Culling, part of a triangle's fate (raster/stages/corners.h): which way it faces.
+
 #include "math/vec4.h"
 
 namespace orrelin {

@@ -1,3 +1,4 @@
+// Lines: the integer walk of device_line, on the whole device or on a band of rows.
 #include <cstdint>
 #include <utility>
 

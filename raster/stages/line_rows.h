@@ -1,5 +1,7 @@
 #pragma once
 
+// Lines on a band of rows: the pixels of device_line among some rows only.
+
 #include <cstdint>
 
 #include "raster/device.h"

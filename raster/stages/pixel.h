@@ -1,12 +1,15 @@
 #pragma once
 
+// 7. Pixels: the depth test, the texel index and the colour of one pixel, the one statement of
+// each rule.
+
 #include <cstdint>
 
 namespace orrelin {
 
-// The arithmetic of one pixel, written once for the plain row walk, device_sample and the
-// portable span kernels. The AVX2 kernels restate it eight lanes at a time; the kernel tests pin
-// them to these functions.
+// Written once for the plain row walk, device_sample and the portable span kernels. The AVX2
+// kernels (raster/kernels/span_kernels_avx2.cpp) give each rule eight lanes at a time, one
+// vector function per rule, named after it with an 8; the kernel tests pin them to these functions.
 
 // The depth test: a pixel passes when its rhw is at least the stored one; NaN never passes.
 inline bool pixel_passes(float rhw, float stored) {

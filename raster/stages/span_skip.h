@@ -1,5 +1,7 @@
 #pragma once
 
+// 6. Spans: the columns left of the device passed over without a pixel, as the walk steps them.
+
 #include <cstring>
 
 namespace orrelin {

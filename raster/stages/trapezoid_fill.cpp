@@ -1,14 +1,15 @@
+// The batched fill: eight rows of a trapezoid walked together, their pixels through the kernels.
 #include "raster/stages/trapezoid_fill.h"
 
 #include <cstdint>
 #include <cstring>
 
 #include "math/convert.h"
-#include "raster/stages/pixel.h"
 #include "raster/kernels/span_kernels.h"
-#include "raster/stages/span_skip.h"
 #include "raster/kernels/span_sums.h"
 #include "raster/stages/coverage.h"
+#include "raster/stages/pixel.h"
+#include "raster/stages/span_skip.h"
 
 namespace orrelin {
 

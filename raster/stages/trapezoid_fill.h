@@ -1,5 +1,7 @@
 #pragma once
 
+// 6. Spans: the batched fill of a trapezoid's rows, one per fill kind.
+
 #include "raster/device.h"
 #include "raster/kernels/span_kernels.h"
 #include "raster/trapezoid.h"

@@ -250,9 +250,8 @@ void device_threads_run(DeviceThreads *t, int threads, ThreadJob run, void *cont
     const Clock::time_point until = now + spin_most;
     for (int i = 1; t->door.load(std::memory_order_acquire) & door_inside; i++)
         if (i % 64 == 0 && (now = Clock::now()) > until) {
-            sleep_until(t, 0, [t] {
-                return (t->door.load(std::memory_order_seq_cst) & door_inside) == 0;
-            });
+            sleep_until(
+                t, 0, [t] { return (t->door.load(std::memory_order_seq_cst) & door_inside) == 0; });
             now = Clock::now();
             break;
         }

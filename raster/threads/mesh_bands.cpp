@@ -7,9 +7,9 @@
 #include <cstdint>
 
 #include "math/convert.h"
-#include "raster/threads/device_threads.h"
 #include "raster/stages/fill_plan.h"
 #include "raster/stages/triangle_draw.h"
+#include "raster/threads/device_threads.h"
 
 namespace orrelin {
 
@@ -57,8 +57,8 @@ struct BandJob {
 // The rows a triangle inside the view volume may write, as bands: its fill keeps to the rows
 // between its corners' row centres, its lines to the rows of their truncated ends and the one
 // past an exact diagonal's end. False when none of them lies on the device.
-bool bands_of(const BandJob *job, const Corner *a, const Corner *b, const Corner *c,
-              int *first, int *last) {
+bool bands_of(const BandJob *job, const Corner *a, const Corner *b, const Corner *c, int *first,
+              int *last) {
     const float ya = a->screen.pos.y, yb = b->screen.pos.y, yc = c->screen.pos.y;
     const float low = ya < yb ? (ya < yc ? ya : yc) : (yb < yc ? yb : yc);
     const float high = ya > yb ? (ya > yc ? ya : yc) : (yb > yc ? yb : yc);
@@ -72,8 +72,7 @@ bool bands_of(const BandJob *job, const Corner *a, const Corner *b, const Corner
 
 // About the pixels a triangle inside the view volume covers, to judge how many threads its mesh
 // is worth: half its bounding box within the device.
-float pixels_of(const Device *device, const Corner *a, const Corner *b,
-                const Corner *c) {
+float pixels_of(const Device *device, const Corner *a, const Corner *b, const Corner *c) {
     const float xa = a->screen.pos.x, xb = b->screen.pos.x, xc = c->screen.pos.x;
     const float ya = a->screen.pos.y, yb = b->screen.pos.y, yc = c->screen.pos.y;
     float left = xa < xb ? (xa < xc ? xa : xc) : (xb < xc ? xb : xc);
@@ -97,8 +96,7 @@ void bin_chunk(BandJob *job, int chunk) {
     ChunkSummary summary{0, job->bands, -1, 0.0f};
     for (int t = begin; t < end; t++) {
         const int *i = job->indices + 3 * t;
-        const Corner *a = &job->corners[i[0]], *b = &job->corners[i[1]],
-                         *c = &job->corners[i[2]];
+        const Corner *a = &job->corners[i[0]], *b = &job->corners[i[1]], *c = &job->corners[i[2]];
         if (corners_fate(device, a, b, c) == TRIANGLE_DROPPED) continue;
         int first = 0, last = job->bands - 1;
         // A triangle to be cut may reach any row.

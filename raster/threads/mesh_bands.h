@@ -1,5 +1,7 @@
 #pragma once
 
+// A mesh's triangles shared among the device's threads by bands of rows.
+
 #include <cstddef>
 #include <cstdint>
 

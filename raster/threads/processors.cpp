@@ -1,3 +1,4 @@
+// The processors the process may run on, by its affinity mask where the system has one.
 #include "raster/threads/processors.h"
 
 #include <thread>

@@ -1,5 +1,7 @@
 #pragma once
 
+// The processors the process may run on.
+
 namespace orrelin {
 
 // The processors this process may run on: its affinity mask where the system has one (Linux,

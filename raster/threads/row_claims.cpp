@@ -1,3 +1,4 @@
+// Rows of a split call shared out: a band per thread, taken block by block.
 #include "raster/threads/row_claims.h"
 
 namespace orrelin {

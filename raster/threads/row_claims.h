@@ -1,5 +1,7 @@
 #pragma once
 
+// The rows of one split call, shared out among the device's threads.
+
 #include <atomic>
 #include <cstdint>
 

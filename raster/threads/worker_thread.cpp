@@ -1,3 +1,4 @@
+// A drawing thread started with a small stack, through pthreads or the Windows thread calls.
 #include "raster/threads/worker_thread.h"
 
 #include <cstdint>
