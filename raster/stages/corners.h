@@ -36,8 +36,8 @@ void corner_screen(Vertex *out, const Vertex *in, const Vec4 *screen, const Vec4
 
 // What becomes of the triangle on corners a, b, c under the device's clipping and culling.
 // A corner that is not finite drops it; one outside the view volume drops it under CLIP_REJECT,
-// and under CLIP_CUT so do all three beyond one plane; culling drops it by its facing (raster/
-// stages/cull.h), whole or cut alike; a corner inside without a screen position drops it.
+// and under CLIP_CUT so do all three beyond one plane; culling drops it by its facing
+// (cull_drops), whole or cut alike; a corner inside without a screen position drops it.
 enum TriangleFate : int { TRIANGLE_DROPPED, TRIANGLE_WHOLE, TRIANGLE_CUT };
 TriangleFate corners_fate(const Device *device, const Corner *a, const Corner *b, const Corner *c);
 
