@@ -5,7 +5,9 @@
 #include <atomic>
 #include <bit>
 #include <chrono>
+#include <condition_variable>
 #include <cstdint>
+#include <mutex>
 #include <new>
 
 #include "raster/device.h"
@@ -56,22 +58,25 @@ constexpr uint64_t door_inside = door_closed - 1;
 //    seen. A worker that comes after the close skips the job: every piece was taken before the
 //    close, so it holds up nothing. Entering and leaving are single atomic operations; nothing
 //    locks while jobs keep coming.
-// 4. Waiting is spinning on a word, then sleeping on one's own bell with one's bit set in asleep
-//    (bit 0 the caller, bit n worker n). A sleeper reads its bell, sets its bit, looks at the
-//    word once more and only then waits for the bell to change; whoever changes the word looks
-//    at asleep afterwards and rings the bell of every sleeper it concerns. The bit and the word
-//    are both written and read sequentially consistent, so of the sleeper's look at the word
-//    and the waker's look at asleep at least one sees the other's write: the sleeper either saw
-//    the change or is rung, and a bell rung before it waits is seen by the wait.
+// 4. Waiting is spinning on a word, then sleeping on one's own mutex and condition with one's bit
+//    set in asleep (bit 0 the caller, bit n worker n). A sleeper takes its mutex, sets its bit,
+//    looks at the word once more and only then waits on its condition, which lets the mutex go;
+//    whoever changes the word looks at asleep afterwards and, for every sleeper it concerns,
+//    passes through that sleeper's mutex and notifies its condition. The bit and the word are
+//    both written and read sequentially consistent, so of the sleeper's look at the word and the
+//    waker's look at asleep at least one sees the other's write: the sleeper either saw the
+//    change, or is notified, and the pass through its mutex cannot come between its look and its
+//    wait. (std::atomic wait and notify measured slower here, waking 15 sleepers: BM_ThreadWake.)
 struct DeviceThreads {
     alignas(64) std::atomic<uint64_t> job{0}; // written by the caller, read by every worker
     ThreadJob run = nullptr;
     void *context = nullptr;
     alignas(64) std::atomic<uint64_t> door{0}; // written by every worker that comes in or leaves
     alignas(64) std::atomic<uint64_t> asleep{0};
-    struct alignas(64) Bell {
-        std::atomic<uint32_t> rings{0};
-    } bell[DEVICE_MAX_THREADS];
+    struct alignas(64) Sleep {
+        std::mutex mutex;
+        std::condition_variable wake;
+    } sleep[DEVICE_MAX_THREADS];
     DeviceSplit split = {8, 1 << 12};
     Clock::time_point last_split{};  // when the caller's last split call began or ended
     Clock::time_point burst_start{}; // when the first split call since the last pause began
@@ -100,27 +105,25 @@ uint64_t workers_below(uint64_t threads) {
     return all & ~uint64_t{1};
 }
 
-// Rings the bells of the sleepers among who (bits of asleep), after a change of the word they
-// wait for (step 4).
+// Wakes the sleepers among who (bits of asleep), after a change of the word they wait for
+// (step 4).
 void wake_sleepers(DeviceThreads *t, uint64_t who) {
     for (uint64_t sleeping = t->asleep.load(std::memory_order_seq_cst) & who; sleeping != 0;
          sleeping &= sleeping - 1) {
-        DeviceThreads::Bell *b = &t->bell[std::countr_zero(sleeping)];
-        b->rings.fetch_add(1, std::memory_order_relaxed);
-        b->rings.notify_one();
+        DeviceThreads::Sleep *s = &t->sleep[std::countr_zero(sleeping)];
+        { std::lock_guard<std::mutex> pass(s->mutex); }
+        s->wake.notify_one();
     }
 }
 
-// Sleeps on slot's bell until done() holds; done reads the word sequentially consistent (step 4).
+// Sleeps on slot's condition until done() holds; done reads the word sequentially consistent
+// (step 4).
 template <typename Done> void sleep_until(DeviceThreads *t, int slot, Done done) {
     const uint64_t bit = uint64_t{1} << slot;
-    std::atomic<uint32_t> *rings = &t->bell[slot].rings;
-    for (;;) {
-        const uint32_t heard = rings->load(std::memory_order_relaxed);
-        t->asleep.fetch_or(bit, std::memory_order_seq_cst);
-        if (done()) break;
-        rings->wait(heard, std::memory_order_relaxed);
-    }
+    DeviceThreads::Sleep *s = &t->sleep[slot];
+    std::unique_lock<std::mutex> lock(s->mutex);
+    t->asleep.fetch_or(bit, std::memory_order_seq_cst);
+    while (!done()) s->wake.wait(lock);
     t->asleep.fetch_and(~bit, std::memory_order_relaxed);
 }
 
