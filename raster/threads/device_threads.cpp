@@ -48,11 +48,11 @@ constexpr uint64_t door_inside = door_closed - 1;
 // The hand-off, and what makes it sound.
 //
 // 1. The caller writes run and context, opens the door for job n (door = n << 32) and publishes
-//    n and its thread count in the job word with a release store: a worker that acquires the
-//    word sees run, context and the open door.
+//    n and its thread count in the job word, a release (sequentially consistent, for step 4): a
+//    worker that acquires the word sees run, context and the open door.
 // 2. A named worker goes in by a compare-exchange that adds 1 to the door's count only while the
-//    door is open for n, runs the job, and takes the 1 away with a release: its writes are
-//    published to whoever acquires the door after it.
+//    door is open for n, runs the job, and takes the 1 away, a release (sequentially consistent,
+//    for step 4): its writes are published to whoever acquires the door after it.
 // 3. The caller runs its own share, closes the door (fetch_or, acquire and release) and waits,
 //    acquiring, until the count is 0: every worker that went in has left, and its writes are
 //    seen. A worker that comes after the close skips the job: every piece was taken before the
