@@ -84,9 +84,9 @@ void trapezoid_edges_at(Trapezoid *trap, float y) {
 
 void trapezoid_scanline(const Trapezoid *trap, Scanline *scanline, int row) {
     const Vertex *l = &trap->left.cur, *r = &trap->right.cur;
-    int32_t x;
-    scanline->width = coverage_columns(l->pos.x, r->pos.x, &x);
+    const int32_t x = coverage_first(l->pos.x);
     scanline->x = x;
+    scanline->width = coverage_none(l->pos.x, r->pos.x) ? 0 : coverage_count(x, r->pos.x);
     scanline->y = row;
     scanline->start = *l;
     vertex_step(&scanline->step, l, r, r->pos.x - l->pos.x);

@@ -9,10 +9,17 @@ namespace orrelin {
 
 void device_draw_triangle(Device *device, const Vertex *v1, const Vertex *v2, const Vertex *v3) {
     const bool prepare = (device->mode & (MODE_TEXTURE | MODE_COLOR)) != 0;
+    const Transform *ts = &device->transform;
     Corner a, b, c;
-    corner_make(&device->transform, v1, &a, prepare);
-    corner_make(&device->transform, v2, &b, prepare);
-    corner_make(&device->transform, v3, &c, prepare);
+    corner_clip(ts, v1, &a);
+    corner_clip(ts, v2, &b);
+    corner_clip(ts, v3, &c);
+    // A triangle that is cut or dropped needs no screen corners.
+    if ((a.flags | b.flags | c.flags) == 0) {
+        corner_map(ts, v1, &a, prepare);
+        corner_map(ts, v2, &b, prepare);
+        corner_map(ts, v3, &c, prepare);
+    }
     const DrawScope scope = draw_scope_whole(device);
     triangle_draw_corners(device, v1, v2, v3, &a, &b, &c, &scope);
 }

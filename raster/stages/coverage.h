@@ -20,12 +20,16 @@ inline void coverage_rows(const Device *device, float top, float bottom, int *fi
 }
 
 // The columns of a row whose sides lie at left and right on the row's centre: column c is covered
-// when left < c + 0.5 <= right. Sets the first column, *x (it may lie off the device), and returns
-// how many: 0 when left >= right.
-inline int32_t coverage_columns(float left, float right, int32_t *x) {
-    *x = trunc_to_int(left + 0.5f);
-    if (left >= right) return 0;
-    return saturate_to_int(int64_t{trunc_to_int(right + 0.5f)} - *x);
+// when left < c + 0.5 <= right. None when left >= right; else from coverage_first(left) on,
+// coverage_count(first, right) of them (it may be 0, and the first may lie off the device).
+inline bool coverage_none(float left, float right) {
+    return left >= right;
+}
+inline int32_t coverage_first(float left) {
+    return trunc_to_int(left + 0.5f);
+}
+inline int32_t coverage_count(int32_t first, float right) {
+    return saturate_to_int(int64_t{trunc_to_int(right + 0.5f)} - first);
 }
 
 } // namespace orrelin

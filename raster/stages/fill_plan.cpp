@@ -119,10 +119,6 @@ FillWay fill_way(const Device *device) {
     return way;
 }
 
-DrawScope draw_scope_whole(const Device *device) {
-    return {{0, device->height}, true, fill_way(device)};
-}
-
 void fill_trapezoids(Device *device, const TrapezoidSides *sides, int count,
                      const DrawScope *scope) {
     if (count <= 0) return;

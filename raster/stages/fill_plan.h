@@ -26,8 +26,11 @@ struct DrawScope {
     FillWay way;
 };
 
-// The whole device, large fills shared.
-DrawScope draw_scope_whole(const Device *device);
+// The whole device, large fills shared. Lines alone fill nothing, and find no way.
+inline DrawScope draw_scope_whole(const Device *device) {
+    if (!(device->mode & (MODE_TEXTURE | MODE_COLOR))) return {{0, device->height}, true, {}};
+    return {{0, device->height}, true, fill_way(device)};
+}
 
 // Fills count trapezoids, in order, within the scope: every row sees the trapezoids in the order
 // given, whichever thread draws it, so every thread count draws the same bits. Where the scope

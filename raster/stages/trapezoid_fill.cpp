@@ -226,8 +226,9 @@ void fill_trapezoid(Device *device, const TrapezoidSides *trap, const int rows[2
         Values<N> l, r;
         side_at(&left, y, &lx, &l);
         side_at(&right, y, &rx, &r);
-        int32_t x;
-        int32_t count = coverage_columns(lx, rx, &x);
+        if (coverage_none(lx, rx)) continue;
+        int32_t x = coverage_first(lx);
+        int32_t count = coverage_count(x, rx);
         if (count <= 0) continue;
         const float inv = 1.0f / (rx - lx);
         Values<N> step;

@@ -1,10 +1,9 @@
-// A triangle on its corners: dropped, cut or drawn whole, and a whole one's fill and lines.
+// A whole triangle on the screen: its fill as trapezoids, then its lines.
 #include "raster/stages/triangle_draw.h"
 
 #include <cstdint>
 
 #include "math/convert.h"
-#include "raster/stages/clip_draw.h"
 #include "raster/stages/coverage.h"
 #include "raster/stages/line_rows.h"
 #include "raster/trapezoid.h"
@@ -57,21 +56,6 @@ void triangle_draw_screen(Device *device, const Vertex *s1, const Vertex *s2, co
         fill_trapezoids(device, sides, triangle_split(sides, s1, s2, s3), scope);
     }
     if (mode & MODE_WIREFRAME) draw_lines(device, &s1->pos, &s2->pos, &s3->pos, scope->rows);
-}
-
-void triangle_draw_corners(Device *device, const Vertex *va, const Vertex *vb, const Vertex *vc,
-                           const Corner *a, const Corner *b, const Corner *c,
-                           const DrawScope *scope) {
-    switch (corners_fate(device, a, b, c)) {
-    case TRIANGLE_WHOLE:
-        triangle_draw_screen(device, &a->screen, &b->screen, &c->screen, scope);
-        return;
-    case TRIANGLE_CUT:
-        clip_draw_triangle(device, va, vb, vc, &a->clip, &b->clip, &c->clip, scope);
-        return;
-    case TRIANGLE_DROPPED:
-        return;
-    }
 }
 
 } // namespace orrelin
