@@ -4,13 +4,15 @@
 #include <benchmark/benchmark.h>
 
 #include <atomic>
+#include <chrono>
 #include <cstring>
 #include <map>
 #include <memory>
+#include <thread>
 #include <vector>
 
 #include "bench_scene.h"
-#include "raster/device_threads.h"
+#include "raster/threads/device_threads.h"
 #include "raster/mesh.h"
 #include "raster/triangle.h"
 #include "scene/scene.h"
@@ -485,6 +487,41 @@ void BM_ThreadJoin(benchmark::State &state) {
     set_threads(state, &t.device);
 }
 BENCHMARK(BM_ThreadJoin)->Apply(scaling_args)->Unit(benchmark::kMicrosecond);
+
+// A split call that finds every worker asleep, as the first of a frame after a pause does: from
+// the call until every named worker has come in. The pause of 2 ms, which the workers sleep
+// through, is not timed.
+struct ArrivalJob {
+    std::atomic<int> arrived{0};
+    int threads;
+};
+void arrive(void *context) {
+    ArrivalJob *job = static_cast<ArrivalJob *>(context);
+    job->arrived.fetch_add(1, std::memory_order_relaxed);
+    while (job->arrived.load(std::memory_order_relaxed) < job->threads) {
+    }
+}
+void BM_ThreadWake(benchmark::State &state) {
+    BenchTarget t(8, 8);
+    device_set_threads(&t.device, static_cast<int>(state.range(0)));
+    const int threads = device_thread_count(&t.device);
+    for (auto _ : state) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+        ArrivalJob job;
+        job.threads = threads;
+        const auto start = std::chrono::steady_clock::now();
+        device_threads_run(t.device.threads, threads, arrive, &job);
+        const std::chrono::duration<double> took = std::chrono::steady_clock::now() - start;
+        state.SetIterationTime(took.count());
+    }
+    set_threads(state, &t.device);
+}
+void thread_wake_args(benchmark::internal::Benchmark *b) {
+    for (int threads : {1, 2, 4, 8, all_threads()})
+        if (threads <= all_threads()) b->Arg(threads);
+    b->UseManualTime()->Iterations(200)->Unit(benchmark::kMicrosecond);
+}
+BENCHMARK(BM_ThreadWake)->Apply(thread_wake_args);
 
 BENCHMARK(BM_ScalingTexturedFrame)->Apply(scaling_args);
 BENCHMARK(BM_ScalingClear)->Apply(scaling_args);

@@ -7,7 +7,7 @@
 # come from emscripten's C library (musl's), sqrt is the wasm instruction, correctly rounded.
 #
 # No threads: a build without -pthread has no std::thread, so a device draws on its caller's
-# thread whatever device_set_threads asks (raster/device_threads.cpp).
+# thread whatever device_set_threads asks (raster/threads/device_threads.cpp).
 
 # Programs that run under node: synchronous start-up (node's fetch cannot load a file path),
 # node's own file system, the exit status of main as the process's, and a heap that grows.

@@ -1,3 +1,4 @@
+// The fatal check: its report on stderr, then the end of the program.
 #include "raster/check.h"
 
 #include <cstdio>

@@ -1,5 +1,7 @@
 #pragma once
 
+// ORRELIN_CHECK, a fatal check that stays in every build type.
+
 namespace orrelin {
 
 // A fatal check that stays in every build type: on failure it reports the expression, the source

@@ -1,3 +1,5 @@
+// The device: its block of buffers and row tables, its settings, the clear, the plot and the
+// texture binding and sampling.
 #include "raster/device.h"
 
 #include <algorithm>
@@ -9,10 +11,10 @@
 #include <cwchar>
 
 #include "raster/check.h"
-#include "raster/device_threads.h"
-#include "raster/processors.h"
-#include "raster/row_claims.h"
-#include "raster/pixel.h"
+#include "raster/stages/pixel.h"
+#include "raster/threads/device_threads.h"
+#include "raster/threads/processors.h"
+#include "raster/threads/row_claims.h"
 
 namespace orrelin {
 
@@ -230,7 +232,7 @@ void clear_part(void *context) {
 
 void device_clear(Device *device, int mode) {
     const int64_t pixels = int64_t{device->width} * device->height;
-    const int parts = device_threads_share(device->threads, device->height, pixels / clear_factor);
+    const int parts = device_threads_for(device->threads, device->height, pixels / clear_factor);
     if (parts <= 1) {
         clear_rows(device, mode, 0, device->height);
         return;

@@ -1,5 +1,8 @@
 #pragma once
 
+// The device: its buffers, its settings and its plain drawing calls. Where the flow starts:
+// raster/README.md.
+
 #include <cstdint>
 
 #include "../math/vec4.h"
@@ -9,7 +12,7 @@
 namespace orrelin {
 
 struct DeviceThreads;
-struct MeshCorner;
+struct Corner;
 struct MeshBin;
 
 // The most threads that draw for one device, the caller's included.
@@ -63,16 +66,16 @@ struct Device {
     const uint32_t *tex_base;
     int tex_pitch; // in texels; negative for rows that run bottom-up in memory
     int mode;
-    uint32_t background;      // colour of a plain clear
-    uint32_t foreground;      // colour of wireframe edges
-    int fill;                 // FillPath of the trapezoid fill; any other value fills as reference
-    DeviceThreads *threads;   // the workers of device_set_threads, or null
-    MeshCorner *mesh_corners; // device_draw_mesh's transformed corners, one per vertex, or null
-    int mesh_capacity;        // vertices mesh_corners has room for
-    MeshBin *mesh_bins;       // the triangles of a mesh shared among threads, by rows, or null
-    int bin_capacity;         // triangles mesh_bins has room for
-    int clipping;             // CLIP_REJECT or CLIP_CUT
-    int culling;              // CULL_NONE, CULL_BACK or CULL_FRONT
+    uint32_t background;    // colour of a plain clear
+    uint32_t foreground;    // colour of wireframe edges
+    int fill;               // FillPath of the trapezoid fill; any other value fills as reference
+    DeviceThreads *threads; // the workers of device_set_threads, or null
+    Corner *mesh_corners;   // device_draw_mesh's transformed corners, one per vertex, or null
+    int mesh_capacity;      // vertices mesh_corners has room for
+    MeshBin *mesh_bins;     // the triangles of a mesh shared among threads, by rows, or null
+    int bin_capacity;       // triangles mesh_bins has room for
+    int clipping;           // CLIP_REJECT or CLIP_CUT
+    int culling;            // CULL_NONE, CULL_BACK or CULL_FRONT
 };
 
 // Allocates the block and sets every field; fill becomes fill_path_default(), clipping

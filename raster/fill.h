@@ -1,5 +1,7 @@
 #pragma once
 
+// The fills a program may call itself: a trapezoid, and one row's span.
+
 #include "device.h"
 #include "trapezoid.h"
 

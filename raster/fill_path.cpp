@@ -1,10 +1,11 @@
+// The fill paths: which this build and processor can fill by, their names, and the default.
 #include "raster/fill_path.h"
 
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 
-#include "raster/span_kernels.h"
+#include "raster/kernels/span_kernels.h"
 
 namespace orrelin {
 

@@ -1,5 +1,7 @@
 #pragma once
 
+// The fill paths: the reference walk, the portable kernels and the AVX2 kernels.
+
 namespace orrelin {
 
 // How a device fills trapezoids. Every path gives the same frame, depth and sides' cur fields to

@@ -1,5 +1,7 @@
 #pragma once
 
+// device_draw_mesh: indexed triangles, each corner carried through the transform once.
+
 #include "../pipeline/vertex.h"
 #include "device.h"
 
@@ -24,13 +26,13 @@ enum : int {
 // transform once per call, however many triangles share it. Neither array is modified, and
 // neither may lie in the device's buffers.
 //
-// On a device with threads, a mesh of enough triangles is drawn on all of them: the vertices
+// On a device with threads, a mesh of enough triangles is shared among them: the vertices
 // transformed in parallel, then each band of rows drawn by one thread, the band's triangles in
-// index order (raster/mesh_bands.h).
+// index order (raster/threads/mesh_bands.h; how many threads, raster/threads/device_threads.h).
 //
 // Memory: the device keeps one transformed corner (60 bytes: the clip-space position, the screen
 // corner and its flags) for each vertex of the largest mesh it has drawn, and, once a mesh has
-// been drawn on several threads, a bin (8 bytes, plus 12 bytes a chunk of 512) for each triangle
+// been drawn on several threads, a bin (8 bytes, plus 16 bytes a chunk of 512) for each triangle
 // of the largest such mesh; each block of its own, made when a mesh is larger than any before it
 // and freed by device_release. A mesh no larger than those drawn before allocates nothing, and an
 // empty one (triangle_count 0) neither allocates nor draws. Where the bins cannot be had, the

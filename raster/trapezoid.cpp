@@ -1,9 +1,11 @@
+// The trapezoid stage: a screen triangle split into trapezoids, and one row of a trapezoid as a
+// span.
 #include "raster/trapezoid.h"
 
 #include <cstdint>
 #include <utility>
 
-#include "math/convert.h"
+#include "raster/stages/coverage.h"
 
 namespace orrelin {
 
@@ -82,14 +84,12 @@ void trapezoid_edges_at(Trapezoid *trap, float y) {
 
 void trapezoid_scanline(const Trapezoid *trap, Scanline *scanline, int row) {
     const Vertex *l = &trap->left.cur, *r = &trap->right.cur;
-    float d = r->pos.x - l->pos.x;
-    int32_t x = trunc_to_int(l->pos.x + 0.5f);
+    const int32_t x = coverage_first(l->pos.x);
     scanline->x = x;
-    scanline->width = saturate_to_int(int64_t{trunc_to_int(r->pos.x + 0.5f)} - x);
+    scanline->width = coverage_none(l->pos.x, r->pos.x) ? 0 : coverage_count(x, r->pos.x);
     scanline->y = row;
     scanline->start = *l;
-    if (l->pos.x >= r->pos.x) scanline->width = 0;
-    vertex_step(&scanline->step, l, r, d);
+    vertex_step(&scanline->step, l, r, r->pos.x - l->pos.x);
 }
 
 } // namespace orrelin

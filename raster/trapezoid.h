@@ -1,5 +1,8 @@
 #pragma once
 
+// 4. Trapezoids: a screen triangle split into trapezoids with horizontal top and bottom, and one
+// row of a trapezoid as a span.
+
 #include "../pipeline/vertex.h"
 
 namespace orrelin {

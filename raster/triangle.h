@@ -1,5 +1,7 @@
 #pragma once
 
+// device_draw_triangle: one triangle through the whole flow (raster/README.md).
+
 #include "../pipeline/vertex.h"
 #include "device.h"
 

@@ -436,7 +436,7 @@ TEST(Allocation, AMeshThatCannotGrowItsRoomIsRefused) {
     scene_place_camera(&device, 3.0f, 0, 0);
     ASSERT_EQ(draw(&device, small), MESH_OK);
     frame.reset(0x123456);
-    const MeshCorner *room = device.mesh_corners;
+    const Corner *room = device.mesh_corners;
 
     refuse_malloc = true;
     arm();

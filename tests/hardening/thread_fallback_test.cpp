@@ -45,7 +45,7 @@ std::vector<uint32_t> draw_frames(int threads, int *drawing, bool capped = false
     device_init(&device, width, height, pixels.data());
     if (capped) {
         device_set_threads(&device, threads);
-        if (device.threads) *device_threads_split(device.threads) = {0, 0, 0};
+        if (device.threads) *device_threads_split(device.threads) = {0, 0};
     } else {
         test_support::split_everything(&device, threads);
     }

@@ -11,7 +11,7 @@
 
 #include <gtest/gtest.h>
 
-#include "raster/clip.h"
+#include "raster/stages/clip.h"
 #include "raster/fill.h"
 #include "raster/triangle.h"
 #include "tests/support/fill_paths.h"

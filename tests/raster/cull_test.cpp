@@ -6,8 +6,8 @@
 
 #include <gtest/gtest.h>
 
-#include "raster/clip.h"
-#include "raster/cull.h"
+#include "raster/stages/clip.h"
+#include "raster/stages/cull.h"
 #include "raster/triangle.h"
 #include "tests/support/guarded_frame.h"
 #include "support/seeded_random.h"

@@ -1,10 +1,10 @@
-// The drawing threads' fork and join (raster/device_threads.h): a job runs on the caller's thread
+// The drawing threads' fork and join (raster/threads/device_threads.h): a job runs on the caller's thread
 // and on at most the named workers, each once and on a thread of its own; every worker named
 // comes in while the caller is still at work; the job's writes are seen by the caller when run
 // returns; jobs that follow one another closely lose no piece of work and do none twice; how
-// many threads a piece of work is worth, and how many it is shared among.
+// many threads a piece of work is worth, and how many it is shared among (the rule).
 
-#include "raster/device_threads.h"
+#include "raster/threads/device_threads.h"
 
 #include <gtest/gtest.h>
 
@@ -132,50 +132,50 @@ TEST(DeviceThreadsRun, BackToBackJobsLoseNoPieceAndRepeatNone) {
     device_threads_stop(pool);
 }
 
-TEST(DeviceThreadsParts, TheSplitThresholdsBoundTheThreads) {
+TEST(DeviceThreadsWorth, TheSplitThresholdsBoundTheThreads) {
     DeviceThreads *pool = device_threads_start(8);
     ASSERT_NE(pool, nullptr);
     DeviceSplit *split = device_threads_split(pool);
     const struct {
-        int min_pixels, min_rows, rows;
-        int64_t pixels;
+        int min_rows;
+        int64_t min_work;
+        int64_t rows, work;
         int parts;
     } cases[] = {
         {0, 0, 1, 1, 8},                      // nothing holds the split back: every thread
-        {0, 8, 7, 1 << 20, 1},                // fewer rows than one thread takes
-        {0, 8, 24, 1 << 20, 3},               // three threads' worth of rows
-        {0, 8, 1000, 1 << 20, 8},             // never more than the pool has
-        {100, 0, 1000, 99, 1},                // fewer pixels than one thread takes
-        {100, 0, 1000, 250, 2},               // two threads' worth of pixels
-        {100, 8, 24, 1000, 3},                // the tighter bound wins: rows
-        {100, 8, 1000, 500, 5},               // pixels
+        {8, 0, 7, 1 << 20, 1},                // fewer rows than one thread takes
+        {8, 0, 24, 1 << 20, 3},               // three threads' worth of rows
+        {8, 0, 1000, 1 << 20, 8},             // never more than the pool has
+        {0, 100, 1000, 99, 1},                // less work than one thread takes
+        {0, 100, 1000, 250, 2},               // two threads' worth of work
+        {8, 100, 24, 1000, 3},                // the tighter bound wins: rows
+        {8, 100, 1000, 500, 5},               // work
         {1, 1, 1 << 30, int64_t{1} << 40, 8}, // no overflow
     };
     for (const auto &c : cases) {
-        split->min_pixels = c.min_pixels;
-        split->min_rows = c.min_rows;
-        EXPECT_EQ(device_threads_parts(pool, c.rows, c.pixels), c.parts)
-            << "at least " << c.min_pixels << " pixels, " << c.min_rows << " rows; work of "
-            << c.rows << " rows, " << c.pixels << " pixels";
+        *split = {c.min_rows, c.min_work};
+        EXPECT_EQ(device_threads_worth(pool, c.rows, c.work), c.parts)
+            << "at least " << c.min_rows << " rows, " << c.min_work << " work; work of " << c.rows
+            << " rows, " << c.work;
     }
-    EXPECT_EQ(device_threads_parts(nullptr, 1000, 1 << 20), 1);
+    EXPECT_EQ(device_threads_worth(nullptr, 1000, 1 << 20), 1);
     device_threads_stop(pool);
 }
 
 // While the workers sleep, work worth 3 of 8 threads goes to the caller alone, after a pause and
 // in a short burst of split calls; once the burst has gone on, to all 8, as the workers then spin
-// for the next call; large work wakes them all even after a pause. (That a
-// call goes to every worker still awake is a matter of speed alone, shown by the benchmarks.)
-// The workers fall asleep in their own time, so each case is tried again until they have, for a
-// few seconds at most.
-TEST(DeviceThreadsShare, WakesSleepersOnlyWhereThatPays) {
+// for the next call; work worth wake_factor times a split's minimum for n threads wakes n of them
+// even after a pause. (That a call goes to every worker still awake is a matter of speed alone,
+// shown by the benchmarks.) The workers fall asleep in their own time, so each case is tried
+// again until they have, for a few seconds at most.
+TEST(DeviceThreadsFor, WakesSleepersOnlyWhereThatPays) {
     DeviceThreads *pool = device_threads_start(8);
     ASSERT_NE(pool, nullptr);
     const DeviceSplit split = *device_threads_split(pool);
     const int rows = 1000;
-    const int64_t small = 3 * int64_t{split.min_pixels}, large = 16 * 8 * int64_t{split.min_pixels};
-    EXPECT_EQ(device_threads_share(pool, rows, split.min_pixels - 1), 1) << "not worth a split";
-    EXPECT_EQ(device_threads_share(pool, split.min_rows - 1, large), 1) << "not worth a split";
+    const int64_t small = 3 * split.min_work, large = wake_factor * 8 * split.min_work;
+    EXPECT_EQ(device_threads_for(pool, rows, split.min_work - 1), 1) << "not worth a split";
+    EXPECT_EQ(device_threads_for(pool, split.min_rows - 1, large), 1) << "not worth a split";
 
     // Each try comes after a pause of 2 ms, which the workers sleep through, and is no burst.
     auto holds_soon = [](auto attempt) {
@@ -189,7 +189,7 @@ TEST(DeviceThreadsShare, WakesSleepersOnlyWhereThatPays) {
     EXPECT_TRUE(holds_soon([&] {
         int most = 0;
         for (int call = 0; call < 10; call++) {
-            const int threads = device_threads_share(pool, rows, small);
+            const int threads = device_threads_for(pool, rows, small);
             most = threads > most ? threads : most;
         }
         return most == 1;
@@ -198,20 +198,18 @@ TEST(DeviceThreadsShare, WakesSleepersOnlyWhereThatPays) {
         int last = 0;
         const auto start = std::chrono::steady_clock::now();
         while (std::chrono::steady_clock::now() - start < std::chrono::milliseconds(3))
-            last = device_threads_share(pool, rows, small);
+            last = device_threads_for(pool, rows, small);
         return last == 8;
     })) << "a long burst left workers out";
-    EXPECT_TRUE(holds_soon([&] { return device_threads_share(pool, rows, large) == 8; }))
+    EXPECT_TRUE(holds_soon([&] { return device_threads_for(pool, rows, large) == 8; }))
         << "sleepers not woken for large work";
-    // Work measured otherwise (a mesh's triangles) follows the same rule.
-    EXPECT_TRUE(holds_soon([&] { return device_threads_share_parts(pool, 8, 1) == 1; }))
-        << "sleepers woken for work not worth it";
-    EXPECT_TRUE(holds_soon([&] { return device_threads_share_parts(pool, 8, 5) == 5; }))
-        << "sleepers not woken for the work they are worth";
-    EXPECT_EQ(device_threads_share_parts(nullptr, 8, 8), 1) << "no workers, yet shared";
+    EXPECT_TRUE(holds_soon([&] {
+        return device_threads_for(pool, rows, wake_factor * 5 * split.min_work) == 5;
+    })) << "sleepers not woken for the work they are worth";
+    EXPECT_EQ(device_threads_for(nullptr, rows, large), 1) << "no workers, yet shared";
     // With the thresholds at 0 (the tests' split_everything) every worker is woken for anything.
-    *device_threads_split(pool) = {0, 0, 0};
-    EXPECT_TRUE(holds_soon([&] { return device_threads_share(pool, 1, 1) == 8; }));
+    *device_threads_split(pool) = {0, 0};
+    EXPECT_TRUE(holds_soon([&] { return device_threads_for(pool, 1, 1) == 8; }));
     device_threads_stop(pool);
 }
 

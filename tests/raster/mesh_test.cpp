@@ -318,7 +318,7 @@ TEST(DeviceDrawMesh, RoomForCornersGrowsToTheLargestMeshAndStays) {
     EXPECT_EQ(f.device.mesh_capacity, small.vertex_count());
     ASSERT_EQ(draw(large), MESH_OK);
     EXPECT_EQ(f.device.mesh_capacity, large.vertex_count());
-    const MeshCorner *room = f.device.mesh_corners;
+    const Corner *room = f.device.mesh_corners;
     ASSERT_EQ(draw(small), MESH_OK);
     ASSERT_EQ(draw(large), MESH_OK);
     EXPECT_EQ(device_draw_mesh(&f.device, large.vertices.data(), -1, large.indices.data(), 1),

@@ -1,5 +1,5 @@
 // The chunk kernels of every set this build and processor can run (portable, and AVX2 where the
-// processor has it), pinned to the per-pixel arithmetic of raster/pixel.h itself: the depth test
+// processor has it), pinned to the per-pixel arithmetic of raster/stages/pixel.h itself: the depth test
 // pixel_passes, the colour pixel_color and the nearest texel pixel_texel_index, bit for bit. The
 // values reach the awkward corners of single precision: NaN, infinities, signed zeros,
 // subnormals, negatives, channels just below and above 255, coordinates at and around the last
@@ -14,8 +14,8 @@
 #include <utility>
 #include <vector>
 
-#include "raster/pixel.h"
-#include "raster/span_kernels.h"
+#include "raster/stages/pixel.h"
+#include "raster/kernels/span_kernels.h"
 #include "raster/device.h"
 #include "support/seeded_random.h"
 #include "tests/support/float_bits.h"

@@ -16,7 +16,7 @@
 
 #include "math/mat4.h"
 #include "raster/fill.h"
-#include "raster/processors.h"
+#include "raster/threads/processors.h"
 #include "raster/triangle.h"
 #include "scene/scene.h"
 #include "support/seeded_random.h"

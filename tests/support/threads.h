@@ -12,8 +12,8 @@
 #endif
 
 #include "raster/device.h"
-#include "raster/device_threads.h"
-#include "raster/processors.h"
+#include "raster/threads/device_threads.h"
+#include "raster/threads/processors.h"
 
 // ORRELIN_THREAD_SANITIZER is 1 in a ThreadSanitizer build (gcc or clang), which draws some
 // tenfold slower and does not let a forked child start threads.
@@ -46,9 +46,8 @@ inline void split_everything(orrelin::Device *device, int count) {
     device->threads = orrelin::device_threads_start(count);
     if (device->threads == nullptr) return;
     orrelin::DeviceSplit *split = orrelin::device_threads_split(device->threads);
-    split->min_pixels = 0;
     split->min_rows = 0;
-    split->min_triangles = 0;
+    split->min_work = 0;
 }
 
 // The threads device_set_threads gives a device for count where the system refuses none: count

@@ -1,0 +1,46 @@
+// The two fills a program may call itself: a trapezoid, and one row's span pixel by pixel.
+#include "raster/fill.h"
+
+#include "raster/stages/coverage.h"
+#include "raster/stages/fill_plan.h"
+#include "raster/stages/pixel.h"
+#include "raster/stages/span_skip.h"
+
+namespace orrelin {
+
+void device_fill_trapezoid(Device *device, Trapezoid *trap) {
+    const TrapezoidSides sides = trapezoid_sides(trap);
+    const DrawScope scope = draw_scope_whole(device);
+    fill_trapezoids(device, &sides, 1, &scope);
+    // The sides' cur fields end as the per-row walk leaves them: at the last row filled.
+    int first, end;
+    coverage_rows(device, trap->top, trap->bottom, &first, &end);
+    if (end > first) trapezoid_edges_at(trap, static_cast<float>(end - 1) + 0.5f);
+}
+
+void device_fill_scanline(Device *device, Scanline *scanline) {
+    uint32_t *frame = device->frame_rows[scanline->y];
+    float *depth = device->depth_rows[scanline->y];
+    const int width = device->width;
+    const int mode = device->mode;
+    int x = scanline->x;
+    int count = scanline->width;
+
+    span_skip_hidden(&scanline->start, &scanline->step, &x, &count,
+                     [](Vertex *v, const Vertex *d) { vertex_add(v, d); });
+    Vertex *p = &scanline->start;
+    for (; count > 0 && x < width; x++, count--) {
+        const float z = p->rhw;
+        if (pixel_passes(z, depth[x])) {
+            const float inv = 1.0f / z;
+            depth[x] = z;
+            if (mode & MODE_COLOR) frame[x] = pixel_color(p->color.r, p->color.g, p->color.b, inv);
+            if (mode & MODE_TEXTURE) frame[x] = device_sample(device, p->uv.u * inv, p->uv.v * inv);
+        }
+        vertex_add(p, &scanline->step);
+    }
+    // The first column at or past the right edge still takes its step, then ends the span.
+    if (count > 0) vertex_add(p, &scanline->step);
+}
+
+} // namespace orrelin

@@ -1,0 +1,78 @@
+// The portable span kernels, plain loops the compiler vectorises, and the choice of a path's set.
+#include "raster/kernels/span_kernels.h"
+
+#include "raster/fill_path.h"
+#include "raster/stages/pixel.h"
+
+namespace orrelin {
+
+namespace {
+
+// The depth test, the depth write and the texel addresses are vector work; the fetches, which
+// need a gather the baseline instruction set lacks, are a scalar loop that reads texels only for
+// the pixels that passed. A pixel that fails the test gets its old depth stored back, so the
+// first loop has no branch.
+void texture_row(const TexelSource *t, uint32_t *__restrict frame, float *__restrict depth, int n,
+                 const float *__restrict zs, const float *__restrict us,
+                 const float *__restrict vs) {
+    const float max_u = t->max_u, max_v = t->max_v;
+    int32_t xs[span_chunk], ys[span_chunk];
+    uint8_t hits[span_chunk];
+    for (int i = 0; i < n; i++) {
+        const float z = zs[i], old = depth[i];
+        const float inv = 1.0f / z;
+        const bool hit = pixel_passes(z, old);
+        depth[i] = hit ? z : old;
+        hits[i] = hit;
+        xs[i] = pixel_texel_index((us[i] * inv) * max_u + 0.5f, max_u);
+        ys[i] = pixel_texel_index((vs[i] * inv) * max_v + 0.5f, max_v);
+    }
+    if (t->base) {
+        const uint32_t *base = t->base;
+        const int32_t pitch = t->pitch;
+        for (int i = 0; i < n; i++)
+            if (hits[i]) frame[i] = base[ys[i] * pitch + xs[i]];
+    } else {
+        for (int i = 0; i < n; i++)
+            if (hits[i]) frame[i] = t->rows[ys[i]][xs[i]];
+    }
+}
+
+void color_row(uint32_t *__restrict frame, float *__restrict depth, int n,
+               const float *__restrict zs, const float *__restrict rs, const float *__restrict gs,
+               const float *__restrict bs) {
+    for (int i = 0; i < n; i++) {
+        const float z = zs[i], old = depth[i];
+        const float inv = 1.0f / z;
+        const bool hit = pixel_passes(z, old);
+        const uint32_t pass = 0u - static_cast<uint32_t>(hit);
+        const uint32_t color = pixel_color(rs[i], gs[i], bs[i], inv);
+        depth[i] = hit ? z : old;
+        frame[i] = (color & pass) | (frame[i] & ~pass);
+    }
+}
+
+void texture_portable(const TexelSource *t, const SpanChunk *c, SpanValues z, SpanValues u,
+                      SpanValues v) {
+    span_chunk_rows(
+        c, [&](int j) { texture_row(t, c->frame[j], c->depth[j], c->n[j], z[j], u[j], v[j]); });
+}
+
+void color_portable(const SpanChunk *c, SpanValues z, SpanValues r, SpanValues g, SpanValues b) {
+    span_chunk_rows(
+        c, [&](int j) { color_row(c->frame[j], c->depth[j], c->n[j], z[j], r[j], g[j], b[j]); });
+}
+
+} // namespace
+
+const SpanKernels span_kernels_portable = {span_sums_walk, texture_portable, color_portable};
+
+const SpanKernels *span_kernels_for(int path) {
+    // Asked once: the processor's answer does not change while the program runs.
+    static const SpanKernels *const avx2 = span_kernels_avx2();
+    if (path == FILL_AVX2 && avx2) return avx2;
+    if (path == FILL_AVX2 || path == FILL_PORTABLE) return &span_kernels_portable;
+    return nullptr;
+}
+
+} // namespace orrelin

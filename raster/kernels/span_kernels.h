@@ -1,0 +1,71 @@
+#pragma once
+
+// The span kernels: the pixel work of a chunk of rows once their running sums are known.
+
+#include <cstddef>
+#include <cstdint>
+
+#include "raster/kernels/span_sums.h"
+
+namespace orrelin {
+
+// The pixel work of one chunk of a span, once the running sums of its pixels are known: the depth
+// test and, for the pixels that pass it, the depth write and the texel or vertex colour. Every
+// variant does the same float operations as the per-pixel walk, lane by lane, so all of them give
+// the same bits; they differ only in how many pixels one instruction handles.
+
+// Where texels come from: with base set, texel (x, y) is base[y * pitch + x] and every index fits
+// an int32; without it, rows[y][x]. max_u and max_v, the last column and row as floats, both
+// scale the coordinates and bound the indices, as device_sample does.
+struct TexelSource {
+    const uint32_t *base;
+    int32_t pitch; // in texels
+    uint32_t *const *rows;
+    float max_u, max_v; // tex_width - 1, tex_height - 1
+};
+
+// One chunk of up to span_rows rows of a batch: row j has n[j] pixels (0 to span_chunk) from
+// frame[j], depth[j].
+struct SpanChunk {
+    int rows;
+    uint32_t *frame[span_rows];
+    float *depth[span_rows];
+    int n[span_rows];
+};
+
+// The pixels of a chunk: z[j][i] is the rhw of pixel i of row j and u, v (or r, g, b) its
+// premultiplied attributes. Each row's arrays hold n[j] rounded up to a multiple of 8 values, all
+// set.
+using SpanValues = const float (*)[span_chunk];
+using TextureSpanKernel = void (*)(const TexelSource *texels, const SpanChunk *chunk, SpanValues z,
+                                   SpanValues u, SpanValues v);
+using ColorSpanKernel = void (*)(const SpanChunk *chunk, SpanValues z, SpanValues r, SpanValues g,
+                                 SpanValues b);
+
+// The loop of every set's chunk kernels: row(j) for each row of the chunk that has pixels.
+template <typename Row> inline void span_chunk_rows(const SpanChunk *chunk, Row &&row) {
+    for (int j = 0; j < chunk->rows; j++)
+        if (chunk->n[j] > 0) row(j);
+}
+
+// span_sums_walk's contract, with lanes and n multiples of 8.
+using SumsWalk = void (*)(float (*out)[span_chunk], int lanes, int n, float *s, const float *d);
+
+struct SpanKernels {
+    SumsWalk walk;
+    TextureSpanKernel texture;
+    ColorSpanKernel color;
+};
+
+// The kernels of a fill path (see raster/fill_path.h): the portable set for FILL_PORTABLE, the
+// AVX2 set for FILL_AVX2 where the processor runs it (the portable set where it does not), and
+// null for FILL_REFERENCE or any other value, which the plain row walk fills.
+const SpanKernels *span_kernels_for(int path);
+
+// The portable set, plain loops the compiler vectorises for the baseline instruction set.
+extern const SpanKernels span_kernels_portable;
+
+// The AVX2 set, or null where the compiler cannot build it or the processor cannot run it.
+const SpanKernels *span_kernels_avx2();
+
+} // namespace orrelin

@@ -1,0 +1,42 @@
+#pragma once
+
+// 5. The fill's plan: which way a device fills (the reference walk or the batched fill with its
+// kernels), and whether a fill is drawn on the caller's thread or shared among the device's.
+
+#include "raster/device.h"
+#include "raster/kernels/span_kernels.h"
+#include "raster/trapezoid.h"
+
+namespace orrelin {
+
+// How a device fills now: its kernels (null for the reference walk) and the bound texture as
+// they read it. Found once per draw call; valid while the device's fill, mode and texture stay.
+struct FillWay {
+    const SpanKernels *kernels;
+    TexelSource texels;
+};
+FillWay fill_way(const Device *device);
+
+// Where and how triangles are drawn: on the rows among rows[0] .. rows[1] - 1 only; with split
+// (and rows the whole device) a large fill is shared among the device's threads, without it the
+// caller's thread draws everything; way is fill_way of the device.
+struct DrawScope {
+    int rows[2];
+    bool split;
+    FillWay way;
+};
+
+// The whole device, large fills shared. Lines alone fill nothing, and find no way.
+inline DrawScope draw_scope_whole(const Device *device) {
+    if (!(device->mode & (MODE_TEXTURE | MODE_COLOR))) return {{0, device->height}, true, {}};
+    return {{0, device->height}, true, fill_way(device)};
+}
+
+// Fills count trapezoids, in order, within the scope: every row sees the trapezoids in the order
+// given, whichever thread draws it, so every thread count draws the same bits. Where the scope
+// splits and the work is worth it (device_threads_for), the rows are shared among the device's
+// threads; otherwise the caller's thread fills them. The sides' vertices are only read.
+void fill_trapezoids(Device *device, const TrapezoidSides *sides, int count,
+                     const DrawScope *scope);
+
+} // namespace orrelin

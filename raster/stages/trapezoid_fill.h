@@ -1,0 +1,32 @@
+#pragma once
+
+// 6. Spans: the batched fill of a trapezoid's rows, one per fill kind.
+
+#include "raster/device.h"
+#include "raster/kernels/span_kernels.h"
+#include "raster/trapezoid.h"
+
+namespace orrelin {
+
+// device_fill_trapezoid's batched paths, one per fill kind. Each gives, bit for bit, the frame
+// and depth values of the plain row walk (trapezoid_edges_at, trapezoid_scanline and
+// device_fill_scanline for every row); the caller sets the sides' cur fields afterwards, as the
+// walk leaves them.
+
+// Each fills the trapezoid's rows among rows[0] .. rows[1] - 1 and does not write the sides' cur
+// fields. A row's pixels depend on nothing but the row, so the rows of a trapezoid may be filled
+// in any grouping, by any thread.
+
+// Texels for every pixel that passes the depth test, through kernels; texels describes the bound
+// texture.
+void trapezoid_fill_texture(Device *device, const TrapezoidSides *trap, const int rows[2],
+                            const SpanKernels *kernels, const TexelSource *texels);
+
+// The vertex colour for every pixel that passes the depth test, through kernels.
+void trapezoid_fill_color(Device *device, const TrapezoidSides *trap, const int rows[2],
+                          const SpanKernels *kernels);
+
+// Depth only.
+void trapezoid_fill_depth(Device *device, const TrapezoidSides *trap, const int rows[2]);
+
+} // namespace orrelin
