@@ -25,7 +25,7 @@ constexpr int MODEL_MAX_VERTICES = 3 << 20;    // the drawn vertices and those w
 constexpr int MODEL_MAX_TEXTURES = 64;         // images a load tries to decode, failed ones too
 constexpr int MODEL_MAX_IMAGE_SIDE = 8192;      // texels of a texture file, on either side
 constexpr int MODEL_MAX_IMAGE_TEXELS = 1 << 24; // and in all
-constexpr int MODEL_MAX_TEXTURE_SIDE = 1024;    // what the device binds; larger is reduced
+constexpr int MODEL_MAX_TEXTURE_SIDE = 1024;    // larger is reduced (the device takes 8,192)
 constexpr float MODEL_MAX_COORDINATE = 1e15f;   // |x|, |y|, |z| of a position
 
 // Texels as the device binds them: 0x00RRGGBB words, rows packed, row 0 at the top of the image,

@@ -5,7 +5,7 @@
 namespace orrelin {
 
 // A fatal check that stays in every build type: on failure it reports the expression, the source
-// file and the line on stderr and ends the program.
+// file's name (without its folders) and the line on stderr and ends the program.
 [[noreturn]] void check_failed(const char *expression, const char *file, int line);
 
 #define ORRELIN_CHECK(expression)                                                                  \

@@ -12,6 +12,7 @@
 
 #include "raster/check.h"
 #include "raster/stages/pixel.h"
+#include "raster/stages/texel_sample.h"
 #include "raster/threads/device_threads.h"
 #include "raster/threads/processors.h"
 #include "raster/threads/row_claims.h"
@@ -20,7 +21,7 @@ namespace orrelin {
 
 namespace {
 
-constexpr int texture_rows = 1024;
+constexpr int texture_rows = DEVICE_MAX_TEXTURE_SIDE;
 constexpr size_t default_texture_bytes = 64;
 constexpr size_t default_texture_pitch = 16;
 
@@ -121,6 +122,10 @@ void init_device(Device *device, int width, int height, uint32_t *fb, int64_t pi
     device->threads = nullptr;
     device->clipping = CLIP_REJECT;
     device->culling = CULL_NONE;
+    device->wrap_u = WRAP_CLAMP;
+    device->wrap_v = WRAP_CLAMP;
+    device->magnify = FILTER_NEAREST;
+    device->minify = FILTER_NEAREST;
     device->mesh_corners = nullptr;
     device->mesh_capacity = 0;
     device->mesh_bins = nullptr;
@@ -254,9 +259,12 @@ void device_plot(Device *device, int x, int y, uint32_t color) {
         device->frame_rows[y][x] = color;
 }
 
-void device_set_texture(Device *device, const void *bits, int pitch, int w, int h) {
-    ORRELIN_CHECK(w <= 1024 && h <= 1024);
-    if (w < 1 || h < 1) return; // no texel to sample: keep the current binding
+bool device_set_texture(Device *device, const void *bits, int pitch, int w, int h) {
+    if (!bits || w < 1 || h < 1 || w > DEVICE_MAX_TEXTURE_SIDE || h > DEVICE_MAX_TEXTURE_SIDE)
+        return false;
+    // A single row needs no pitch; more must not overlap and must all be reachable.
+    if (h > 1 && (std::abs(int64_t{pitch}) < 4 * int64_t{w} || !rows_addressable(w, h, pitch)))
+        return false;
     const char *base = static_cast<const char *>(bits);
     for (int y = 0; y < h; y++) {
         // Texels are only read; the row table is shared with the device's own default texture.
@@ -268,13 +276,32 @@ void device_set_texture(Device *device, const void *bits, int pitch, int w, int 
     device->tex_max_u = static_cast<float>(w - 1);
     device->tex_max_v = static_cast<float>(h - 1);
     record_texel_layout(device, base, pitch, w, h);
+    return true;
+}
+
+bool device_set_wrap(Device *device, int u, int v) {
+    const auto known = [](int wrap) {
+        return wrap == WRAP_CLAMP || wrap == WRAP_REPEAT || wrap == WRAP_MIRROR;
+    };
+    if (!known(u) || !known(v)) return false;
+    device->wrap_u = u;
+    device->wrap_v = v;
+    return true;
+}
+
+bool device_set_filter(Device *device, int magnify, int minify) {
+    const auto known = [](int filter) {
+        return filter == FILTER_NEAREST || filter == FILTER_BILINEAR;
+    };
+    if (!known(magnify) || !known(minify)) return false;
+    device->magnify = magnify;
+    device->minify = minify;
+    return true;
 }
 
 uint32_t device_sample(const Device *device, float u, float v) {
-    // The last column and row both scale the coordinate and bound the index.
-    const int32_t x = pixel_texel_index(u * device->tex_max_u + 0.5f, device->tex_max_u);
-    const int32_t y = pixel_texel_index(v * device->tex_max_v + 0.5f, device->tex_max_v);
-    return device->texel_rows[y][x];
+    if (texel_sampler_plain(device)) return texel_sample_plain(device, u, v);
+    return texel_sample(device, u, v, device->magnify);
 }
 
 } // namespace orrelin

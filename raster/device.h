@@ -18,6 +18,9 @@ struct MeshBin;
 // The most threads that draw for one device, the caller's included.
 constexpr int DEVICE_MAX_THREADS = 64;
 
+// The most texels a bound texture has on either side.
+constexpr int DEVICE_MAX_TEXTURE_SIDE = 8192;
+
 // Draw-mode flags; they may be combined.
 enum : int {
     MODE_WIREFRAME = 1, // triangle edges as lines in foreground
@@ -39,15 +42,30 @@ enum : int {
     CULL_FRONT = 2, // counter-clockwise triangles are dropped
 };
 
+// How a texture coordinate outside [0, 1] finds a texel, on each axis apart (docs/textures.md).
+enum : int {
+    WRAP_CLAMP = 0,  // the edge texel (the default)
+    WRAP_REPEAT = 1, // the texture again, every whole unit
+    WRAP_MIRROR = 2, // the texture again, every other unit mirrored
+};
+
+// Which texels a pixel's colour comes from, when the texture is magnified (a pixel step moves at
+// most one texel) and when it is minified (docs/textures.md).
+enum : int {
+    FILTER_NEAREST = 0,  // the one nearest texel (the default)
+    FILTER_BILINEAR = 1, // the four nearest texels, blended by the distances to them
+};
+
 // Packed pixels are 0x00RRGGBB words. Every buffer is reached through a table of row pointers,
 // table[y][x], row 0 at the top.
 //
 // One heap block holds, in this order: the framebuffer and depth row tables (height entries
-// each), the texture row table (1024 entries), an internal framebuffer area and a depth area
-// (width * height elements each), and a 64-byte default texture (2 x 2 black texels, rows 16 bytes
-// apart). Caller pixel memory, when given, and bound texels are borrowed, never freed. A second,
-// separate block holds the transformed corners of device_draw_mesh (raster/mesh.h), once a mesh
-// has been drawn, and a third its triangles' bins, once a mesh has been drawn on several threads.
+// each), the texture row table (DEVICE_MAX_TEXTURE_SIDE entries), an internal framebuffer area and
+// a depth area (width * height elements each), and a 64-byte default texture (2 x 2 black texels,
+// rows 16 bytes apart). Caller pixel memory, when given, and bound texels are borrowed, never
+// freed. A second, separate block holds the transformed corners of device_draw_mesh
+// (raster/mesh.h), once a mesh has been drawn, and a third its triangles' bins, once a mesh has
+// been drawn on several threads.
 struct Device {
     Transform transform;
     int width;
@@ -76,13 +94,16 @@ struct Device {
     int bin_capacity;       // triangles mesh_bins has room for
     int clipping;           // CLIP_REJECT or CLIP_CUT
     int culling;            // CULL_NONE, CULL_BACK or CULL_FRONT
+    int wrap_u, wrap_v;     // WRAP_CLAMP, WRAP_REPEAT or WRAP_MIRROR, across and down
+    int magnify, minify;    // FILTER_NEAREST or FILTER_BILINEAR
 };
 
 // Allocates the block and sets every field; fill becomes fill_path_default(), clipping
-// CLIP_REJECT and culling CULL_NONE. fb is caller pixel memory of height rows of exactly width
-// pixels, or null for the internal area. Neither buffer is cleared. A negative size counts as 0;
-// a block that cannot be allocated (or whose size cannot be represented) is fatal. The same as
-// device_init_pitch(device, width, height, fb, 4 * width).
+// CLIP_REJECT, culling CULL_NONE, both wraps WRAP_CLAMP and both filters FILTER_NEAREST. fb is
+// caller pixel memory of height rows of exactly width pixels, or null for the internal area.
+// Neither buffer is cleared. A negative size counts as 0; a block that cannot be allocated (or
+// whose size cannot be represented) is fatal. The same as device_init_pitch(device, width, height,
+// fb, 4 * width).
 void device_init(Device *device, int width, int height, uint32_t *fb);
 
 // device_init over caller pixel memory whose rows start pitch_bytes apart: row y begins at
@@ -137,12 +158,26 @@ void device_plot(Device *device, int x, int y, uint32_t color);
 // (0,0) (1,0) (2,0) (2,1) (3,1) (4,1) (4,2) (5,2).
 void device_line(Device *device, int x1, int y1, int x2, int y2, uint32_t color);
 
-// Binds w x h texels whose rows start pitch bytes apart, without copying. More than 1024 in
-// either direction is fatal; a size below 1 is refused and the binding stays as it was.
-void device_set_texture(Device *device, const void *bits, int pitch, int w, int h);
+// Binds w x h texels whose rows start pitch bytes apart (row y at bits + y * pitch, so a negative
+// pitch runs up through memory), without copying: the device borrows them until the next binding
+// or device_release. Returns false, and keeps the binding as it was, for null bits, a side below 1
+// or above DEVICE_MAX_TEXTURE_SIDE, or, with more than one row, a pitch below 4 * w in magnitude
+// or rows beyond the reach of a pointer from bits.
+bool device_set_texture(Device *device, const void *bits, int pitch, int w, int h);
 
-// Nearest texel to (u, v), u across and v down, clamped to the edges; every float, NaN and
-// infinities included, selects a texel inside the texture.
+// Makes the device wrap texture coordinates by u across and v down (each WRAP_CLAMP, WRAP_REPEAT
+// or WRAP_MIRROR). Returns false, and leaves both as they were, for any other value.
+bool device_set_wrap(Device *device, int u, int v);
+
+// Makes the device filter magnified texels by magnify and minified ones by minify (each
+// FILTER_NEAREST or FILTER_BILINEAR). Returns false, and leaves both as they were, for any other
+// value.
+bool device_set_filter(Device *device, int magnify, int minify);
+
+// The texel colour at (u, v), u across and v down, under the device's wraps and its magnification
+// filter (a lone sample has no footprint to be minified by). With the defaults, the nearest texel
+// clamped to the edges. Every float, NaN and infinities included, selects texels inside the
+// texture.
 uint32_t device_sample(const Device *device, float u, float v);
 
 } // namespace orrelin

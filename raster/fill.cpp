@@ -5,6 +5,7 @@
 #include "raster/stages/fill_plan.h"
 #include "raster/stages/pixel.h"
 #include "raster/stages/span_skip.h"
+#include "raster/stages/texel_sample.h"
 
 namespace orrelin {
 
@@ -25,6 +26,7 @@ void device_fill_scanline(Device *device, Scanline *scanline) {
     const int mode = device->mode;
     int x = scanline->x;
     int count = scanline->width;
+    const bool plain = texel_sampler_plain(device);
 
     span_skip_hidden(&scanline->start, &scanline->step, &x, &count,
                      [](Vertex *v, const Vertex *d) { vertex_add(v, d); });
@@ -35,7 +37,9 @@ void device_fill_scanline(Device *device, Scanline *scanline) {
             const float inv = 1.0f / z;
             depth[x] = z;
             if (mode & MODE_COLOR) frame[x] = pixel_color(p->color.r, p->color.g, p->color.b, inv);
-            if (mode & MODE_TEXTURE) frame[x] = device_sample(device, p->uv.u * inv, p->uv.v * inv);
+            if (mode & MODE_TEXTURE)
+                frame[x] = plain ? texel_sample_plain(device, p->uv.u * inv, p->uv.v * inv)
+                                 : texel_sample_pixel(device, p, &scanline->step, inv);
         }
         vertex_add(p, &scanline->step);
     }

@@ -8,6 +8,7 @@
 #include "raster/kernels/span_kernels.h"
 #include "raster/stages/coverage.h"
 #include "raster/stages/scanline_walk.h"
+#include "raster/stages/texel_sample.h"
 #include "raster/stages/trapezoid_fill.h"
 #include "raster/threads/device_threads.h"
 #include "raster/threads/row_claims.h"
@@ -115,7 +116,14 @@ int fill_threads(Device *device, const TrapezoidSides *sides, int count, int row
 
 FillWay fill_way(const Device *device) {
     FillWay way{span_kernels_for(device->fill), {}};
-    if (way.kernels && (device->mode & MODE_TEXTURE)) way.texels = bound_texels(device);
+    if (way.kernels && (device->mode & MODE_TEXTURE)) {
+        // The kernels sample as by default only; every other sampler is filled by the reference
+        // walk, on every path, so its rule is stated once and every path draws its bits.
+        if (!texel_sampler_plain(device))
+            way.kernels = nullptr;
+        else
+            way.texels = bound_texels(device);
+    }
     return way;
 }
 

@@ -10,7 +10,8 @@
 namespace orrelin {
 
 // How a device fills now: its kernels (null for the reference walk) and the bound texture as
-// they read it. Found once per draw call; valid while the device's fill, mode and texture stay.
+// they read it. Found once per draw call; valid while the device's fill, mode, texture and sampler
+// stay.
 struct FillWay {
     const SpanKernels *kernels;
     TexelSource texels;

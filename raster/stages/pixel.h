@@ -3,7 +3,10 @@
 // 7. Pixels: the depth test, the texel index and the colour of one pixel, the one statement of
 // each rule.
 
+#include <cmath>
 #include <cstdint>
+
+#include "raster/device.h"
 
 namespace orrelin {
 
@@ -22,6 +25,89 @@ inline int32_t pixel_texel_index(float c, float hi) {
     c = c > 0.0f ? c : 0.0f; // also NaN -> 0
     c = c < hi ? c : hi;
     return static_cast<int32_t>(c);
+}
+
+// --- Sampling under other wraps and filters ---
+//
+// The default sampler (both axes clamped, both filters nearest) is pixel_texel_index alone, on
+// every path. Every other choice is the rules below, in this order, on each axis apart: the
+// coordinate brought into [0, 1] by its wrap (pixel_wrap_coordinate), then the texel index
+// (pixel_nearest_index, or on a clamped axis under the nearest filter pixel_texel_index as by
+// default), or the two texels and the weight of the second (pixel_bilinear_taps), then the
+// blend of four texels (pixel_blend). Texel i covers [i, i + 1) of coordinate * size, so texel
+// centres lie at (i + 0.5) / size and a repeating texture has no seam.
+
+// u brought into [0, 1] by its axis's wrap, in single precision: clamp keeps u; repeat takes
+// u - floor(u); mirror takes c = (u * 0.5 - floor(u * 0.5)) * 2, then 2 - c where c > 1. The
+// result is then clamped to [0, 1], NaN giving 0: so infinities (whose reduction is NaN) give 0,
+// and a huge u, already a whole number, gives 0 (repeat) or 0 or 1 (mirror).
+inline float pixel_wrap_coordinate(float u, int wrap) {
+    float c = u;
+    if (wrap == WRAP_REPEAT) {
+        c = u - std::floor(u);
+    } else if (wrap == WRAP_MIRROR) {
+        const float t = u * 0.5f;
+        c = (t - std::floor(t)) * 2.0f;
+        c = c > 1.0f ? 2.0f - c : c;
+    }
+    c = c > 0.0f ? c : 0.0f; // also NaN -> 0
+    return c < 1.0f ? c : 1.0f;
+}
+
+// The nearest texel to a wrapped coordinate c (0..1) on an axis of size texels (as a float):
+// trunc(c * size) clamped to 0..size - 1. (c = 1 arises from a mirror's fold or a repeat whose
+// u lies within rounding below a whole number; both mean the last texel.)
+inline int32_t pixel_nearest_index(float c, float size) {
+    return pixel_texel_index(c * size, size - 1.0f);
+}
+
+// The two texels a bilinear sample blends on one axis, and the weight of the second in 256ths.
+struct PixelTaps {
+    int32_t first, second;
+    uint32_t weight; // 0..255
+};
+
+// From a wrapped coordinate c (0..1) on an axis of n texels (size, the same as a float):
+// p = c * size + 0.5, k = trunc(p) (p lies in 0.5 .. size + 0.5, so k in 0..n), the texels k - 1
+// and k with weight trunc((p - k) * 256) (p - k and the scaling are exact). Texels past an edge
+// are the other edge's under repeat, the edge's own under clamp and mirror.
+inline PixelTaps pixel_bilinear_taps(float c, float size, int32_t n, int wrap) {
+    const float p = c * size + 0.5f;
+    const int32_t k = static_cast<int32_t>(p);
+    const float fraction = (p - static_cast<float>(k)) * 256.0f;
+    PixelTaps taps{k - 1, k, static_cast<uint32_t>(static_cast<int32_t>(fraction))};
+    if (wrap == WRAP_REPEAT) {
+        taps.first = taps.first < 0 ? n - 1 : taps.first;
+        taps.second = taps.second < n ? taps.second : 0;
+    } else {
+        taps.first = taps.first < 0 ? 0 : taps.first;
+        taps.second = taps.second < n ? taps.second : n - 1;
+    }
+    return taps;
+}
+
+// Four texels blended, each of the word's four bytes apart: with a, b the top pair and c, d the
+// bottom pair, fx the weight of b and d and fy that of c and d (in 256ths),
+// top = a * (256 - fx) + b * fx, bottom = c * (256 - fx) + d * fx, and the byte
+// (top * (256 - fy) + bottom * fy + 32768) >> 16, rounded half up; all in 32-bit unsigned
+// integers, which they cannot overflow. Weights of 0 give a back unchanged.
+inline uint32_t pixel_blend(uint32_t a, uint32_t b, uint32_t c, uint32_t d, uint32_t fx,
+                            uint32_t fy) {
+    uint32_t out = 0;
+    for (int shift = 0; shift < 32; shift += 8) {
+        const uint32_t top = ((a >> shift) & 255u) * (256u - fx) + ((b >> shift) & 255u) * fx;
+        const uint32_t bottom = ((c >> shift) & 255u) * (256u - fx) + ((d >> shift) & 255u) * fx;
+        out |= ((top * (256u - fy) + bottom * fy + 32768u) >> 16) << shift;
+    }
+    return out;
+}
+
+// Whether a pixel is minified: the coordinates of the next pixel of its span differ from its own
+// by du, dv, and |du| * width > 1 or |dv| * height > 1 (sizes in texels, as floats), NaN counting
+// as magnified. The span's step across is all a row's fill knows; the level of detail that
+// mipmaps need, from the rates down the screen as well, would be found here and choose the level.
+inline bool pixel_minified(float du, float dv, float width, float height) {
+    return std::fabs(du) * width > 1.0f || std::fabs(dv) * height > 1.0f;
 }
 
 // One colour channel of a pixel: trunc((premultiplied * inv) * 255) clamped to 0..255, NaN

@@ -345,6 +345,38 @@ void run_ground(const GoldenCase *c, const CaseRun *run, CaseSink *sink) {
     }
 }
 
+// A floor z = 0 of two triangles from -40 to 40 across and 0 to 400 ahead, its coordinates -3..5
+// on both axes, under a random texture of 13 x 7 texels (rows a word apart more than the
+// texels) with the case's sampler, seen from a low eye, a high one and one looking along a side.
+void run_floor(const GoldenCase *c, const CaseRun *run, CaseSink *sink) {
+    Rng rng(c->seed);
+    CaseTarget t(c, run);
+    const int w = 13, h = 7, pitch = w + 1;
+    std::vector<uint32_t> texels(static_cast<size_t>(pitch) * h);
+    for (auto &texel : texels) texel = static_cast<uint32_t>(rng.next()) & 0xFFFFFFu;
+    device_set_texture(&t.device, texels.data(), 4 * pitch, w, h);
+    device_set_wrap(&t.device, c->wrap, c->wrap);
+    device_set_filter(&t.device, c->magnify, c->minify);
+    t.device.mode = c->mode;
+    Vertex corners[4] = {};
+    const float at[4][4] = {{-40, 0, -3, -3}, {40, 0, 5, -3}, {40, 400, 5, 5}, {-40, 400, -3, 5}};
+    for (int i = 0; i < 4; i++) {
+        corners[i].pos = {at[i][0], at[i][1], 0, 1};
+        corners[i].uv = {at[i][2], at[i][3]};
+    }
+    static const float views[][6] = {
+        {0.3f, -2, 1.2f, 0.5f, 30, 0}, {-3, -8, 9, 2, 20, 0}, {-38, -1, 2, -30, 60, 0.5f}};
+    for (const auto &v : views) {
+        device_clear(&t.device, 1);
+        Vec4 eye = {v[0], v[1], v[2], 1}, look = {v[3], v[4], v[5], 1}, up = {0, 0, 1, 1};
+        mat4_look_at(&t.device.transform.view, &eye, &look, &up);
+        transform_update(&t.device.transform);
+        device_draw_triangle(&t.device, &corners[0], &corners[1], &corners[2]);
+        device_draw_triangle(&t.device, &corners[2], &corners[3], &corners[0]);
+        take_picture(run, sink, &t);
+    }
+}
+
 } // namespace
 
 void golden_case_run(const GoldenCase *c, const CaseRun *run, CaseSink *sink) {
@@ -365,6 +397,8 @@ void golden_case_run(const GoldenCase *c, const CaseRun *run, CaseSink *sink) {
         return run_model(c, run, sink);
     case KIND_GROUND:
         return run_ground(c, run, sink);
+    case KIND_FLOOR:
+        return run_floor(c, run, sink);
     }
 }
 

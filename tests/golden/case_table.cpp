@@ -51,6 +51,16 @@ constexpr GoldenCase model(const char *name, const char *file, int mode, const c
             0,    0,          clipping, CULL_NONE, file,   yaw,     pitch,   zoom};
 }
 
+// A floor under one wrap and two filters, textured (mode 2), 160 x 120, cut at the near plane.
+constexpr GoldenCase floor_case(const char *name, uint64_t seed, int wrap, int magnify,
+                                int minify) {
+    GoldenCase c{name, KIND_FLOOR, MODE_TEXTURE, 160, 120, nullptr, nullptr, 0, 0, seed, CLIP_CUT};
+    c.wrap = wrap;
+    c.magnify = magnify;
+    c.minify = minify;
+    return c;
+}
+
 } // namespace
 
 // Modes 6 and 7 draw what modes 2 and 3 draw (texels win over colour), and a frame with nothing
@@ -228,6 +238,20 @@ const GoldenCase golden_cases[] = {
     model("model_torus", "torus.glb", -1, "0.5", "0.35", "1", 320, 240),
     model("model_torus_zoom_2_5_mode6", "torus.glb", 6, "0.9", "0.2", "2.5", 320, 240),
     model("model_torus_front_960x720", "torus.glb", -1, "0", "0", "1", 960, 720),
+
+    // Every wrap under every pair of filters on a floor reaching into the distance.
+    floor_case("floor_clamp_nearest_nearest", 60, WRAP_CLAMP, FILTER_NEAREST, FILTER_NEAREST),
+    floor_case("floor_clamp_nearest_bilinear", 61, WRAP_CLAMP, FILTER_NEAREST, FILTER_BILINEAR),
+    floor_case("floor_clamp_bilinear_nearest", 62, WRAP_CLAMP, FILTER_BILINEAR, FILTER_NEAREST),
+    floor_case("floor_clamp_bilinear_bilinear", 63, WRAP_CLAMP, FILTER_BILINEAR, FILTER_BILINEAR),
+    floor_case("floor_repeat_nearest_nearest", 64, WRAP_REPEAT, FILTER_NEAREST, FILTER_NEAREST),
+    floor_case("floor_repeat_nearest_bilinear", 65, WRAP_REPEAT, FILTER_NEAREST, FILTER_BILINEAR),
+    floor_case("floor_repeat_bilinear_nearest", 66, WRAP_REPEAT, FILTER_BILINEAR, FILTER_NEAREST),
+    floor_case("floor_repeat_bilinear_bilinear", 67, WRAP_REPEAT, FILTER_BILINEAR, FILTER_BILINEAR),
+    floor_case("floor_mirror_nearest_nearest", 68, WRAP_MIRROR, FILTER_NEAREST, FILTER_NEAREST),
+    floor_case("floor_mirror_nearest_bilinear", 69, WRAP_MIRROR, FILTER_NEAREST, FILTER_BILINEAR),
+    floor_case("floor_mirror_bilinear_nearest", 70, WRAP_MIRROR, FILTER_BILINEAR, FILTER_NEAREST),
+    floor_case("floor_mirror_bilinear_bilinear", 71, WRAP_MIRROR, FILTER_BILINEAR, FILTER_BILINEAR),
 };
 
 const size_t golden_case_count = sizeof golden_cases / sizeof golden_cases[0];
@@ -239,8 +263,8 @@ const GoldenCase *golden_case_find(const char *name) {
 }
 
 std::string golden_case_settings(const GoldenCase *c) {
-    static const char *const kind_names[] = {"frame",     "sweep",    "clear",  "random",
-                                             "trapezoid", "scanline", "ground", "model"};
+    static const char *const kind_names[] = {"frame",    "sweep",  "clear", "random", "trapezoid",
+                                             "scanline", "ground", "model", "floor"};
     std::string text = std::string(kind_names[c->kind]);
     if (c->kind == KIND_MODEL) text += std::string(" file=") + c->model;
     text += " mode=" + (c->mode < 0 ? std::string("default") : std::to_string(c->mode));
@@ -259,5 +283,11 @@ std::string golden_case_settings(const GoldenCase *c) {
     if (c->clipping == CLIP_CUT) text += " clipping=cut";
     if (c->culling == CULL_BACK) text += " culling=back";
     if (c->culling == CULL_FRONT) text += " culling=front";
+    if (c->kind == KIND_FLOOR) {
+        static const char *const wraps[] = {"clamp", "repeat", "mirror"};
+        static const char *const filters[] = {"nearest", "bilinear"};
+        text += std::string(" wrap=") + wraps[c->wrap] + " magnify=" + filters[c->magnify] +
+                " minify=" + filters[c->minify];
+    }
     return text;
 }

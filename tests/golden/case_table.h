@@ -33,6 +33,11 @@ enum GoldenKind : int {
     // One frame of a test model (tests/models) through the frame tool's own code
     // (frame_render_model): the packed pixels, as orrelin-frame --model --raw writes them.
     KIND_MODEL,
+    // A floor of two triangles reaching from under the eye into the distance, its texture
+    // coordinates running from -3 to 5, under the case's wraps and filters, an odd texture of
+    // random texels magnified near the eye and minified far off, seen from three eyes: each
+    // frame as for a sweep.
+    KIND_FLOOR,
 };
 
 struct GoldenCase {
@@ -49,9 +54,12 @@ struct GoldenCase {
     int clipping = orrelin::CLIP_REJECT; // sweeps, random triangles, ground: the devices' clipping
     int culling = orrelin::CULL_NONE;    // likewise their culling
     const char *model = nullptr;         // models: the file in tests/models
-    const char *yaw = nullptr;   // models: radians, as the frame tool's command line takes them
-    const char *pitch = nullptr; // likewise
-    const char *zoom = nullptr;  // likewise
+    const char *yaw = nullptr;      // models: radians, as the frame tool's command line takes them
+    const char *pitch = nullptr;    // likewise
+    const char *zoom = nullptr;     // likewise
+    int wrap = orrelin::WRAP_CLAMP; // floors: the wrap on both axes
+    int magnify = orrelin::FILTER_NEAREST; // floors: the filters
+    int minify = orrelin::FILTER_NEAREST;
 };
 
 extern const GoldenCase golden_cases[];
@@ -62,5 +70,7 @@ const GoldenCase *golden_case_find(const char *name);
 
 // The settings the reference file records beside a case's hash, e.g.
 // "frame mode=2 angle=1.0 distance=3.5 size=960x720"; clipping and culling are named only when
-// they are not the defaults ("random mode=7 size=200x150 seed=50 clipping=cut culling=back").
+// they are not the defaults ("random mode=7 size=200x150 seed=50 clipping=cut culling=back"), a
+// floor's sampler always ("floor mode=2 size=160x120 seed=60 wrap=repeat magnify=bilinear
+// minify=nearest").
 std::string golden_case_settings(const GoldenCase *c);

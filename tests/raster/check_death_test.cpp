@@ -14,23 +14,12 @@ namespace {
 // Where GoogleTest has no death tests (WebAssembly, which cannot fork), there is nothing to run.
 #if GTEST_HAS_DEATH_TEST
 
-TEST(DeviceDeathTest, TextureLargerThan1024Stops) {
-    GTEST_FLAG_SET(death_test_style, "threadsafe");
-    static uint32_t texels[1025];
-    Device d;
-    device_init(&d, 2, 2, nullptr);
-    const char *message = "device\\.cpp:[0-9]+: .*w <= 1024 && h <= 1024";
-    EXPECT_DEATH(device_set_texture(&d, texels, 4100, 1025, 1), message);
-    EXPECT_DEATH(device_set_texture(&d, texels, 4, 1, 1025), message);
-    EXPECT_DEATH(device_set_texture(&d, texels, 4, INT_MAX, INT_MAX), message);
-    device_release(&d);
-}
-
+// A failed check names the source file alone, never the folders it was built in.
 TEST(DeviceDeathTest, UnallocatableDeviceStops) {
     GTEST_FLAG_SET(death_test_style, "threadsafe");
     Device d;
     // The block size of INT_MAX x INT_MAX cannot be represented, so nothing is even tried.
-    EXPECT_DEATH(device_init(&d, INT_MAX, INT_MAX, nullptr), "device\\.cpp:[0-9]+: .*ptr");
+    EXPECT_DEATH(device_init(&d, INT_MAX, INT_MAX, nullptr), "^device\\.cpp:[0-9]+: .*ptr");
 
     // 16 PiB can be expressed but not allocated. An address sanitizer would report the request
     // itself unless told to return null like the plain allocator.

@@ -35,7 +35,7 @@ TEST(DeviceInit, OneBlockInTheStatedOrder) {
     const ptrdiff_t ptr = sizeof(void *);
     EXPECT_EQ(offset(d, d.depth_rows), h * ptr);
     EXPECT_EQ(offset(d, d.texel_rows), 2 * h * ptr);
-    const ptrdiff_t frame_area = (2 * h + 1024) * ptr;
+    const ptrdiff_t frame_area = (2 * h + DEVICE_MAX_TEXTURE_SIDE) * ptr;
     const ptrdiff_t depth_area = frame_area + 4 * w * h;
     const ptrdiff_t texture_area = depth_area + 4 * w * h;
     for (int y = 0; y < h; y++) {

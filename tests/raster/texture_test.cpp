@@ -11,9 +11,9 @@ using namespace orrelin;
 
 namespace {
 
-// Texel value naming its own row and column.
+// Texel value naming its own row and column (each below 2^14).
 uint32_t texel(int row, int col) {
-    return uint32_t(row) << 12 | uint32_t(col);
+    return uint32_t(row) << 14 | uint32_t(col);
 }
 
 struct Texture {
@@ -70,7 +70,6 @@ TEST_F(DeviceTexture, NearestTexelOnEitherAxis) {
         {256, 0.5f, 128},
         {256, 1.0f, 255},
         {256, 1.7f, 255},
-        // The largest texture there is.
         {1024, 0, 0},
         {1024, 0.5f, 512},
         {1024, 1.0f, 1023},
@@ -110,24 +109,64 @@ TEST_F(DeviceTexture, CoordinatesOfAnySizeStayInside) {
     for (float u : coords)
         for (float v : coords) {
             const uint32_t s = device_sample(&device, u, v);
-            const int row = int(s >> 12), col = int(s & 0xFFF);
+            const int row = int(s >> 14), col = int(s & 0x3FFF);
             EXPECT_TRUE(row < 3 && col < 5 && s == texel(row, col)) << u << ", " << v;
         }
     EXPECT_EQ(device_sample(&device, inf, -inf), texel(0, 4));
     EXPECT_EQ(device_sample(&device, -1e30f, 1e30f), texel(2, 0));
 }
 
-TEST_F(DeviceTexture, EmptySizesAreRefusedAndTheBindingKept) {
+// What device_set_texture cannot take is refused, and the binding stays as it was: no texels, a
+// side below 1 or past the limit, rows that overlap, rows out of a pointer's reach.
+TEST_F(DeviceTexture, UnusableTexturesAreRefusedAndTheBindingKept) {
     Texture t(4, 4), other(2, 2);
-    t.bind(&device);
-    const int sizes[][2] = {{0, 2}, {2, 0}, {-1, 3}, {3, -1}, {INT32_MIN, INT32_MIN}};
-    for (const auto &s : sizes) {
-        device_set_texture(&device, other.words.data(), 8, s[0], s[1]);
+    ASSERT_TRUE(device_set_texture(&device, t.words.data(), 16, 4, 4));
+    const void *bits = other.words.data();
+    const int over = DEVICE_MAX_TEXTURE_SIDE + 1;
+    const struct {
+        const void *bits;
+        int pitch, w, h;
+    } cases[] = {
+        {bits, 8, 0, 2},
+        {bits, 8, 2, 0},
+        {bits, 8, -1, 3},
+        {bits, 8, 3, -1},
+        {bits, 8, INT32_MIN, INT32_MIN},
+        {nullptr, 8, 2, 2},
+        {nullptr, 4, 1, 1},
+        {bits, 4 * over, over, 1},
+        {bits, 4, 1, over},
+        {bits, 8, INT32_MAX, INT32_MAX},
+        {bits, 4, 2, 2},
+        {bits, -4, 2, 2},
+        {bits, 0, 2, 2},
+        {bits, 7, 2, 2},
+    };
+    for (const auto &c : cases) {
+        EXPECT_FALSE(device_set_texture(&device, c.bits, c.pitch, c.w, c.h))
+            << c.w << " x " << c.h << ", pitch " << c.pitch;
         EXPECT_EQ(device.tex_width, 4);
         EXPECT_EQ(device.tex_height, 4);
         EXPECT_EQ(device.texel_rows[0], t.words.data());
         EXPECT_EQ(device_sample(&device, 1, 1), texel(3, 3));
     }
+}
+
+// The largest sides there are, each with a single texel on the other axis; a single row needs no
+// pitch, so any is taken.
+TEST_F(DeviceTexture, TheLargestSidesAreTaken) {
+    const int side = DEVICE_MAX_TEXTURE_SIDE;
+    Texture wide(side, 1), tall(1, side);
+    EXPECT_TRUE(device_set_texture(&device, wide.words.data(), 0, side, 1));
+    EXPECT_EQ(device_sample(&device, 1, 0), texel(0, side - 1));
+    EXPECT_EQ(device_sample(&device, 0.5f, 0), texel(0, side / 2));
+    EXPECT_TRUE(device_set_texture(&device, tall.words.data(), 4, 1, side));
+    EXPECT_EQ(device.texel_rows[side - 1], tall.words.data() + (side - 1));
+    EXPECT_EQ(device_sample(&device, 0, 1), texel(side - 1, 0));
+    // Rows that run up through memory.
+    Texture pair(3, 2);
+    EXPECT_TRUE(device_set_texture(&device, pair.words.data() + 3, -12, 3, 2));
+    EXPECT_EQ(device_sample(&device, 0, 1), texel(0, 0));
 }
 
 TEST_F(DeviceTexture, RowsBeyondASmallerTextureKeepTheirEntries) {
