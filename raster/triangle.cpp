@@ -20,8 +20,20 @@ void device_draw_triangle(Device *device, const Vertex *v1, const Vertex *v2, co
         corner_map(ts, v2, &b, prepare);
         corner_map(ts, v3, &c, prepare);
     }
+    const TriangleFate fate = corners_fate(device, &a, &b, &c);
+    if (fate == TRIANGLE_DROPPED) return;
+    if (fate == TRIANGLE_WHOLE && !prepare) {
+        // Lines alone read nothing of the corners but their screen positions.
+        const int rows[2] = {0, device->height};
+        if (device->mode & MODE_WIREFRAME)
+            triangle_draw_lines(device, &a.screen.pos, &b.screen.pos, &c.screen.pos, rows);
+        return;
+    }
     const DrawScope scope = draw_scope_whole(device);
-    triangle_draw_corners(device, v1, v2, v3, &a, &b, &c, &scope);
+    if (fate == TRIANGLE_WHOLE)
+        triangle_draw_screen(device, &a.screen, &b.screen, &c.screen, &scope);
+    else
+        clip_draw_triangle(device, v1, v2, v3, &a.clip, &b.clip, &c.clip, &scope);
 }
 
 } // namespace orrelin

@@ -3,33 +3,12 @@
 
 #include <cstdint>
 
-#include "math/convert.h"
 #include "raster/stages/coverage.h"
-#include "raster/stages/line_rows.h"
 #include "raster/trapezoid.h"
 
 namespace orrelin {
 
 namespace {
-
-// The triangle's three edges between screen positions p1, p2, p3, end points truncated toward
-// zero without the half-pixel offset of the fill, on the rows among rows[0] .. rows[1] - 1; on the
-// whole device without the band test.
-void draw_lines(Device *device, const Vec4 *p1, const Vec4 *p2, const Vec4 *p3, const int rows[2]) {
-    const int x1 = trunc_to_int(p1->x), y1 = trunc_to_int(p1->y);
-    const int x2 = trunc_to_int(p2->x), y2 = trunc_to_int(p2->y);
-    const int x3 = trunc_to_int(p3->x), y3 = trunc_to_int(p3->y);
-    const uint32_t color = device->foreground;
-    if (rows[0] <= 0 && rows[1] >= device->height) {
-        device_line(device, x1, y1, x2, y2, color);
-        device_line(device, x1, y1, x3, y3, color);
-        device_line(device, x3, y3, x2, y2, color);
-        return;
-    }
-    line_draw_rows(device, x1, y1, x2, y2, color, rows);
-    line_draw_rows(device, x1, y1, x3, y3, color, rows);
-    line_draw_rows(device, x3, y3, x2, y2, color, rows);
-}
 
 // Whether the triangle's fill can reach a row centre among rows: its trapezoids' rows all lie
 // between those of its highest and lowest corners, found by the same test. Most triangles of a
@@ -55,7 +34,8 @@ void triangle_draw_screen(Device *device, const Vertex *s1, const Vertex *s2, co
         TrapezoidSides sides[2];
         fill_trapezoids(device, sides, triangle_split(sides, s1, s2, s3), scope);
     }
-    if (mode & MODE_WIREFRAME) draw_lines(device, &s1->pos, &s2->pos, &s3->pos, scope->rows);
+    if (mode & MODE_WIREFRAME)
+        triangle_draw_lines(device, &s1->pos, &s2->pos, &s3->pos, scope->rows);
 }
 
 } // namespace orrelin
