@@ -83,7 +83,9 @@ int demo_run() {
         screen_present();
         screen_sleep(1);
     }
-    // The device, the pixel memory and the window go with the process.
+    // Nothing of the device outlives the loop: its threads end and its block is freed. The
+    // window stays open for the caller.
+    device_release(&device);
     return 0;
 }
 
@@ -115,5 +117,6 @@ int demo_run_model(const orrelin::Model *model) {
         screen_present();
         screen_sleep(1);
     }
+    device_release(&device);
     return 0;
 }

@@ -492,7 +492,8 @@ TEST(Allocation, ThousandFramesOnAThreadedDeviceAllocateNothing) {
         }
 }
 
-// A mesh on four threads: once the first mesh has been drawn, 1,000 frames of a clear and a
+// A mesh on four threads (no more than the processors when the device splits by its own
+// thresholds): once the first mesh has been drawn, 1,000 frames of a clear and a
 // sphere of a few thousand triangles, textured (with colour and lines in turn), its back faces
 // culled, and cut at the near plane as the camera comes close, allocate nothing on any thread,
 // whether the device splits its work by its own thresholds or splits everything.
@@ -508,7 +509,8 @@ TEST(Allocation, ThousandFramesOfAThreadedMeshAllocateNothing) {
             test_support::split_everything(&device, threads);
         else
             device_set_threads(&device, threads);
-        ASSERT_EQ(device_thread_count(&device), threads);
+        ASSERT_EQ(device_thread_count(&device),
+                  split_everything ? threads : test_support::capped_threads(threads));
         scene_make_checker(&device);
         device_set_clipping(&device, CLIP_CUT);
         device_set_culling(&device, CULL_BACK);

@@ -97,11 +97,8 @@ class Process {
 inline std::vector<std::string> environment(const std::vector<std::string> &extra) {
     std::vector<std::string> env;
     for (char **e = environ; *e; ++e) {
-        if (std::strncmp(*e, "DISPLAY=", 8) != 0 && std::strncmp(*e, "LSAN_OPTIONS=", 13) != 0)
-            env.emplace_back(*e);
+        if (std::strncmp(*e, "DISPLAY=", 8) != 0) env.emplace_back(*e);
     }
-    // The demo leaves its device and window to the end of the process, on purpose.
-    env.push_back("LSAN_OPTIONS=suppressions=" ORRELIN_LSAN_SUPPRESSIONS ":print_suppressions=0");
     env.insert(env.end(), extra.begin(), extra.end());
     return env;
 }
