@@ -75,7 +75,8 @@ void BM_HostileModel(benchmark::State &state) {
     if (fastest > c.seconds)
         state.SkipWithError(("slower than " + std::to_string(c.seconds) + " s").c_str());
     else if (peak > c.megabytes)
-        state.SkipWithError(("more than " + std::to_string(c.megabytes) + " MB at its peak").c_str());
+        state.SkipWithError(
+            ("more than " + std::to_string(c.megabytes) + " MB at its peak").c_str());
 }
 
 const bool registered = [] {
