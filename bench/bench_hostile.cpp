@@ -55,8 +55,7 @@ double peak_megabytes(support::HostileModel *) {
 #endif
 
 void BM_HostileModel(benchmark::State &state) {
-    std::vector<support::HostileModel> cases = support::hostile_models();
-    support::HostileModel &c = cases[static_cast<size_t>(state.range(0))];
+    support::HostileModel c = support::hostile_model(static_cast<int>(state.range(0)));
     double fastest = 1e30;
     for (auto _ : state) {
         const auto start = std::chrono::steady_clock::now();
@@ -76,12 +75,12 @@ void BM_HostileModel(benchmark::State &state) {
     if (fastest > c.seconds)
         state.SkipWithError(("slower than " + std::to_string(c.seconds) + " s").c_str());
     else if (peak > c.megabytes)
-        state.SkipWithError(("more than " + std::to_string(c.megabytes) + " MB at its peak").c_str());
+        state.SkipWithError(
+            ("more than " + std::to_string(c.megabytes) + " MB at its peak").c_str());
 }
 
 const bool registered = [] {
-    const size_t count = support::hostile_models().size();
-    for (size_t i = 0; i < count; i++)
+    for (int i = 0; i < support::hostile_model_count(); i++)
         benchmark::RegisterBenchmark("BM_HostileModel", BM_HostileModel)
             ->Arg(static_cast<int64_t>(i))
             ->UseRealTime()

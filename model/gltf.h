@@ -89,8 +89,7 @@ bool gltf_index(Gltf *g, int object, const char *key, const std::string &where, 
                 bool required, int *out);
 bool gltf_number(Gltf *g, int v, const std::string &what, float *out);
 // An array member of exactly n numbers into out; absent leaves out alone.
-bool gltf_floats(Gltf *g, int object, const char *key, const std::string &where, int n,
-                 float *out);
+bool gltf_floats(Gltf *g, int object, const char *key, const std::string &where, int n, float *out);
 bool gltf_string(Gltf *g, int object, const char *key, const std::string &where,
                  const std::string **out);
 // The members of a JSON array of node indices (a scene's nodes, a node's children).

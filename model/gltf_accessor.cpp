@@ -96,11 +96,12 @@ bool gltf_view_bytes(Gltf *g, int i, const unsigned char **data, size_t *length,
     if (!buffer_bytes(g, buffer, &source)) return false;
     long long declared = 0;
     gltf_int(g, g->buffers[static_cast<size_t>(buffer)], "byteLength", "", 0, limit, false,
-            &declared);
+             &declared);
     if (offset + bytes > declared)
-        return g->fail(
-            where + " runs past the end of " + gltf_indexed("buffers", static_cast<size_t>(buffer)) +
-            " (" + std::to_string(offset + bytes) + " > " + std::to_string(declared) + " bytes)");
+        return g->fail(where + " runs past the end of " +
+                       gltf_indexed("buffers", static_cast<size_t>(buffer)) + " (" +
+                       std::to_string(offset + bytes) + " > " + std::to_string(declared) +
+                       " bytes)");
     *data = source->data + offset;
     *length = static_cast<size_t>(bytes);
     *stride = static_cast<size_t>(step);
@@ -108,7 +109,8 @@ bool gltf_view_bytes(Gltf *g, int i, const unsigned char **data, size_t *length,
 }
 
 bool gltf_accessor(Gltf *g, int i, const std::string &what, std::initializer_list<int> types,
-              std::initializer_list<int> component_counts, long long max_count, GltfAccessor *out) {
+                   std::initializer_list<int> component_counts, long long max_count,
+                   GltfAccessor *out) {
     const std::string where = gltf_indexed("accessors", static_cast<size_t>(i)) + " (" + what + ")";
     const int a = g->accessors[static_cast<size_t>(i)];
     if (json_member(&g->doc, a, "sparse") >= 0) return g->fail(where + " is sparse: not supported");
@@ -116,7 +118,7 @@ bool gltf_accessor(Gltf *g, int i, const std::string &what, std::initializer_lis
     if (!gltf_int(g, a, "componentType", where, 0, 1 << 30, true, &type) ||
         !gltf_int(g, a, "count", where, 1, max_count, true, &count) ||
         !gltf_int(g, a, "byteOffset", where, 0, static_cast<long long>(MODEL_MAX_FILE_BYTES), false,
-                 &offset))
+                  &offset))
         return false;
     const std::string *type_name;
     if (!gltf_string(g, a, "type", where, &type_name)) return false;
@@ -158,7 +160,8 @@ bool gltf_accessor(Gltf *g, int i, const std::string &what, std::initializer_lis
 }
 
 unsigned long long gltf_accessor_bytes(const GltfAccessor *a) {
-    return static_cast<unsigned long long>(a->count) * static_cast<unsigned long long>(a->components) *
+    return static_cast<unsigned long long>(a->count) *
+           static_cast<unsigned long long>(a->components) *
            static_cast<unsigned long long>(component_size(a->component_type));
 }
 

@@ -18,7 +18,7 @@ bool gltf_finite(float f) {
 // The elements of an array member, which must be an array of objects when present; where names
 // the parent in messages ("meshes[2]."; empty for the document's own lists).
 bool gltf_objects(Gltf *g, int parent, const char *key, const std::string &where,
-                 std::vector<int> *out) {
+                  std::vector<int> *out) {
     out->clear();
     const int list = json_member(&g->doc, parent, key);
     if (list < 0) return true;
@@ -34,7 +34,7 @@ bool gltf_objects(Gltf *g, int parent, const char *key, const std::string &where
 // An integer member within lo..hi; *out keeps fallback when the member is absent and present is
 // not demanded.
 bool gltf_int(Gltf *g, int object, const char *key, const std::string &where, long long lo,
-             long long hi, bool required, long long *out) {
+              long long hi, bool required, long long *out) {
     const int v = json_member(&g->doc, object, key);
     if (v < 0) {
         if (required) return g->fail(where + "." + key + " is missing");
@@ -50,7 +50,7 @@ bool gltf_int(Gltf *g, int object, const char *key, const std::string &where, lo
 
 // An index into a list of count entries.
 bool gltf_index(Gltf *g, int object, const char *key, const std::string &where, size_t count,
-               bool required, int *out) {
+                bool required, int *out) {
     long long v = *out;
     if (json_member(&g->doc, object, key) >= 0 && count == 0)
         return g->fail(where + "." + key + " refers to an empty list");
@@ -70,7 +70,8 @@ bool gltf_number(Gltf *g, int v, const std::string &what, float *out) {
 }
 
 // An array member of exactly n numbers into out; absent leaves out alone.
-bool gltf_floats(Gltf *g, int object, const char *key, const std::string &where, int n, float *out) {
+bool gltf_floats(Gltf *g, int object, const char *key, const std::string &where, int n,
+                 float *out) {
     const int v = json_member(&g->doc, object, key);
     if (v < 0) return true;
     if (g->at(v).type != JSON_ARRAY || g->at(v).count != n)
@@ -83,7 +84,7 @@ bool gltf_floats(Gltf *g, int object, const char *key, const std::string &where,
 }
 
 bool gltf_string(Gltf *g, int object, const char *key, const std::string &where,
-                const std::string **out) {
+                 const std::string **out) {
     const int v = json_member(&g->doc, object, key);
     *out = nullptr;
     if (v < 0) return true;
@@ -91,7 +92,6 @@ bool gltf_string(Gltf *g, int object, const char *key, const std::string &where,
     *out = &g->at(v).text;
     return true;
 }
-
 
 bool gltf_node_list(Gltf *g, int list, const std::string &what, std::vector<int> *out) {
     out->clear();

@@ -95,7 +95,7 @@ bool gltf_material(Gltf *g, int i, const GltfMaterial **out) {
     int source = -1;
     const std::string texture_where = gltf_indexed("textures", static_cast<size_t>(texture));
     if (!gltf_index(g, g->textures[static_cast<size_t>(texture)], "source", texture_where,
-                   g->images.size(), false, &source))
+                    g->images.size(), false, &source))
         return false;
     if (source < 0) {
         g->model->warnings.push_back(g->name + ": " + texture_where +

@@ -59,16 +59,15 @@ bool gltf_primitive(Gltf *g, int prim, const std::string &where, const Mat4 *wor
     const long long max_indices = 3ll * MODEL_MAX_TRIANGLES + 2;
     if ((normal >= 0 && !gltf_accessor(g, normal, "NORMAL", {GLTF_FLOAT}, {3}, n, &nrm)) ||
         (colour >= 0 &&
-         !gltf_accessor(g, colour, "COLOR_0",
-                   {GLTF_FLOAT, GLTF_UNSIGNED_BYTE, GLTF_UNSIGNED_SHORT}, {3, 4}, n,
-                   &col)) ||
-        (uv >= 0 && !gltf_accessor(g, uv, uv_name,
-                              {GLTF_FLOAT, GLTF_UNSIGNED_BYTE, GLTF_UNSIGNED_SHORT},
-                              {2}, n, &tex)) ||
+         !gltf_accessor(g, colour, "COLOR_0", {GLTF_FLOAT, GLTF_UNSIGNED_BYTE, GLTF_UNSIGNED_SHORT},
+                        {3, 4}, n, &col)) ||
+        (uv >= 0 &&
+         !gltf_accessor(g, uv, uv_name, {GLTF_FLOAT, GLTF_UNSIGNED_BYTE, GLTF_UNSIGNED_SHORT}, {2},
+                        n, &tex)) ||
         (indices >= 0 &&
          !gltf_accessor(g, indices, "indices",
-                   {GLTF_UNSIGNED_BYTE, GLTF_UNSIGNED_SHORT, GLTF_UNSIGNED_INT}, {1},
-                   max_indices, &idx)))
+                        {GLTF_UNSIGNED_BYTE, GLTF_UNSIGNED_SHORT, GLTF_UNSIGNED_INT}, {1},
+                        max_indices, &idx)))
         return false;
     for (const auto &[used, view, what] :
          {std::tuple{normal, &nrm, "NORMAL"}, std::tuple{colour, &col, "COLOR_0"},
@@ -78,9 +77,10 @@ bool gltf_primitive(Gltf *g, int prim, const std::string &where, const Mat4 *wor
                            " elements, POSITION " + std::to_string(n));
     // Integer colours are fractions only when normalized; glTF allows no other kind.
     if (colour >= 0 && col.component_type != GLTF_FLOAT && !col.normalized)
-        return g->fail(where + ": COLOR_0 holds " +
-                       (col.component_type == GLTF_UNSIGNED_BYTE ? "unsigned bytes" : "unsigned shorts") +
-                       " without \"normalized\": true");
+        return g->fail(
+            where + ": COLOR_0 holds " +
+            (col.component_type == GLTF_UNSIGNED_BYTE ? "unsigned bytes" : "unsigned shorts") +
+            " without \"normalized\": true");
 
     // The corners, in triangle-list order.
     const int corner_count = indices >= 0 ? idx.count : n;
@@ -94,9 +94,9 @@ bool gltf_primitive(Gltf *g, int prim, const std::string &where, const Mat4 *wor
     // pays for that walk: in bytes, as if each accessor's data were in the file, and in vertices.
     const bool shared = normal >= 0;
     unsigned long long walked = 0;
-    for (const auto &[used, view] : {std::pair{position, &pos}, std::pair{normal, &nrm},
-                                     std::pair{colour, &col}, std::pair{uv, &tex},
-                                     std::pair{indices, &idx}})
+    for (const auto &[used, view] :
+         {std::pair{position, &pos}, std::pair{normal, &nrm}, std::pair{colour, &col},
+          std::pair{uv, &tex}, std::pair{indices, &idx}})
         if (used >= 0) walked += gltf_accessor_bytes(view);
     std::string why;
     if (!model_sources_charge(&g->sources, walked, &why)) return g->fail(where + ": " + why);
@@ -136,7 +136,8 @@ bool gltf_primitive(Gltf *g, int prim, const std::string &where, const Mat4 *wor
     normal_matrix(world, cof);
     for (int i = 0; i < n; i++) {
         Vertex &v = placed[static_cast<size_t>(i)];
-        const Vec4 p = {gltf_read_float(&pos, i, 0), gltf_read_float(&pos, i, 1), gltf_read_float(&pos, i, 2), 1};
+        const Vec4 p = {gltf_read_float(&pos, i, 0), gltf_read_float(&pos, i, 1),
+                        gltf_read_float(&pos, i, 2), 1};
         if (!model_position_ok(&p, &why))
             return g->fail(where + ": POSITION " + std::to_string(i) + ": " + why);
         mat4_apply(&v.pos, &p, world);
@@ -147,7 +148,8 @@ bool gltf_primitive(Gltf *g, int prim, const std::string &where, const Mat4 *wor
         if (uv >= 0) v.uv = {gltf_read_float(&tex, i, 0), gltf_read_float(&tex, i, 1)};
         Color c = {1, 1, 1};
         if (colour >= 0)
-            c = {gltf_read_float(&col, i, 0), gltf_read_float(&col, i, 1), gltf_read_float(&col, i, 2)};
+            c = {gltf_read_float(&col, i, 0), gltf_read_float(&col, i, 1),
+                 gltf_read_float(&col, i, 2)};
         v.color = {info->colour.r * c.r, info->colour.g * c.g, info->colour.b * c.b};
         v.rhw = 1;
         if (shared) {

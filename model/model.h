@@ -20,9 +20,9 @@ constexpr size_t MODEL_MAX_FILE_BYTES = size_t{128}
 // in the file when it has no data).
 constexpr unsigned long long MODEL_MAX_LOAD_BYTES = 1ull << 30;
 constexpr int MODEL_TEXEL_BYTES = 4;
-constexpr int MODEL_MAX_TRIANGLES = 1 << 20;   // after triangulation and instancing
-constexpr int MODEL_MAX_VERTICES = 3 << 20;    // the drawn vertices and those walked, likewise
-constexpr int MODEL_MAX_TEXTURES = 64;         // images a load tries to decode, failed ones too
+constexpr int MODEL_MAX_TRIANGLES = 1 << 20;    // after triangulation and instancing
+constexpr int MODEL_MAX_VERTICES = 3 << 20;     // the drawn vertices and those walked, likewise
+constexpr int MODEL_MAX_TEXTURES = 64;          // images a load tries to decode, failed ones too
 constexpr int MODEL_MAX_IMAGE_SIDE = 8192;      // texels of a texture file, on either side
 constexpr int MODEL_MAX_IMAGE_TEXELS = 1 << 24; // and in all
 constexpr int MODEL_MAX_TEXTURE_SIDE = 1024;    // larger is reduced (the device takes 8,192)

@@ -23,7 +23,8 @@ ModelBuildPart *model_build_part(ModelBuilder *builder, int texture) {
 void model_build_reserve(ModelBuildPart *part, size_t vertices) {
     const size_t needed = part->vertices.size() + vertices;
     if (needed <= part->vertices.capacity()) return;
-    const size_t room = needed > 2 * part->vertices.capacity() ? needed : 2 * part->vertices.capacity();
+    const size_t room =
+        needed > 2 * part->vertices.capacity() ? needed : 2 * part->vertices.capacity();
     part->vertices.reserve(room);
     part->normals.reserve(room);
     part->indices.reserve(room);

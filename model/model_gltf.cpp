@@ -29,7 +29,8 @@ bool node_matrix(Gltf *g, int node, const std::string &where, Mat4 *out) {
     }
     float t[3] = {0, 0, 0}, q[4] = {0, 0, 0, 1}, s[3] = {1, 1, 1};
     if (!gltf_floats(g, node, "translation", where, 3, t) ||
-        !gltf_floats(g, node, "rotation", where, 4, q) || !gltf_floats(g, node, "scale", where, 3, s))
+        !gltf_floats(g, node, "rotation", where, 4, q) ||
+        !gltf_floats(g, node, "scale", where, 3, s))
         return false;
     const float x = q[0], y = q[1], z = q[2], w = q[3];
     // The rotation of the unit quaternion (x, y, z, w), written for row vectors.

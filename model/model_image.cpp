@@ -96,8 +96,9 @@ bool model_image_size(const unsigned char *bytes, size_t size, int *width, int *
     return true;
 }
 
-bool model_image_decode_rgb(const unsigned char *bytes, size_t size, std::vector<unsigned char> *rgb,
-                            int *width, int *height, std::string *error) {
+bool model_image_decode_rgb(const unsigned char *bytes, size_t size,
+                            std::vector<unsigned char> *rgb, int *width, int *height,
+                            std::string *error) {
     if (!image_checked(bytes, size, error)) return false;
     int channels = 0;
     unsigned char *pixels =
@@ -107,7 +108,8 @@ bool model_image_decode_rgb(const unsigned char *bytes, size_t size, std::vector
         return false;
     }
     try {
-        rgb->assign(pixels, pixels + 3 * static_cast<size_t>(*width) * static_cast<size_t>(*height));
+        rgb->assign(pixels,
+                    pixels + 3 * static_cast<size_t>(*width) * static_cast<size_t>(*height));
     } catch (...) {
         stbi_image_free(pixels);
         throw;

@@ -24,7 +24,8 @@ bool model_image_size(const unsigned char *bytes, size_t size, int *width, int *
 // Decodes the image to 8-bit RGB triples, rows packed, row 0 at the top (16-bit channels keep
 // their high byte, grey is repeated, alpha is dropped). Checks what model_image_size checks
 // first. At most 8192 pixels on a side.
-bool model_image_decode_rgb(const unsigned char *bytes, size_t size, std::vector<unsigned char> *rgb,
-                            int *width, int *height, std::string *error);
+bool model_image_decode_rgb(const unsigned char *bytes, size_t size,
+                            std::vector<unsigned char> *rgb, int *width, int *height,
+                            std::string *error);
 
 } // namespace orrelin

@@ -58,7 +58,7 @@ struct ObjLoader {
     std::vector<Vec4> normals;
     std::vector<ObjMaterial> materials; // 0: the default, white and untextured
     std::map<std::string, int, std::less<>> material_names;
-    std::vector<std::string> libraries;       // the MTL files read, each once
+    std::vector<std::string> libraries; // the MTL files read, each once
     int material = 0;
     ModelBuilder builder;
     // The vertex each corner key became, per part.

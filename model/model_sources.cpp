@@ -66,8 +66,8 @@ void model_sources_texture_failed(ModelSources *sources, const std::string &key)
     sources->textures[key] = -1;
 }
 
-int model_sources_texture(ModelSources *sources, const std::string &key,
-                          const unsigned char *bytes, size_t size, std::string *why) {
+int model_sources_texture(ModelSources *sources, const std::string &key, const unsigned char *bytes,
+                          size_t size, std::string *why) {
     int &texture = sources->textures[key];
     texture = -1;
     if (sources->decodes_left <= 0) {

@@ -43,14 +43,13 @@ bool model_sources_read(ModelSources *sources, const std::string &path,
                         std::vector<unsigned char> *bytes, std::string *error);
 
 // Whether a texture for key was asked for already: *texture gets it (-1: it failed).
-bool model_sources_known_texture(const ModelSources *sources, const std::string &key,
-                                 int *texture);
+bool model_sources_known_texture(const ModelSources *sources, const std::string &key, int *texture);
 
 // Decodes the image in bytes as the texture for key, once: counted against MODEL_MAX_TEXTURES and
 // charged for its texels before it is decoded, whether or not it then decodes. Returns the model's
 // texture, or -1 with the reason in *why (and every later ask for key gets -1 too).
-int model_sources_texture(ModelSources *sources, const std::string &key,
-                          const unsigned char *bytes, size_t size, std::string *why);
+int model_sources_texture(ModelSources *sources, const std::string &key, const unsigned char *bytes,
+                          size_t size, std::string *why);
 
 // Marks key as failed, so that later asks give -1 without a second attempt.
 void model_sources_texture_failed(ModelSources *sources, const std::string &key);

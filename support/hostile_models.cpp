@@ -3,17 +3,20 @@
 
 #include <cstdint>
 #include <cstring>
+#include <iterator>
 
 namespace support {
 
 namespace {
 
 void put_be32(Bytes *out, uint32_t v) {
-    for (int shift = 24; shift >= 0; shift -= 8) out->push_back(static_cast<unsigned char>(v >> shift));
+    for (int shift = 24; shift >= 0; shift -= 8)
+        out->push_back(static_cast<unsigned char>(v >> shift));
 }
 
 void put_le32(Bytes *out, uint32_t v) {
-    for (int shift = 0; shift < 32; shift += 8) out->push_back(static_cast<unsigned char>(v >> shift));
+    for (int shift = 0; shift < 32; shift += 8)
+        out->push_back(static_cast<unsigned char>(v >> shift));
 }
 
 uint32_t crc32(const unsigned char *p, size_t n) {
@@ -216,22 +219,35 @@ Bytes glb_of(const std::string &json, const Bytes &bin) {
     return glb;
 }
 
-std::vector<HostileModel> hostile_models() {
-    std::vector<HostileModel> cases;
-    const Bytes damaged_16_bit = png_of_black(4096, 4096, 16, true);
+namespace {
 
-    {
-        HostileModel c{"a thousand images of one damaged 16-bit PNG", "m.glb", {}, true,
-                       "a damaged PNG image", 1, 2, 300};
+// Each case's maker, so that one case can be made alone.
+using HostileMaker = HostileModel (*)();
+const HostileMaker hostile_makers[] = {
+    []() -> HostileModel {
+        HostileModel c{"a thousand images of one damaged 16-bit PNG",
+                       "m.glb",
+                       {},
+                       true,
+                       "a damaged PNG image",
+                       1,
+                       2,
+                       300};
         const std::string json = textured_triangles(
             1000, triangle_json, list_of(1000, "{\"uri\":\"t.png\",\"name\":\"", "\"}"));
         c.folder.files["m.glb"] = glb_of(json, triangle_bin());
-        c.folder.files["t.png"] = damaged_16_bit;
-        cases.push_back(std::move(c));
-    }
-    {
-        HostileModel c{"an OBJ naming one damaged PNG 200 ways", "m.obj", {}, true,
-                       "a damaged PNG image", 1, 2, 300};
+        c.folder.files["t.png"] = png_of_black(4096, 4096, 16, true);
+        return c;
+    },
+    []() -> HostileModel {
+        HostileModel c{"an OBJ naming one damaged PNG 200 ways",
+                       "m.obj",
+                       {},
+                       true,
+                       "a damaged PNG image",
+                       1,
+                       2,
+                       300};
         std::string obj = "mtllib m.mtl\n" + obj_triangle(), mtl, spelling = "t.png";
         for (int i = 0; i < 200; i++, spelling = "./" + spelling) {
             mtl += "newmtl m" + std::to_string(i) + "\nmap_Kd " + spelling + "\n";
@@ -239,13 +255,13 @@ std::vector<HostileModel> hostile_models() {
         }
         c.folder.files["m.obj"] = text(obj);
         c.folder.files["m.mtl"] = text(mtl);
-        c.folder.files["t.png"] = damaged_16_bit;
-        cases.push_back(std::move(c));
-    }
-    {
+        c.folder.files["t.png"] = png_of_black(4096, 4096, 16, true);
+        return c;
+    },
+    []() -> HostileModel {
         // Each decode tried counts, failed or not: the 65th image is not decoded at all.
         HostileModel c{"a hundred damaged images, each its own", "m.gltf", {}, true,
-                       "more than 64 images to decode", 100, 1, 50};
+                       "more than 64 images to decode",          100,      1,  50};
         // The triangle's buffer as a file beside it, and a buffer with a uri is never the BIN.
         const std::string buffer_file =
             std::string(triangle_json)
@@ -257,12 +273,18 @@ std::vector<HostileModel> hostile_models() {
         c.folder.files["t.bin"] = triangle_bin();
         for (int i = 0; i < 100; i++)
             c.folder.files[std::to_string(i) + ".png"] = png_of_black(256, 1 + i, 8, true);
-        cases.push_back(std::move(c));
-    }
-    {
+        return c;
+    },
+    []() -> HostileModel {
         // 3,145,728 positions that glTF lets a file leave out (all zeros), under a thousand nodes.
-        HostileModel c{"a thousand nodes of one mesh of 3,145,728 positions without data", "m.glb",
-                       {}, false, "more than 3145728 vertices to draw", 0, 2, 250};
+        HostileModel c{"a thousand nodes of one mesh of 3,145,728 positions without data",
+                       "m.glb",
+                       {},
+                       false,
+                       "more than 3145728 vertices to draw",
+                       0,
+                       2,
+                       250};
         Bytes bin;
         for (uint32_t i = 0; i < 3; i++) put_le32(&bin, i);
         const std::string json =
@@ -275,88 +297,134 @@ std::vector<HostileModel> hostile_models() {
             list_of(1000, "{\"mesh\":0,\"name\":\"", "\"}") + "],\"scenes\":[{\"nodes\":[" +
             list_of(1000, "", "") + "]}]}";
         c.folder.files["m.glb"] = glb_of(json, bin);
-        cases.push_back(std::move(c));
-    }
-    {
-        HostileModel c{"3,145,728 positions without data and no indices", "m.glb", {}, true, "", 0,
-                       3, 500};
+        return c;
+    },
+    []() -> HostileModel {
+        HostileModel c{
+            "3,145,728 positions without data and no indices", "m.glb", {}, true, "", 0, 3, 500};
         const std::string json =
             std::string("{") + asset +
             ",\"accessors\":[{\"componentType\":5126,\"count\":3145728,\"type\":\"VEC3\"}],"
             "\"meshes\":[{\"primitives\":[{\"attributes\":{\"POSITION\":0}}]}],"
             "\"nodes\":[{\"mesh\":0}]}";
         c.folder.files["m.glb"] = glb_of(json, {});
-        cases.push_back(std::move(c));
-    }
-    {
+        return c;
+    },
+    []() -> HostileModel {
         HostileModel c{"ten buffers naming one 100 MiB file", "m.gltf", {}, true, "", 0, 2, 250};
         const std::string json =
             std::string("{") + asset + ",\"buffers\":[" +
             list_of(10, "{\"uri\":\"big.bin\",\"byteLength\":104857600,\"name\":\"", "\"}") +
             "],\"bufferViews\":[" + list_of(10, "{\"byteLength\":36,\"buffer\":", "}") +
             "],\"accessors\":[" +
-            list_of(10, "{\"componentType\":5126,\"count\":3,\"type\":\"VEC3\",\"bufferView\":",
-                    "}") +
-            "],\"meshes\":[{\"primitives\":[" + list_of(10, "{\"attributes\":{\"POSITION\":", "}}") +
-            "]}],\"nodes\":[{\"mesh\":0}]}";
+            list_of(10,
+                    "{\"componentType\":5126,\"count\":3,\"type\":\"VEC3\",\"bufferView\":", "}") +
+            "],\"meshes\":[{\"primitives\":[" +
+            list_of(10, "{\"attributes\":{\"POSITION\":", "}}") + "]}],\"nodes\":[{\"mesh\":0}]}";
         c.folder.files["m.gltf"] = text(json);
         c.folder.files["big.bin"] = Bytes(size_t{100} << 20, 0);
-        cases.push_back(std::move(c));
-    }
-    {
+        return c;
+    },
+    []() -> HostileModel {
         // 53 bytes whose image data claims 0x7FFFFFF0 bytes.
         Bytes png = png_of(1, 1, 8, {}, false);
         png.resize(33);
         put_be32(&png, 0x7FFFFFF0u);
         png.insert(png.end(), {'I', 'D', 'A', 'T'});
         png.resize(53, 0);
-        HostileModel c{"a PNG whose image data claims 2 GiB", "m.obj",
-                       obj_with_texture("claim.png", png), true, "a damaged PNG image", 1, 1, 50};
-        cases.push_back(std::move(c));
-    }
-    {
+        HostileModel c{"a PNG whose image data claims 2 GiB",
+                       "m.obj",
+                       obj_with_texture("claim.png", png),
+                       true,
+                       "a damaged PNG image",
+                       1,
+                       1,
+                       50};
+        return c;
+    },
+    []() -> HostileModel {
         const Bytes png = png_of(1, 1, 8, zlib_of_runs({{0, 4}}), true);
-        HostileModel c{"a PNG whose first image data chunk is empty", "m.obj",
-                       obj_with_texture("empty.png", png), true, "a damaged PNG image", 1, 1, 50};
-        cases.push_back(std::move(c));
-    }
-    {
-        HostileModel c{"an image of 8192 x 8192 texels", "m.obj",
-                       obj_with_texture("big.png", png_of_black(8192, 8192, 8, false)), true,
-                       "an image of 8192x8192 texels, more than 16777216 in all", 1, 1, 50};
-        cases.push_back(std::move(c));
-    }
-    {
-        HostileModel c{"two nodes in a loop and no scene", "m.glb", {}, false,
-                       "nodes[0] is reached from no root: the node graph loops", 0, 1, 50};
-        const std::string json = std::string("{") + asset + "," + triangle_json +
-                                 ",\"meshes\":[{\"primitives\":[{\"attributes\":{\"POSITION\":0}}]}],"
-                                 "\"nodes\":[{\"mesh\":0,\"children\":[1]},{\"children\":[0]}]}";
+        HostileModel c{"a PNG whose first image data chunk is empty",
+                       "m.obj",
+                       obj_with_texture("empty.png", png),
+                       true,
+                       "a damaged PNG image",
+                       1,
+                       1,
+                       50};
+        return c;
+    },
+    []() -> HostileModel {
+        HostileModel c{"an image of 8192 x 8192 texels",
+                       "m.obj",
+                       obj_with_texture("big.png", png_of_black(8192, 8192, 8, false)),
+                       true,
+                       "an image of 8192x8192 texels, more than 16777216 in all",
+                       1,
+                       1,
+                       50};
+        return c;
+    },
+    []() -> HostileModel {
+        HostileModel c{"two nodes in a loop and no scene",
+                       "m.glb",
+                       {},
+                       false,
+                       "nodes[0] is reached from no root: the node graph loops",
+                       0,
+                       1,
+                       50};
+        const std::string json =
+            std::string("{") + asset + "," + triangle_json +
+            ",\"meshes\":[{\"primitives\":[{\"attributes\":{\"POSITION\":0}}]}],"
+            "\"nodes\":[{\"mesh\":0,\"children\":[1]},{\"children\":[0]}]}";
         c.folder.files["m.glb"] = glb_of(json, triangle_bin());
-        cases.push_back(std::move(c));
-    }
-    {
-        HostileModel c{"a face corner of four fields", "m.obj", {}, false,
-                       "line 4: '1/1/1/1' is not a face corner", 0, 1, 50};
+        return c;
+    },
+    []() -> HostileModel {
+        HostileModel c{"a face corner of four fields",           "m.obj", {}, false,
+                       "line 4: '1/1/1/1' is not a face corner", 0,       1,  50};
         c.folder.files["m.obj"] = text(obj_triangle() + "f 1/1/1/1 2 3\n");
-        cases.push_back(std::move(c));
-    }
-    {
-        HostileModel c{"COLOR_0 of unsigned bytes, not normalized", "m.glb", {}, false,
-                       "COLOR_0 holds unsigned bytes without \"normalized\": true", 0, 1, 50};
+        return c;
+    },
+    []() -> HostileModel {
+        HostileModel c{"COLOR_0 of unsigned bytes, not normalized",
+                       "m.glb",
+                       {},
+                       false,
+                       "COLOR_0 holds unsigned bytes without \"normalized\": true",
+                       0,
+                       1,
+                       50};
         Bytes bin = triangle_bin();
         for (int i = 0; i < 12; i++) bin.push_back(200);
         const std::string json =
             std::string("{") + asset +
             ",\"buffers\":[{\"byteLength\":48}],\"bufferViews\":[{\"buffer\":0,\"byteLength\":36},"
             "{\"buffer\":0,\"byteOffset\":36,\"byteLength\":12}],"
-            "\"accessors\":[{\"bufferView\":0,\"componentType\":5126,\"count\":3,\"type\":\"VEC3\"},"
+            "\"accessors\":[{\"bufferView\":0,\"componentType\":5126,\"count\":3,\"type\":\"VEC3\"}"
+            ","
             "{\"bufferView\":1,\"componentType\":5121,\"count\":3,\"type\":\"VEC4\"}],"
             "\"meshes\":[{\"primitives\":[{\"attributes\":{\"POSITION\":0,\"COLOR_0\":1}}]}],"
             "\"nodes\":[{\"mesh\":0}]}";
         c.folder.files["m.glb"] = glb_of(json, bin);
-        cases.push_back(std::move(c));
-    }
+        return c;
+    },
+};
+
+} // namespace
+
+int hostile_model_count() {
+    return static_cast<int>(std::size(hostile_makers));
+}
+
+HostileModel hostile_model(int i) {
+    return hostile_makers[i]();
+}
+
+std::vector<HostileModel> hostile_models() {
+    std::vector<HostileModel> cases;
+    for (HostileMaker make : hostile_makers) cases.push_back(make());
     return cases;
 }
 

@@ -39,8 +39,10 @@ struct HostileModel {
     int megabytes;     // and on the memory it adds at its peak
 };
 
-// Every case, made anew (some hold a hundred megabytes).
+// Every case, made anew (some hold a hundred megabytes); or case i of hostile_model_count alone.
 std::vector<HostileModel> hostile_models();
+int hostile_model_count();
+HostileModel hostile_model(int i);
 
 // Loads the case's model through the loader its name picks.
 bool hostile_load(HostileModel *c, orrelin::Model *model, std::string *error);

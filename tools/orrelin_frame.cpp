@@ -309,10 +309,10 @@ int parse_options(int argc, char **argv, Options *options) {
             value = argv[i] + equals + 1;
         }
         if (name == "--help") return fail(exit_usage, "option --help takes no value");
-        static const char *const known[] = {
-            "--mode",  "--angle", "--distance", "--size", "--fill", "--threads", "--out", "--raw",
-            "--model", "--yaw",   "--pitch",    "--zoom", "--clip", "--compare", "--diff",
-            "--root"};
+        static const char *const known[] = {"--mode",  "--angle",   "--distance", "--size",
+                                            "--fill",  "--threads", "--out",      "--raw",
+                                            "--model", "--yaw",     "--pitch",    "--zoom",
+                                            "--clip",  "--compare", "--diff",     "--root"};
         bool is_known = false;
         for (const char *option : known) is_known |= name == option;
         if (!is_known) return fail(exit_usage, "unknown option '" + name + "' (try --help)");

@@ -4,8 +4,7 @@
 
 #include "model/model_image.h"
 
-bool png_size(const std::vector<unsigned char> &png, int *width, int *height,
-              std::string *error) {
+bool png_size(const std::vector<unsigned char> &png, int *width, int *height, std::string *error) {
     if (!orrelin::model_image_is_png(png.data(), png.size())) {
         *error = "not a PNG image";
         return false;

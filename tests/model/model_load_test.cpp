@@ -188,7 +188,8 @@ TEST(ModelLoad, GltfNodeTransformsApply) {
 // A .gltf saved as UTF-16 reaches the glTF loader, which names the encoding.
 TEST(ModelLoad, Utf16JsonIsNamedAsSuch) {
     const std::filesystem::path path =
-        std::filesystem::temp_directory_path() / ("orrelin-utf16-" + std::to_string(std::random_device()()) + ".gltf");
+        std::filesystem::temp_directory_path() /
+        ("orrelin-utf16-" + std::to_string(std::random_device()()) + ".gltf");
     std::string utf16 = "\xFF\xFE";
     for (char c : std::string("{\"asset\":{\"version\":\"2.0\"}}")) utf16 += std::string{c, '\0'};
     std::ofstream(path, std::ios::binary) << utf16;

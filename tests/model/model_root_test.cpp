@@ -23,7 +23,8 @@ namespace fs = std::filesystem;
 
 void write_file(const fs::path &path, const support::Bytes &bytes) {
     std::ofstream(path, std::ios::binary)
-        .write(reinterpret_cast<const char *>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+        .write(reinterpret_cast<const char *>(bytes.data()),
+               static_cast<std::streamsize>(bytes.size()));
 }
 
 void write_text(const fs::path &path, const std::string &text) {
@@ -55,8 +56,8 @@ class ModelRootTest : public testing::Test {
         orrelin::Model model;
         std::string error;
         const std::string path = (root / "m.obj").string(), folder = root.string();
-        EXPECT_TRUE(orrelin::model_load(&model, path.c_str(), &error,
-                                        confined ? folder.c_str() : nullptr))
+        EXPECT_TRUE(
+            orrelin::model_load(&model, path.c_str(), &error, confined ? folder.c_str() : nullptr))
             << error;
         textures = static_cast<int>(model.textures.size());
         return model.warnings;
@@ -82,11 +83,12 @@ TEST_F(ModelRootTest, NamesOutsideTheRootAreRefusedAlikeWhetherOrNotTheyExist) {
     ASSERT_EQ(warnings.size(), outside.size());
     EXPECT_EQ(textures, 0);
     for (const std::string &w : warnings) {
-        // Only the name, as the file gives it: nothing that tells a missing file from a present one.
+        // Only the name, as the file gives it: nothing that tells a missing file from a present
+        // one.
         const size_t colon = w.find(": ");
         ASSERT_NE(colon, std::string::npos) << w;
-        EXPECT_EQ(w.substr(colon), std::string(": ") + orrelin::MODEL_ROOT_REFUSED +
-                                       "; drawn untextured");
+        EXPECT_EQ(w.substr(colon),
+                  std::string(": ") + orrelin::MODEL_ROOT_REFUSED + "; drawn untextured");
     }
 }
 

@@ -408,8 +408,8 @@ TEST_F(ModelTool, ReadsOnlyInsideTheRoot) {
               "mtllib m.mtl\nv 0 0 0\nv 1 0 0\nv 0 1 0\nusemtl a\nf 1 2 3\nusemtl b\nf 1 3 2\n");
     write_all(work / "root" / "m.mtl",
               "newmtl a\nmap_Kd ../secret.png\nnewmtl b\nmap_Kd ../missing.png\n");
-    ToolRun r = run({"--model", "WORK/root/m.obj", "--root", "WORK/root", "--size", "8x8", "--out",
-                     "OUT"});
+    ToolRun r =
+        run({"--model", "WORK/root/m.obj", "--root", "WORK/root", "--size", "8x8", "--out", "OUT"});
     EXPECT_EQ(r.status, 0) << r.err;
     const std::string refused =
         std::string(": ") + orrelin::MODEL_ROOT_REFUSED + "; drawn untextured\n";
@@ -516,9 +516,9 @@ TEST_F(Compare, ALargeReferenceIsMeasuredBeforeItIsDecoded) {
 #else
     const std::string limit = "ulimit -v 150000 && exec ";
 #endif
-    ToolRun r = run({"--model", models_folder() + "torus.glb", "--size", "48x36", "--compare",
-                     "WORK/ref.png"},
-                    limit);
+    ToolRun r = run(
+        {"--model", models_folder() + "torus.glb", "--size", "48x36", "--compare", "WORK/ref.png"},
+        limit);
     EXPECT_EQ(r.status, 3);
     expect_one_line(r, "ref.png is 8192x8192, the frame 48x36");
 }
