@@ -4,6 +4,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <initializer_list>
 #include <string>
 #include <vector>
@@ -76,7 +77,9 @@ struct Gltf {
 // Document reads (gltf_json.cpp). Each fails through g->fail with a message naming the member
 // by where ("meshes[2]") and key.
 std::string gltf_indexed(const char *array, size_t i);
-bool gltf_finite(float f);
+inline bool gltf_finite(float f) {
+    return f - f == 0.0f;
+}
 // The elements of an array member, which must be an array of objects when present.
 bool gltf_objects(Gltf *g, int parent, const char *key, const std::string &where,
                   std::vector<int> *out);
@@ -105,11 +108,70 @@ bool gltf_accessor(Gltf *g, int i, const std::string &what, std::initializer_lis
                    GltfAccessor *out);
 // The bytes an accessor's elements span, as if in the file: what walking it costs.
 unsigned long long gltf_accessor_bytes(const GltfAccessor *a);
-uint32_t gltf_read_le(const unsigned char *p, int bytes);
+// The element reads, inline: every vertex of every instance goes through them.
+// The bytes of one component of a component type (0 for an unknown type).
+inline int gltf_component_size(int type) {
+    switch (type) {
+    case GLTF_BYTE:
+    case GLTF_UNSIGNED_BYTE:
+        return 1;
+    case GLTF_SHORT:
+    case GLTF_UNSIGNED_SHORT:
+        return 2;
+    case GLTF_UNSIGNED_INT:
+    case GLTF_FLOAT:
+        return 4;
+    default:
+        return 0;
+    }
+}
+
+inline uint32_t gltf_read_le(const unsigned char *p, int bytes) {
+    uint32_t v = 0;
+    for (int k = bytes - 1; k >= 0; k--) v = v << 8 | p[k];
+    return v;
+}
+
 // Component c of element i as a float: floats as stored, normalized integers scaled to 0..1 (or
 // -1..1) by one division, other integers converted.
-float gltf_read_float(const GltfAccessor *a, int i, int c);
-uint32_t gltf_read_index(const GltfAccessor *a, int i);
+inline float gltf_read_float(const GltfAccessor *a, int i, int c) {
+    if (!a->data) return 0.0f;
+    const int size = gltf_component_size(a->component_type);
+    const unsigned char *p =
+        a->data + a->stride * static_cast<size_t>(i) + static_cast<size_t>(c * size);
+    const uint32_t raw = gltf_read_le(p, size);
+    switch (a->component_type) {
+    case GLTF_FLOAT: {
+        float f;
+        std::memcpy(&f, &raw, sizeof f);
+        return f;
+    }
+    case GLTF_UNSIGNED_BYTE:
+        return a->normalized ? static_cast<float>(raw) / 255.0f : static_cast<float>(raw);
+    case GLTF_UNSIGNED_SHORT:
+        return a->normalized ? static_cast<float>(raw) / 65535.0f : static_cast<float>(raw);
+    case GLTF_BYTE: {
+        const float v = static_cast<float>(static_cast<int8_t>(raw));
+        if (!a->normalized) return v;
+        const float f = v / 127.0f;
+        return f < -1.0f ? -1.0f : f;
+    }
+    case GLTF_SHORT: {
+        const float v = static_cast<float>(static_cast<int16_t>(raw));
+        if (!a->normalized) return v;
+        const float f = v / 32767.0f;
+        return f < -1.0f ? -1.0f : f;
+    }
+    default:
+        return static_cast<float>(raw);
+    }
+}
+
+inline uint32_t gltf_read_index(const GltfAccessor *a, int i) {
+    if (!a->data) return 0;
+    const int size = gltf_component_size(a->component_type);
+    return gltf_read_le(a->data + a->stride * static_cast<size_t>(i), size);
+}
 
 // Materials and their textures (gltf_material.cpp): material i, read once.
 bool gltf_material(Gltf *g, int i, const GltfMaterial **out);

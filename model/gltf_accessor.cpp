@@ -55,22 +55,6 @@ bool buffer_bytes(Gltf *g, int i, const GltfBytes **out) {
     return true;
 }
 
-int component_size(int type) {
-    switch (type) {
-    case GLTF_BYTE:
-    case GLTF_UNSIGNED_BYTE:
-        return 1;
-    case GLTF_SHORT:
-    case GLTF_UNSIGNED_SHORT:
-        return 2;
-    case GLTF_UNSIGNED_INT:
-    case GLTF_FLOAT:
-        return 4;
-    default:
-        return 0;
-    }
-}
-
 int type_components(const std::string &type) {
     if (type == "SCALAR") return 1;
     if (type == "VEC2") return 2;
@@ -135,7 +119,8 @@ bool gltf_accessor(Gltf *g, int i, const std::string &what, std::initializer_lis
     out->count = static_cast<int>(count);
     out->components = components;
     out->component_type = static_cast<int>(type);
-    const size_t element = static_cast<size_t>(components * component_size(out->component_type));
+    const size_t element =
+        static_cast<size_t>(components * gltf_component_size(out->component_type));
     int view = -1;
     if (!gltf_index(g, a, "bufferView", where, g->views.size(), false, &view)) return false;
     if (view < 0) {
@@ -162,52 +147,7 @@ bool gltf_accessor(Gltf *g, int i, const std::string &what, std::initializer_lis
 unsigned long long gltf_accessor_bytes(const GltfAccessor *a) {
     return static_cast<unsigned long long>(a->count) *
            static_cast<unsigned long long>(a->components) *
-           static_cast<unsigned long long>(component_size(a->component_type));
-}
-
-uint32_t gltf_read_le(const unsigned char *p, int bytes) {
-    uint32_t v = 0;
-    for (int k = bytes - 1; k >= 0; k--) v = v << 8 | p[k];
-    return v;
-}
-
-float gltf_read_float(const GltfAccessor *a, int i, int c) {
-    if (!a->data) return 0.0f;
-    const int size = component_size(a->component_type);
-    const unsigned char *p =
-        a->data + a->stride * static_cast<size_t>(i) + static_cast<size_t>(c * size);
-    const uint32_t raw = gltf_read_le(p, size);
-    switch (a->component_type) {
-    case GLTF_FLOAT: {
-        float f;
-        std::memcpy(&f, &raw, sizeof f);
-        return f;
-    }
-    case GLTF_UNSIGNED_BYTE:
-        return a->normalized ? static_cast<float>(raw) / 255.0f : static_cast<float>(raw);
-    case GLTF_UNSIGNED_SHORT:
-        return a->normalized ? static_cast<float>(raw) / 65535.0f : static_cast<float>(raw);
-    case GLTF_BYTE: {
-        const float v = static_cast<float>(static_cast<int8_t>(raw));
-        if (!a->normalized) return v;
-        const float f = v / 127.0f;
-        return f < -1.0f ? -1.0f : f;
-    }
-    case GLTF_SHORT: {
-        const float v = static_cast<float>(static_cast<int16_t>(raw));
-        if (!a->normalized) return v;
-        const float f = v / 32767.0f;
-        return f < -1.0f ? -1.0f : f;
-    }
-    default:
-        return static_cast<float>(raw);
-    }
-}
-
-uint32_t gltf_read_index(const GltfAccessor *a, int i) {
-    if (!a->data) return 0;
-    const int size = component_size(a->component_type);
-    return gltf_read_le(a->data + a->stride * static_cast<size_t>(i), size);
+           static_cast<unsigned long long>(gltf_component_size(a->component_type));
 }
 
 } // namespace orrelin

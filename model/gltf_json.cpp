@@ -11,10 +11,6 @@ std::string gltf_indexed(const char *array, size_t i) {
     return std::string(array) + "[" + std::to_string(i) + "]";
 }
 
-bool gltf_finite(float f) {
-    return f - f == 0.0f;
-}
-
 // The elements of an array member, which must be an array of objects when present; where names
 // the parent in messages ("meshes[2]."; empty for the document's own lists).
 bool gltf_objects(Gltf *g, int parent, const char *key, const std::string &where,
@@ -65,7 +61,7 @@ bool gltf_number(Gltf *g, int v, const std::string &what, float *out) {
     if (value.type != JSON_NUMBER ||
         !decimal_to_float(value.text.data(), value.text.data() + value.text.size(), out) ||
         !gltf_finite(*out))
-        return g->fail(what + " is not a gltf_finite number");
+        return g->fail(what + " is not a finite number");
     return true;
 }
 

@@ -26,7 +26,6 @@ void normal_matrix(const Mat4 *m, float c[3][3]) {
     c[2][2] = a[0][0] * a[1][1] - a[0][1] * a[1][0];
 }
 
-// One gltf_primitive of a mesh, drawn once for the node whose world matrix is world.
 } // namespace
 
 bool gltf_primitive(Gltf *g, int prim, const std::string &where, const Mat4 *world) {
@@ -103,7 +102,7 @@ bool gltf_primitive(Gltf *g, int prim, const std::string &where, const Mat4 *wor
     const long long drawn = shared ? n : 3 * triangles;
     if (!model_build_count(&g->builder, drawn > n ? drawn : n, triangles, &why))
         return g->fail(where + ": " + why);
-    corners.reserve(static_cast<size_t>(3 * triangles));
+    corners.resize(static_cast<size_t>(3 * triangles));
     for (long long t = 0; t < triangles; t++) {
         int k[3];
         if (mode == 4) {
@@ -121,11 +120,12 @@ bool gltf_primitive(Gltf *g, int prim, const std::string &where, const Mat4 *wor
             k[1] = corner(static_cast<int>(t + 1));
             k[2] = corner(static_cast<int>(t + 2));
         }
-        for (int v : k) {
+        for (int j = 0; j < 3; j++) {
+            const int v = k[j];
             if (v < 0 || v >= n)
                 return g->fail(where + ": index " + std::to_string(static_cast<uint32_t>(v)) +
                                " is out of range (" + std::to_string(n) + " vertices)");
-            corners.push_back(v);
+            corners[static_cast<size_t>(3 * t + j)] = v;
         }
     }
 
@@ -173,7 +173,9 @@ bool gltf_primitive(Gltf *g, int prim, const std::string &where, const Mat4 *wor
         const int first = static_cast<int>(part->vertices.size());
         part->vertices.insert(part->vertices.end(), placed.begin(), placed.end());
         part->normals.insert(part->normals.end(), normals.begin(), normals.end());
-        for (int c : corners) part->indices.push_back(first + c);
+        const size_t at = part->indices.size();
+        part->indices.resize(at + corners.size());
+        for (size_t i = 0; i < corners.size(); i++) part->indices[at + i] = first + corners[i];
     } else {
         model_build_reserve(part, corners.size());
         for (size_t t = 0; t < corners.size(); t += 3) {
