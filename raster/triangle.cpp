@@ -2,6 +2,8 @@
 // says.
 #include "raster/triangle.h"
 
+#include <cmath>
+
 #include "raster/stages/corners.h"
 #include "raster/stages/triangle_draw.h"
 
@@ -9,6 +11,37 @@ namespace orrelin {
 
 void device_draw_triangle(Device *device, const Vertex *v1, const Vertex *v2, const Vertex *v3) {
     const bool prepare = (device->mode & (MODE_TEXTURE | MODE_COLOR)) != 0;
+    if (!prepare) {
+        // Lines alone: the wholly inside triangle's fate (culling, then a finite screen position
+        // for each corner) decided on the clip and screen positions alone, without screen
+        // corners, as the lines read nothing else; this keeps small wireframe triangles as cheap
+        // as they were. The same rules as corners_fate, which decides the rest.
+        const Transform *t = &device->transform;
+        Corner a, b, c;
+        corner_clip(t, v1, &a);
+        corner_clip(t, v2, &b);
+        corner_clip(t, v3, &c);
+        if ((a.flags | b.flags | c.flags) == 0) {
+            if (device->culling != CULL_NONE &&
+                cull_drops(device->culling, &a.clip, &b.clip, &c.clip))
+                return;
+            Vec4 p1, p2, p3;
+            transform_to_screen(t, &p1, &a.clip);
+            transform_to_screen(t, &p2, &b.clip);
+            transform_to_screen(t, &p3, &c.clip);
+            if (!std::isfinite(p1.x) || !std::isfinite(p1.y) || !std::isfinite(p2.x) ||
+                !std::isfinite(p2.y) || !std::isfinite(p3.x) || !std::isfinite(p3.y))
+                return;
+            const int rows[2] = {0, device->height};
+            if (device->mode & MODE_WIREFRAME) triangle_draw_lines(device, &p1, &p2, &p3, rows);
+            return;
+        }
+        if (corners_fate(device, &a, &b, &c) == TRIANGLE_CUT) {
+            const DrawScope scope = draw_scope_whole(device);
+            clip_draw_triangle(device, v1, v2, v3, &a.clip, &b.clip, &c.clip, &scope);
+        }
+        return;
+    }
     const Transform *ts = &device->transform;
     Corner a, b, c;
     corner_clip(ts, v1, &a);
