@@ -10,8 +10,7 @@
 namespace orrelin {
 
 void device_draw_triangle(Device *device, const Vertex *v1, const Vertex *v2, const Vertex *v3) {
-    const bool prepare = (device->mode & (MODE_TEXTURE | MODE_COLOR)) != 0;
-    if (!prepare) {
+    if ((device->mode & (MODE_TEXTURE | MODE_COLOR)) == 0) {
         // Lines alone: the wholly inside triangle's fate (culling, then a finite screen position
         // for each corner) decided on the clip and screen positions alone, without screen
         // corners, as the lines read nothing else; this keeps small wireframe triangles as cheap
@@ -42,26 +41,20 @@ void device_draw_triangle(Device *device, const Vertex *v1, const Vertex *v2, co
         }
         return;
     }
+    // A mode that fills: prepared screen corners, made only for a triangle wholly inside, as one
+    // that is cut or dropped needs none.
     const Transform *ts = &device->transform;
     Corner a, b, c;
     corner_clip(ts, v1, &a);
     corner_clip(ts, v2, &b);
     corner_clip(ts, v3, &c);
-    // A triangle that is cut or dropped needs no screen corners.
     if ((a.flags | b.flags | c.flags) == 0) {
-        corner_map(ts, v1, &a, prepare);
-        corner_map(ts, v2, &b, prepare);
-        corner_map(ts, v3, &c, prepare);
+        corner_map(ts, v1, &a, true);
+        corner_map(ts, v2, &b, true);
+        corner_map(ts, v3, &c, true);
     }
     const TriangleFate fate = corners_fate(device, &a, &b, &c);
     if (fate == TRIANGLE_DROPPED) return;
-    if (fate == TRIANGLE_WHOLE && !prepare) {
-        // Lines alone read nothing of the corners but their screen positions.
-        const int rows[2] = {0, device->height};
-        if (device->mode & MODE_WIREFRAME)
-            triangle_draw_lines(device, &a.screen.pos, &b.screen.pos, &c.screen.pos, rows);
-        return;
-    }
     const DrawScope scope = draw_scope_whole(device);
     if (fate == TRIANGLE_WHOLE)
         triangle_draw_screen(device, &a.screen, &b.screen, &c.screen, &scope);
