@@ -11,6 +11,7 @@
 #include <cwchar>
 
 #include "raster/check.h"
+#include "raster/mipmap.h"
 #include "raster/stages/pixel.h"
 #include "raster/stages/texel_sample.h"
 #include "raster/threads/device_threads.h"
@@ -126,6 +127,11 @@ void init_device(Device *device, int width, int height, uint32_t *fb, int64_t pi
     device->wrap_v = WRAP_CLAMP;
     device->magnify = FILTER_NEAREST;
     device->minify = FILTER_NEAREST;
+    device->tex_levels[0] = {nullptr, 0, 2, 2};
+    device->tex_level_count = 1;
+    device->tex_levels_given = false;
+    device->tex_chain = nullptr;
+    device->tex_chain_texels = 0;
     device->mesh_corners = nullptr;
     device->mesh_capacity = 0;
     device->mesh_bins = nullptr;
@@ -191,6 +197,10 @@ void device_release(Device *device) {
     std::free(device->mesh_bins);
     device->mesh_bins = nullptr;
     device->bin_capacity = 0;
+    std::free(device->tex_chain);
+    device->tex_chain = nullptr;
+    device->tex_chain_texels = 0;
+    device->tex_level_count = 1;
     device->frame_rows = nullptr;
     device->depth_rows = nullptr;
     device->texel_rows = nullptr;
@@ -259,12 +269,51 @@ void device_plot(Device *device, int x, int y, uint32_t color) {
         device->frame_rows[y][x] = color;
 }
 
-bool device_set_texture(Device *device, const void *bits, int pitch, int w, int h) {
+namespace {
+
+// Whether bits, pitch, w, h can be bound as a texture's base level.
+bool texture_fits(const void *bits, int pitch, int w, int h) {
     if (!bits || w < 1 || h < 1 || w > DEVICE_MAX_TEXTURE_SIDE || h > DEVICE_MAX_TEXTURE_SIDE)
         return false;
     // A single row needs no pitch; more must not overlap and must all be reachable.
-    if (h > 1 && (std::abs(int64_t{pitch}) < 4 * int64_t{w} || !rows_addressable(w, h, pitch)))
-        return false;
+    return h == 1 || (std::abs(int64_t{pitch}) >= 4 * int64_t{w} && rows_addressable(w, h, pitch));
+}
+
+// Makes the full chain of the w x h texture at bits, pitch in the device's own memory and points
+// the levels below the base at it. False, nothing changed, where the memory cannot be had.
+bool make_chain(Device *device, const void *bits, int pitch, int w, int h) {
+    const size_t texels = mipmap_chain_texels(w, h);
+    if (texels > device->tex_chain_texels) {
+        if (texels > SIZE_MAX / sizeof(uint32_t)) return false;
+        void *grown = std::malloc(texels * sizeof(uint32_t));
+        if (!grown) return false;
+        std::free(device->tex_chain);
+        device->tex_chain = static_cast<uint32_t *>(grown);
+        device->tex_chain_texels = texels;
+    }
+    const int count = mipmap_level_count(w, h);
+    uint32_t *out = device->tex_chain;
+    const void *from = bits;
+    int from_pitch = pitch;
+    for (int level = 1; level < count; level++) {
+        mipmap_reduce(from, from_pitch, w, h, out);
+        w = w > 1 ? w / 2 : 1;
+        h = h > 1 ? h / 2 : 1;
+        device->tex_levels[level] = {out, w, w, h};
+        from = out;
+        from_pitch = 4 * w;
+        out += static_cast<size_t>(w) * static_cast<size_t>(h);
+    }
+    device->tex_level_count = count;
+    return true;
+}
+
+bool filter_mipmapped(int filter) {
+    return filter >= FILTER_NEAREST_MIPMAP_NEAREST && filter <= FILTER_BILINEAR_MIPMAP_LINEAR;
+}
+
+// Binds the base level (already checked by texture_fits) with no levels below it.
+void bind_base(Device *device, const void *bits, int pitch, int w, int h) {
     const char *base = static_cast<const char *>(bits);
     for (int y = 0; y < h; y++) {
         // Texels are only read; the row table is shared with the device's own default texture.
@@ -276,6 +325,54 @@ bool device_set_texture(Device *device, const void *bits, int pitch, int w, int 
     device->tex_max_u = static_cast<float>(w - 1);
     device->tex_max_v = static_cast<float>(h - 1);
     record_texel_layout(device, base, pitch, w, h);
+    device->tex_levels[0] = {nullptr, 0, w, h};
+    device->tex_level_count = 1;
+}
+
+// Whether a caller's level below the base can be read as TexelLevel: the size its place in the
+// chain gives, texels at a word's alignment, rows a whole number of words apart and reachable,
+// and every index within int32.
+bool level_fits(const TextureLevel *level, int w, int h) {
+    if (!level->bits || level->width != w || level->height != h) return false;
+    if (reinterpret_cast<uintptr_t>(level->bits) % alignof(uint32_t) != 0) return false;
+    if (h == 1) return true;
+    if (level->pitch % 4 != 0 || std::abs(int64_t{level->pitch}) < 4 * int64_t{w}) return false;
+    const int64_t furthest = std::abs(int64_t{level->pitch} / 4) * (h - 1) + (w - 1);
+    return furthest <= INT32_MAX && rows_addressable(w, h, level->pitch);
+}
+
+} // namespace
+
+bool device_set_texture(Device *device, const void *bits, int pitch, int w, int h) {
+    if (!texture_fits(bits, pitch, w, h)) return false;
+    if (filter_mipmapped(device->minify) && !make_chain(device, bits, pitch, w, h)) return false;
+    const int levels = device->tex_level_count;
+    bind_base(device, bits, pitch, w, h);
+    device->tex_level_count = filter_mipmapped(device->minify) ? levels : 1;
+    device->tex_levels_given = false;
+    return true;
+}
+
+bool device_set_texture_levels(Device *device, const TextureLevel *levels, int count) {
+    if (!levels) return false;
+    const TextureLevel *base = &levels[0];
+    if (!texture_fits(base->bits, base->pitch, base->width, base->height)) return false;
+    if (count < 1 || count > mipmap_level_count(base->width, base->height)) return false;
+    int w = base->width, h = base->height;
+    for (int i = 1; i < count; i++) {
+        w = w > 1 ? w / 2 : 1;
+        h = h > 1 ? h / 2 : 1;
+        if (!level_fits(&levels[i], w, h)) return false;
+    }
+    bind_base(device, base->bits, base->pitch, base->width, base->height);
+    for (int i = 1; i < count; i++) {
+        const TextureLevel *level = &levels[i];
+        device->tex_levels[i] = {static_cast<const uint32_t *>(level->bits),
+                                 level->height > 1 ? level->pitch / 4 : 0, level->width,
+                                 level->height};
+    }
+    device->tex_level_count = count;
+    device->tex_levels_given = true;
     return true;
 }
 
@@ -290,10 +387,20 @@ bool device_set_wrap(Device *device, int u, int v) {
 }
 
 bool device_set_filter(Device *device, int magnify, int minify) {
-    const auto known = [](int filter) {
-        return filter == FILTER_NEAREST || filter == FILTER_BILINEAR;
-    };
-    if (!known(magnify) || !known(minify)) return false;
+    if (magnify != FILTER_NEAREST && magnify != FILTER_BILINEAR) return false;
+    if (minify != FILTER_NEAREST && minify != FILTER_BILINEAR && !filter_mipmapped(minify))
+        return false;
+    // A texture bound by device_set_texture gets its chain when a mipmapped filter first needs it.
+    if (filter_mipmapped(minify) && !device->tex_levels_given && device->tex_level_count == 1 &&
+        mipmap_level_count(device->tex_width, device->tex_height) > 1) {
+        const char *base = reinterpret_cast<const char *>(device->texel_rows[0]);
+        const int pitch = device->tex_height > 1
+                              ? static_cast<int>(reinterpret_cast<const char *>(
+                                                     device->texel_rows[1]) -
+                                                 base)
+                              : 0;
+        if (!make_chain(device, base, pitch, device->tex_width, device->tex_height)) return false;
+    }
     device->magnify = magnify;
     device->minify = minify;
     return true;

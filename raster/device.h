@@ -3,6 +3,7 @@
 // The device: its buffers, its settings and its plain drawing calls. Where the flow starts:
 // raster/README.md.
 
+#include <cstddef>
 #include <cstdint>
 
 #include "../math/vec4.h"
@@ -21,11 +22,15 @@ constexpr int DEVICE_MAX_THREADS = 64;
 // The most texels a bound texture has on either side.
 constexpr int DEVICE_MAX_TEXTURE_SIDE = 8192;
 
+// The most levels of a texture's mipmap chain: 8,192 texels halved down to 1.
+constexpr int DEVICE_MAX_TEXTURE_LEVELS = 14;
+
 // Draw-mode flags; they may be combined.
 enum : int {
     MODE_WIREFRAME = 1, // triangle edges as lines in foreground
     MODE_TEXTURE = 2,   // fill with texels of the bound texture
     MODE_COLOR = 4,     // fill with the interpolated vertex colour
+    MODE_MODULATE = 8,  // with MODE_TEXTURE: each texel times the interpolated vertex colour
 };
 
 // What a triangle that is not wholly inside the view volume becomes.
@@ -49,11 +54,34 @@ enum : int {
     WRAP_MIRROR = 2, // the texture again, every other unit mirrored
 };
 
-// Which texels a pixel's colour comes from, when the texture is magnified (a pixel step moves at
-// most one texel) and when it is minified (docs/textures.md).
+// Which texels a pixel's colour comes from, when the texture is magnified (a pixel's footprint
+// spans at most one texel) and when it is minified (docs/textures.md). Magnification takes the
+// first two; minification any.
 enum : int {
     FILTER_NEAREST = 0,  // the one nearest texel (the default)
     FILTER_BILINEAR = 1, // the four nearest texels, blended by the distances to them
+    // Mipmapped: within the level of detail's nearest level, or between the two around it.
+    FILTER_NEAREST_MIPMAP_NEAREST = 2,
+    FILTER_BILINEAR_MIPMAP_NEAREST = 3,
+    FILTER_NEAREST_MIPMAP_LINEAR = 4,
+    FILTER_BILINEAR_MIPMAP_LINEAR = 5, // trilinear
+};
+
+// One level of a texture given by the caller (device_set_texture_levels): width x height texels
+// of 0x00RRGGBB words, row y at bits + y * pitch bytes.
+struct TextureLevel {
+    const void *bits;
+    int pitch;
+    int width;
+    int height;
+};
+
+// A level of the bound texture as the fills read it: texel (x, y) is texels[y * pitch + x].
+struct TexelLevel {
+    const uint32_t *texels;
+    int pitch; // in texels
+    int width;
+    int height;
 };
 
 // Packed pixels are 0x00RRGGBB words. Every buffer is reached through a table of row pointers,
@@ -64,8 +92,10 @@ enum : int {
 // a depth area (width * height elements each), and a 64-byte default texture (2 x 2 black texels,
 // rows 16 bytes apart). Caller pixel memory, when given, and bound texels are borrowed, never
 // freed. A second, separate block holds the transformed corners of device_draw_mesh
-// (raster/mesh.h), once a mesh has been drawn, and a third its triangles' bins, once a mesh has
-// been drawn on several threads.
+// (raster/mesh.h), once a mesh has been drawn, a third its triangles' bins, once a mesh has
+// been drawn on several threads, and a fourth the mipmap chain the device makes of a texture
+// bound by device_set_texture, once a mipmapped filter has needed one (about a third of the
+// base level; it grows only for a larger texture).
 struct Device {
     Transform transform;
     int width;
@@ -95,7 +125,14 @@ struct Device {
     int clipping;           // CLIP_REJECT or CLIP_CUT
     int culling;            // CULL_NONE, CULL_BACK or CULL_FRONT
     int wrap_u, wrap_v;     // WRAP_CLAMP, WRAP_REPEAT or WRAP_MIRROR, across and down
-    int magnify, minify;    // FILTER_NEAREST or FILTER_BILINEAR
+    int magnify, minify;    // FILTER_ values: magnify the first two, minify any
+    // The bound texture's mipmap levels below the base, tex_levels[1 .. tex_level_count - 1]
+    // (tex_levels[0] describes the base by size only: the fills read it by texel_rows).
+    TexelLevel tex_levels[DEVICE_MAX_TEXTURE_LEVELS];
+    int tex_level_count;      // 1 .. DEVICE_MAX_TEXTURE_LEVELS
+    bool tex_levels_given;    // the caller's (device_set_texture_levels), not made here
+    uint32_t *tex_chain;      // the levels the device makes, or null
+    size_t tex_chain_texels;  // what tex_chain has room for
 };
 
 // Allocates the block and sets every field; fill becomes fill_path_default(), clipping
@@ -163,15 +200,27 @@ void device_line(Device *device, int x1, int y1, int x2, int y2, uint32_t color)
 // or device_release. Returns false, and keeps the binding as it was, for null bits, a side below 1
 // or above DEVICE_MAX_TEXTURE_SIDE, or, with more than one row, a pitch below 4 * w in magnitude
 // or rows beyond the reach of a pointer from bits.
+// While the minification filter is mipmapped, the device also makes the texture's chain
+// (mipmap_reduce, raster/mipmap.h) into its own memory; false, binding kept, when that memory
+// cannot be had.
 bool device_set_texture(Device *device, const void *bits, int pitch, int w, int h);
+
+// Binds a texture with its mipmap levels as the caller made them: levels[0] is the base, bound as
+// device_set_texture binds it, and level i is max(1, w >> i) x max(1, h >> i) texels, whose rows
+// start a multiple of 4 bytes apart at a 4-byte boundary. Nothing is copied; the device makes no
+// levels of its own, and a minified pixel's level of detail stops at the last one given. Returns
+// false, and keeps the binding as it was, for a count outside 1 .. mipmap_level_count(w, h) or
+// a level that does not fit these rules.
+bool device_set_texture_levels(Device *device, const TextureLevel *levels, int count);
 
 // Makes the device wrap texture coordinates by u across and v down (each WRAP_CLAMP, WRAP_REPEAT
 // or WRAP_MIRROR). Returns false, and leaves both as they were, for any other value.
 bool device_set_wrap(Device *device, int u, int v);
 
-// Makes the device filter magnified texels by magnify and minified ones by minify (each
-// FILTER_NEAREST or FILTER_BILINEAR). Returns false, and leaves both as they were, for any other
-// value.
+// Makes the device filter magnified texels by magnify (FILTER_NEAREST or FILTER_BILINEAR) and
+// minified ones by minify (any FILTER_ value). A mipmapped minify makes the chain of a texture
+// bound by device_set_texture, if it has none yet. Returns false, and leaves both as they were,
+// for any other value, or when the chain's memory cannot be had.
 bool device_set_filter(Device *device, int magnify, int minify);
 
 // The texel colour at (u, v), u across and v down, under the device's wraps and its magnification

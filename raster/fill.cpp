@@ -4,6 +4,7 @@
 #include "raster/stages/coverage.h"
 #include "raster/stages/fill_plan.h"
 #include "raster/stages/pixel.h"
+#include "raster/stages/scanline_walk.h"
 #include "raster/stages/span_skip.h"
 #include "raster/stages/texel_sample.h"
 
@@ -19,7 +20,7 @@ void device_fill_trapezoid(Device *device, Trapezoid *trap) {
     if (end > first) trapezoid_edges_at(trap, static_cast<float>(end - 1) + 0.5f);
 }
 
-void device_fill_scanline(Device *device, Scanline *scanline) {
+void fill_scanline_rates(Device *device, Scanline *scanline, const TexelRates *down) {
     uint32_t *frame = device->frame_rows[scanline->y];
     float *depth = device->depth_rows[scanline->y];
     const int width = device->width;
@@ -37,14 +38,28 @@ void device_fill_scanline(Device *device, Scanline *scanline) {
             const float inv = 1.0f / z;
             depth[x] = z;
             if (mode & MODE_COLOR) frame[x] = pixel_color(p->color.r, p->color.g, p->color.b, inv);
-            if (mode & MODE_TEXTURE)
-                frame[x] = plain ? texel_sample_plain(device, p->uv.u * inv, p->uv.v * inv)
-                                 : texel_sample_pixel(device, p, &scanline->step, inv);
+            if (mode & MODE_TEXTURE) {
+                if (plain) {
+                    frame[x] = texel_sample_plain(device, p->uv.u * inv, p->uv.v * inv);
+                } else {
+                    const uint32_t texel =
+                        texel_sample_pixel(device, p, &scanline->step, down, inv);
+                    frame[x] = mode & MODE_MODULATE
+                                   ? pixel_modulate(texel, pixel_color(p->color.r, p->color.g,
+                                                                       p->color.b, inv))
+                                   : texel;
+                }
+            }
         }
         vertex_add(p, &scanline->step);
     }
     // The first column at or past the right edge still takes its step, then ends the span.
     if (count > 0) vertex_add(p, &scanline->step);
+}
+
+void device_fill_scanline(Device *device, Scanline *scanline) {
+    const TexelRates none = {0, 0, 0};
+    fill_scanline_rates(device, scanline, &none);
 }
 
 } // namespace orrelin

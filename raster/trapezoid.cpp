@@ -13,7 +13,7 @@ namespace {
 
 void set_sides(TrapezoidSides *t, float top, float bottom, const Vertex *left_from,
                const Vertex *left_to, const Vertex *right_from, const Vertex *right_to) {
-    *t = {top, bottom, left_from, left_to, right_from, right_to};
+    *t = {top, bottom, left_from, left_to, right_from, right_to, {0, 0, 0}};
 }
 
 void set_edge(Edge *edge, const Vertex *from, const Vertex *to) {
@@ -69,9 +69,21 @@ int triangle_to_trapezoids(Trapezoid traps[2], const Vertex *a, const Vertex *b,
     return n;
 }
 
+TexelRates triangle_rates_down(const Vertex *a, const Vertex *b, const Vertex *c) {
+    const float x1 = b->pos.x - a->pos.x, y1 = b->pos.y - a->pos.y;
+    const float x2 = c->pos.x - a->pos.x, y2 = c->pos.y - a->pos.y;
+    const float r = 1.0f / (x1 * y2 - x2 * y1);
+    const auto down = [&](float va, float vb, float vc) {
+        const float d1 = vb - va, d2 = vc - va;
+        return (d2 * x1 - d1 * x2) * r;
+    };
+    return {down(a->uv.u, b->uv.u, c->uv.u), down(a->uv.v, b->uv.v, c->uv.v),
+            down(a->rhw, b->rhw, c->rhw)};
+}
+
 TrapezoidSides trapezoid_sides(const Trapezoid *trap) {
-    return {trap->top,      trap->bottom,      &trap->left.from,
-            &trap->left.to, &trap->right.from, &trap->right.to};
+    return {trap->top,      trap->bottom,      &trap->left.from, &trap->left.to,
+            &trap->right.from, &trap->right.to, {0, 0, 0}};
 }
 
 void trapezoid_edges_at(Trapezoid *trap, float y) {

@@ -23,13 +23,21 @@ struct Trapezoid {
     Edge right;
 };
 
+// How much the premultiplied texture coordinates and rhw grow a row down the screen, at one
+// column: what a minified pixel's level of detail needs beside its span's step across. Zero where
+// the fill does not know its triangle (a trapezoid or span filled by a program).
+struct TexelRates {
+    float u, v, rhw;
+};
+
 // A trapezoid whose sides point at the triangle's corners rather than holding copies of them:
-// what the fills read, without the cur fields a row walk writes.
+// what the fills read, without the cur fields a row walk writes; down is its triangle's rates.
 struct TrapezoidSides {
     float top;
     float bottom;
     const Vertex *left_from, *left_to;
     const Vertex *right_from, *right_to;
+    TexelRates down;
 };
 
 // One row's span: the first pixel's column x (may lie off the device), width pixels, the
@@ -47,8 +55,15 @@ struct Scanline {
 // one row or one column give 0.
 int triangle_to_trapezoids(Trapezoid traps[2], const Vertex *a, const Vertex *b, const Vertex *c);
 
-// triangle_to_trapezoids' split with sides pointing at a, b and c, which must outlive out.
+// triangle_to_trapezoids' split with sides pointing at a, b and c, which must outlive out; the
+// sides' rates down are zero.
 int triangle_split(TrapezoidSides out[2], const Vertex *a, const Vertex *b, const Vertex *c);
+
+// The rates down of the screen triangle a, b, c (premultiplied attributes), from its plane: with
+// x1 = b.x - a.x, y1 = b.y - a.y, x2 = c.x - a.x, y2 = c.y - a.y, r = 1 / (x1 * y2 - x2 * y1),
+// each of u, v, rhw is (d2 * x1 - d1 * x2) * r, where d1 = b's value - a's, d2 = c's - a's. A
+// triangle of no area gives infinities or NaN, which count as magnified.
+TexelRates triangle_rates_down(const Vertex *a, const Vertex *b, const Vertex *c);
 
 // The sides of trap, pointing into it.
 TrapezoidSides trapezoid_sides(const Trapezoid *trap);

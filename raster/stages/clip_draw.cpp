@@ -7,6 +7,7 @@
 #include "raster/stages/clip.h"
 #include "raster/stages/corners.h"
 #include "raster/stages/line_rows.h"
+#include "raster/stages/texel_sample.h"
 #include "raster/trapezoid.h"
 
 namespace orrelin {
@@ -42,8 +43,15 @@ void draw_polygon(Device *device, const ClipPolygon *poly, const DrawScope *scop
         // two trapezoids after those of the ones before it.
         TrapezoidSides sides[2 * (clip_max_corners - 2)];
         int count = 0;
-        for (int i = 1; i + 1 < n; i++)
-            count += triangle_split(sides + count, &t[0], &t[i], &t[i + 1]);
+        const bool rates = (mode & MODE_TEXTURE) && texel_sampler_footprint(device);
+        for (int i = 1; i + 1 < n; i++) {
+            const int added = triangle_split(sides + count, &t[0], &t[i], &t[i + 1]);
+            if (rates) {
+                const TexelRates down = triangle_rates_down(&t[0], &t[i], &t[i + 1]);
+                for (int k = count; k < count + added; k++) sides[k].down = down;
+            }
+            count += added;
+        }
         fill_trapezoids(device, sides, count, scope);
     }
 

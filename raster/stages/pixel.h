@@ -3,6 +3,7 @@
 // 7. Pixels: the depth test, the texel index and the colour of one pixel, the one statement of
 // each rule.
 
+#include <bit>
 #include <cmath>
 #include <cstdint>
 
@@ -102,12 +103,62 @@ inline uint32_t pixel_blend(uint32_t a, uint32_t b, uint32_t c, uint32_t d, uint
     return out;
 }
 
-// Whether a pixel is minified: the coordinates of the next pixel of its span differ from its own
-// by du, dv, and |du| * width > 1 or |dv| * height > 1 (sizes in texels, as floats), NaN counting
-// as magnified. The span's step across is all a row's fill knows; the level of detail that
-// mipmaps need, from the rates down the screen as well, would be found here and choose the level.
-inline bool pixel_minified(float du, float dv, float width, float height) {
-    return std::fabs(du) * width > 1.0f || std::fabs(dv) * height > 1.0f;
+// --- Minification and mipmaps ---
+//
+// A pixel is minified when its footprint spans more than one base texel (pixel_footprint > 1);
+// only then do the minification filter and, for a mipmapped one, the level of detail apply.
+
+// The square of a pixel's footprint in base texels: with u, v its coordinates, inv = 1 / rhw,
+// (su, sv, sw) the span's step across and (du, dv, dw) the rates a row down (premultiplied u, v
+// and rhw), the derivatives of the coordinates are ux = (su - u * sw) * inv, vx = (sv - v * sw) *
+// inv, uy = (du - u * dw) * inv, vy = (dv - v * dw) * inv; then a = ux * width, b = vx * height,
+// c = uy * width, d = vy * height (sizes as floats), across = a * a + b * b, down = c * c + d * d,
+// and the footprint is across where across > down, else down (so NaN anywhere gives a value that
+// is not > 1, or down's, and NaN counts as magnified).
+inline float pixel_footprint(float u, float v, float inv, float su, float sv, float sw, float du,
+                             float dv, float dw, float width, float height) {
+    const float a = ((su - u * sw) * inv) * width, b = ((sv - v * sw) * inv) * height;
+    const float c = ((du - u * dw) * inv) * width, d = ((dv - v * dw) * inv) * height;
+    const float across = a * a + b * b, down = c * c + d * d;
+    return across > down ? across : down;
+}
+
+// The level of detail, in 256ths of a level, of a footprint f > 1: half of log2 f, read from the
+// float's bits as its exponent e = (bits >> 23) - 127 plus eight bits of its fraction
+// t = (bits >> 15) & 255, so (256 * e + t) >> 1, between 0 and 16,384 (infinity).
+inline int32_t pixel_lod(float f) {
+    const uint32_t bits = std::bit_cast<uint32_t>(f);
+    const int32_t e = static_cast<int32_t>(bits >> 23) - 127;
+    const int32_t t = static_cast<int32_t>((bits >> 15) & 255u);
+    return (256 * e + t) >> 1;
+}
+
+// The level a mipmap-nearest filter reads at lod (256ths): (lod + 127) >> 8, so a level is taken
+// from half a level below it, and never past last.
+inline int32_t pixel_level_nearest(int32_t lod, int32_t last) {
+    const int32_t level = (lod + 127) >> 8;
+    return level < last ? level : last;
+}
+
+// Two colours mixed, each byte apart: (a * (256 - w) + b * w + 128) >> 8, w in 256ths of b.
+inline uint32_t pixel_mix(uint32_t a, uint32_t b, uint32_t w) {
+    uint32_t out = 0;
+    for (int shift = 0; shift < 32; shift += 8) {
+        const uint32_t mixed = ((a >> shift) & 255u) * (256u - w) + ((b >> shift) & 255u) * w;
+        out |= ((mixed + 128u) >> 8) << shift;
+    }
+    return out;
+}
+
+// A texel times a colour, each byte apart: (t * c + 127) / 255, the product rounded to the nearest
+// (no product lies halfway), so white leaves a texel as it is and black makes it black.
+inline uint32_t pixel_modulate(uint32_t texel, uint32_t color) {
+    uint32_t out = 0;
+    for (int shift = 0; shift < 32; shift += 8) {
+        const uint32_t product = ((texel >> shift) & 255u) * ((color >> shift) & 255u);
+        out |= ((product + 127u) / 255u) << shift;
+    }
+    return out;
 }
 
 // One colour channel of a pixel: trunc((premultiplied * inv) * 255) clamped to 0..255, NaN

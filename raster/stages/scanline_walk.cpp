@@ -23,7 +23,7 @@ void scanline_walk_trapezoid(Device *device, const TrapezoidSides *sides, const 
     for (int j = first; j < end; j++) {
         trapezoid_edges_at(&walk, static_cast<float>(j) + 0.5f);
         trapezoid_scanline(&walk, &scanline, j);
-        device_fill_scanline(device, &scanline);
+        fill_scanline_rates(device, &scanline, &sides->down);
     }
 }
 

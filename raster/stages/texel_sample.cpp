@@ -1,4 +1,5 @@
-// A pixel's texel under any sampler: the wraps, the filters and the choice between them.
+// A pixel's texel under any sampler: the wraps, the filters, the mipmap levels and the choice
+// between them.
 #include "raster/stages/texel_sample.h"
 
 namespace orrelin {
@@ -10,6 +11,48 @@ namespace {
 int32_t nearest_index(float u, int wrap, float max, float size) {
     if (wrap == WRAP_CLAMP) return pixel_texel_index(u * max + 0.5f, max);
     return pixel_nearest_index(pixel_wrap_coordinate(u, wrap), size);
+}
+
+// Texel (x, y) of level k, the base read through its row table.
+uint32_t level_texel(const Device *device, int k, int32_t x, int32_t y) {
+    if (k == 0) return device->texel_rows[y][x];
+    const TexelLevel *level = &device->tex_levels[k];
+    return level->texels[static_cast<ptrdiff_t>(y) * level->pitch + x];
+}
+
+// Level k sampled at the wrapped coordinates cu, cv (0..1): its nearest texel under the wrapped
+// rule on every axis, clamped ones too, or the bilinear blend of four.
+uint32_t level_sample(const Device *device, int k, float cu, float cv, bool bilinear) {
+    const int w = device->tex_levels[k].width, h = device->tex_levels[k].height;
+    const float width = static_cast<float>(w), height = static_cast<float>(h);
+    if (!bilinear)
+        return level_texel(device, k, pixel_nearest_index(cu, width),
+                           pixel_nearest_index(cv, height));
+    const PixelTaps x = pixel_bilinear_taps(cu, width, w, device->wrap_u);
+    const PixelTaps y = pixel_bilinear_taps(cv, height, h, device->wrap_v);
+    return pixel_blend(level_texel(device, k, x.first, y.first),
+                       level_texel(device, k, x.second, y.first),
+                       level_texel(device, k, x.first, y.second),
+                       level_texel(device, k, x.second, y.second), x.weight, y.weight);
+}
+
+// A minified pixel under a mipmapped filter at lod (256ths): the nearest level, or the two around
+// lod mixed by its fraction (the last level alone from there on).
+uint32_t sample_mipmapped(const Device *device, float u, float v, int32_t lod) {
+    const int filter = device->minify;
+    const bool bilinear =
+        filter == FILTER_BILINEAR_MIPMAP_NEAREST || filter == FILTER_BILINEAR_MIPMAP_LINEAR;
+    const float cu = pixel_wrap_coordinate(u, device->wrap_u);
+    const float cv = pixel_wrap_coordinate(v, device->wrap_v);
+    const int32_t last = device->tex_level_count - 1;
+    if (filter == FILTER_NEAREST_MIPMAP_NEAREST || filter == FILTER_BILINEAR_MIPMAP_NEAREST)
+        return level_sample(device, pixel_level_nearest(lod, last), cu, cv, bilinear);
+    const int32_t k = lod >> 8;
+    if (k >= last) return level_sample(device, last, cu, cv, bilinear);
+    const uint32_t upper = level_sample(device, k, cu, cv, bilinear);
+    const uint32_t weight = static_cast<uint32_t>(lod & 255);
+    if (weight == 0) return upper;
+    return pixel_mix(upper, level_sample(device, k + 1, cu, cv, bilinear), weight);
 }
 
 } // namespace
@@ -31,18 +74,16 @@ uint32_t texel_sample(const Device *device, float u, float v, int filter) {
                        rows[y.second][x.second], x.weight, y.weight);
 }
 
-uint32_t texel_sample_pixel(const Device *device, const Vertex *p, const Vertex *step, float inv) {
+uint32_t texel_sample_pixel(const Device *device, const Vertex *p, const Vertex *step,
+                            const TexelRates *down, float inv) {
     const float u = p->uv.u * inv, v = p->uv.v * inv;
-    int filter = device->magnify;
-    if (device->minify != device->magnify) {
-        const float next_inv = 1.0f / (p->rhw + step->rhw);
-        const float du = (p->uv.u + step->uv.u) * next_inv - u;
-        const float dv = (p->uv.v + step->uv.v) * next_inv - v;
-        if (pixel_minified(du, dv, static_cast<float>(device->tex_width),
-                           static_cast<float>(device->tex_height)))
-            filter = device->minify;
-    }
-    return texel_sample(device, u, v, filter);
+    if (!texel_sampler_footprint(device)) return texel_sample(device, u, v, device->magnify);
+    const float footprint = pixel_footprint(
+        u, v, inv, step->uv.u, step->uv.v, step->rhw, down->u, down->v, down->rhw,
+        static_cast<float>(device->tex_width), static_cast<float>(device->tex_height));
+    if (!(footprint > 1.0f)) return texel_sample(device, u, v, device->magnify);
+    if (device->minify <= FILTER_BILINEAR) return texel_sample(device, u, v, device->minify);
+    return sample_mipmapped(device, u, v, pixel_lod(footprint));
 }
 
 } // namespace orrelin

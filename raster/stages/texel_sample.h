@@ -7,15 +7,23 @@
 #include "pipeline/vertex.h"
 #include "raster/device.h"
 #include "raster/stages/pixel.h"
+#include "raster/trapezoid.h"
 
 namespace orrelin {
 
-// Whether the device samples as by default: both axes clamped, both filters nearest. Only then do
-// the batched kernels draw textures; every other sampler is drawn by the reference walk, so it
-// has one statement and one path (raster/stages/fill_plan.cpp).
+// Whether the device samples as by default: both axes clamped, both filters nearest, texels not
+// modulated. Only then do the batched kernels draw textures; every other sampler is drawn by the
+// reference walk, so it has one statement and one path (raster/stages/fill_plan.cpp).
 inline bool texel_sampler_plain(const Device *device) {
     return device->wrap_u == WRAP_CLAMP && device->wrap_v == WRAP_CLAMP &&
-           device->magnify == FILTER_NEAREST && device->minify == FILTER_NEAREST;
+           device->magnify == FILTER_NEAREST && device->minify == FILTER_NEAREST &&
+           !(device->mode & MODE_MODULATE);
+}
+
+// Whether a textured pixel needs its footprint: where the two filters differ (a mipmapped
+// minification filter always differs). Only then are a triangle's rates down found.
+inline bool texel_sampler_footprint(const Device *device) {
+    return device->minify != device->magnify;
 }
 
 // The default sampler's texel: the nearest one, clamped to the edges.
@@ -27,14 +35,15 @@ inline uint32_t texel_sample_plain(const Device *device, float u, float v) {
 }
 
 // The texel colour at (u, v) under the device's wraps and filter (FILTER_NEAREST or
-// FILTER_BILINEAR).
+// FILTER_BILINEAR) on the base level.
 uint32_t texel_sample(const Device *device, float u, float v, int filter);
 
-// The texel colour of a span's pixel p (premultiplied attributes, inv = 1 / p->rhw), step being
-// the span's step to the next pixel: its coordinates u = p->uv.u * inv and v = p->uv.v * inv,
-// sampled by the minification filter where pixel_minified finds the pixel minified (the next
-// pixel's coordinates formed as (p + step) * (1 / (p->rhw + step->rhw)), field by field), else by
-// the magnification filter. The footprint is only found when the two filters differ.
-uint32_t texel_sample_pixel(const Device *device, const Vertex *p, const Vertex *step, float inv);
+// The texel colour of a span's pixel p (premultiplied attributes, inv = 1 / p->rhw), with step the
+// span's step across and down its triangle's rates a row down: at u = p->uv.u * inv and
+// v = p->uv.v * inv, by the magnification filter unless the footprint finds the pixel minified
+// (only asked where texel_sampler_footprint), then by the minification filter, a mipmapped one at
+// the footprint's level of detail.
+uint32_t texel_sample_pixel(const Device *device, const Vertex *p, const Vertex *step,
+                            const TexelRates *down, float inv);
 
 } // namespace orrelin

@@ -4,6 +4,7 @@
 #include <cstdint>
 
 #include "raster/stages/coverage.h"
+#include "raster/stages/texel_sample.h"
 #include "raster/trapezoid.h"
 
 namespace orrelin {
@@ -32,7 +33,10 @@ void triangle_draw_screen(Device *device, const Vertex *s1, const Vertex *s2, co
     const int mode = device->mode;
     if ((mode & (MODE_TEXTURE | MODE_COLOR)) && covers_rows(device, s1, s2, s3, scope->rows)) {
         TrapezoidSides sides[2];
-        fill_trapezoids(device, sides, triangle_split(sides, s1, s2, s3), scope);
+        const int count = triangle_split(sides, s1, s2, s3);
+        if ((mode & MODE_TEXTURE) && texel_sampler_footprint(device))
+            sides[0].down = sides[1].down = triangle_rates_down(s1, s2, s3);
+        fill_trapezoids(device, sides, count, scope);
     }
     if (mode & MODE_WIREFRAME)
         triangle_draw_lines(device, &s1->pos, &s2->pos, &s3->pos, scope->rows);

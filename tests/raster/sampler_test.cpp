@@ -58,9 +58,16 @@ TEST_F(Sampler, SettersTakeKnownValuesAndRefuseTheRest) {
                 EXPECT_EQ(device.wrap_v, v);
             }
         }
-    const int bad_filters[] = {-1, 2, 100, INT32_MIN, INT32_MAX};
+    // Magnification takes the two plain filters, minification the mipmapped ones too.
+    const int minify_filters[] = {FILTER_NEAREST,
+                                  FILTER_BILINEAR,
+                                  FILTER_NEAREST_MIPMAP_NEAREST,
+                                  FILTER_BILINEAR_MIPMAP_NEAREST,
+                                  FILTER_NEAREST_MIPMAP_LINEAR,
+                                  FILTER_BILINEAR_MIPMAP_LINEAR};
+    const int bad_filters[] = {-1, 6, 100, INT32_MIN, INT32_MAX};
     for (int mag : {FILTER_NEAREST, FILTER_BILINEAR})
-        for (int min : {FILTER_NEAREST, FILTER_BILINEAR}) {
+        for (int min : minify_filters) {
             ASSERT_TRUE(device_set_filter(&device, mag, min));
             for (int b : bad_filters) {
                 EXPECT_FALSE(device_set_filter(&device, b, min));
@@ -68,6 +75,7 @@ TEST_F(Sampler, SettersTakeKnownValuesAndRefuseTheRest) {
                 EXPECT_EQ(device.magnify, mag);
                 EXPECT_EQ(device.minify, min);
             }
+            for (int b : {2, 3, 4, 5}) EXPECT_FALSE(device_set_filter(&device, b, min));
         }
 }
 
