@@ -121,6 +121,17 @@ Vertex random_screen_vertex(Rng *rng, int w, int h) {
     return v;
 }
 
+// The case's wraps and filters; a mipmapped minification filter set before a texture is bound
+// has the binding make its chain.
+void set_sampler(const GoldenCase *c, Device *device) {
+    device_set_wrap(device, c->wrap, c->wrap);
+    device_set_filter(device, c->magnify, c->minify);
+}
+
+bool default_sampler(const GoldenCase *c) {
+    return c->wrap == WRAP_CLAMP && c->magnify == FILTER_NEAREST && c->minify == FILTER_NEAREST;
+}
+
 // --- The kinds ---
 
 void run_frame(const GoldenCase *c, const CaseRun *run, CaseSink *sink) {
@@ -131,11 +142,13 @@ void run_frame(const GoldenCase *c, const CaseRun *run, CaseSink *sink) {
                               c->height,
                               run->path};
     Device device;
-    if (run->threads > 1 && !run->default_split) {
-        // frame_render's steps, with every clear and fill split among the threads.
+    if ((run->threads > 1 && !run->default_split) || !default_sampler(c)) {
+        // frame_render's steps, with the case's sampler, and with every clear and fill split
+        // among the threads unless the device's own thresholds are asked for.
         device_init(&device, settings.width, settings.height, nullptr);
         if (settings.fill >= 0) device_set_fill(&device, settings.fill);
-        test_support::split_everything(&device, run->threads);
+        set_threads(run, &device);
+        set_sampler(c, &device);
         scene_make_checker(&device);
         scene_render_frame(&device, settings.mode, settings.angle, settings.distance);
     } else {
@@ -185,6 +198,7 @@ void run_model(const GoldenCase *c, const CaseRun *run, CaseSink *sink) {
 
 void run_sweep(const GoldenCase *c, const CaseRun *run, CaseSink *sink) {
     CaseTarget t(c, run);
+    set_sampler(c, &t.device);
     scene_make_checker(&t.device);
     t.device.mode = c->mode;
     for (int i = 0; i < c->frames; i++) {
@@ -346,23 +360,26 @@ void run_ground(const GoldenCase *c, const CaseRun *run, CaseSink *sink) {
 }
 
 // A floor z = 0 of two triangles from -40 to 40 across and 0 to 400 ahead, its coordinates -3..5
-// on both axes, under a random texture of 13 x 7 texels (rows a word apart more than the
-// texels) with the case's sampler, seen from a low eye, a high one and one looking along a side.
+// on both axes and a colour at each corner, under a random texture of the case's size (rows a
+// word apart more than the texels) with the case's sampler (set after binding, so that a
+// mipmapped filter makes the chain then), seen from a low eye, a high one and one looking along
+// a side.
 void run_floor(const GoldenCase *c, const CaseRun *run, CaseSink *sink) {
     Rng rng(c->seed);
     CaseTarget t(c, run);
-    const int w = 13, h = 7, pitch = w + 1;
+    const int w = c->texture_width, h = c->texture_height, pitch = w + 1;
     std::vector<uint32_t> texels(static_cast<size_t>(pitch) * h);
     for (auto &texel : texels) texel = static_cast<uint32_t>(rng.next()) & 0xFFFFFFu;
     device_set_texture(&t.device, texels.data(), 4 * pitch, w, h);
-    device_set_wrap(&t.device, c->wrap, c->wrap);
-    device_set_filter(&t.device, c->magnify, c->minify);
+    set_sampler(c, &t.device);
     t.device.mode = c->mode;
     Vertex corners[4] = {};
     const float at[4][4] = {{-40, 0, -3, -3}, {40, 0, 5, -3}, {40, 400, 5, 5}, {-40, 400, -3, 5}};
+    const Color colors[4] = {{1.0f, 0.3f, 0.2f}, {0.2f, 1.0f, 0.4f}, {0.3f, 0.4f, 1.0f}, {1, 1, 1}};
     for (int i = 0; i < 4; i++) {
         corners[i].pos = {at[i][0], at[i][1], 0, 1};
         corners[i].uv = {at[i][2], at[i][3]};
+        corners[i].color = colors[i];
     }
     static const float views[][6] = {
         {0.3f, -2, 1.2f, 0.5f, 30, 0}, {-3, -8, 9, 2, 20, 0}, {-38, -1, 2, -30, 60, 0.5f}};

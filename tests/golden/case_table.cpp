@@ -51,15 +51,29 @@ constexpr GoldenCase model(const char *name, const char *file, int mode, const c
             0,    0,          clipping, CULL_NONE, file,   yaw,     pitch,   zoom};
 }
 
-// A floor under one wrap and two filters, textured (mode 2), 160 x 120, cut at the near plane.
-constexpr GoldenCase floor_case(const char *name, uint64_t seed, int wrap, int magnify,
-                                int minify) {
-    GoldenCase c{name, KIND_FLOOR, MODE_TEXTURE, 160, 120, nullptr, nullptr, 0, 0, seed, CLIP_CUT};
+// A case under one wrap on both axes and two filters.
+constexpr GoldenCase sampled(GoldenCase c, int wrap, int magnify, int minify) {
     c.wrap = wrap;
     c.magnify = magnify;
     c.minify = minify;
     return c;
 }
+
+// A floor under one wrap and two filters, 160 x 120, cut at the near plane: textured (mode 2)
+// with a 13 x 7 texture unless told otherwise.
+constexpr GoldenCase floor_case(const char *name, uint64_t seed, int wrap, int magnify, int minify,
+                                int mode = MODE_TEXTURE, int texture_width = 13,
+                                int texture_height = 7) {
+    GoldenCase c{name, KIND_FLOOR, mode, 160, 120, nullptr, nullptr, 0, 0, seed, CLIP_CUT};
+    c.texture_width = texture_width;
+    c.texture_height = texture_height;
+    return sampled(c, wrap, magnify, minify);
+}
+
+// Textured, coloured and modulated: each texel times the vertex colour.
+constexpr int modulated = MODE_TEXTURE | MODE_COLOR | MODE_MODULATE;
+constexpr int nmn = FILTER_NEAREST_MIPMAP_NEAREST, bmn = FILTER_BILINEAR_MIPMAP_NEAREST,
+              nml = FILTER_NEAREST_MIPMAP_LINEAR, trilinear = FILTER_BILINEAR_MIPMAP_LINEAR;
 
 } // namespace
 
@@ -252,6 +266,59 @@ const GoldenCase golden_cases[] = {
     floor_case("floor_mirror_nearest_bilinear", 69, WRAP_MIRROR, FILTER_NEAREST, FILTER_BILINEAR),
     floor_case("floor_mirror_bilinear_nearest", 70, WRAP_MIRROR, FILTER_BILINEAR, FILTER_NEAREST),
     floor_case("floor_mirror_bilinear_bilinear", 71, WRAP_MIRROR, FILTER_BILINEAR, FILTER_BILINEAR),
+
+    // Mipmaps on the floor: every mipmapped minification filter under both magnification filters,
+    // repeated and clamped, over 64 x 32 texels (seven levels); mirrored twice; over odd sides
+    // (13 x 7: levels of 6 x 3, 3 x 1 and 1 x 1) twice.
+    floor_case("floor_repeat_nearest_nmn_64x32", 72, WRAP_REPEAT, FILTER_NEAREST, nmn, 2, 64, 32),
+    floor_case("floor_clamp_nearest_nmn_64x32", 73, WRAP_CLAMP, FILTER_NEAREST, nmn, 2, 64, 32),
+    floor_case("floor_repeat_bilinear_nmn_64x32", 74, WRAP_REPEAT, FILTER_BILINEAR, nmn, 2, 64, 32),
+    floor_case("floor_clamp_bilinear_nmn_64x32", 75, WRAP_CLAMP, FILTER_BILINEAR, nmn, 2, 64, 32),
+    floor_case("floor_repeat_nearest_bmn_64x32", 76, WRAP_REPEAT, FILTER_NEAREST, bmn, 2, 64, 32),
+    floor_case("floor_clamp_nearest_bmn_64x32", 77, WRAP_CLAMP, FILTER_NEAREST, bmn, 2, 64, 32),
+    floor_case("floor_repeat_bilinear_bmn_64x32", 78, WRAP_REPEAT, FILTER_BILINEAR, bmn, 2, 64, 32),
+    floor_case("floor_clamp_bilinear_bmn_64x32", 79, WRAP_CLAMP, FILTER_BILINEAR, bmn, 2, 64, 32),
+    floor_case("floor_repeat_nearest_nml_64x32", 80, WRAP_REPEAT, FILTER_NEAREST, nml, 2, 64, 32),
+    floor_case("floor_clamp_nearest_nml_64x32", 81, WRAP_CLAMP, FILTER_NEAREST, nml, 2, 64, 32),
+    floor_case("floor_repeat_bilinear_nml_64x32", 82, WRAP_REPEAT, FILTER_BILINEAR, nml, 2, 64, 32),
+    floor_case("floor_clamp_bilinear_nml_64x32", 83, WRAP_CLAMP, FILTER_BILINEAR, nml, 2, 64, 32),
+    floor_case("floor_repeat_nearest_trilinear_64x32", 84, WRAP_REPEAT, FILTER_NEAREST, trilinear,
+               2, 64, 32),
+    floor_case("floor_clamp_nearest_trilinear_64x32", 85, WRAP_CLAMP, FILTER_NEAREST, trilinear, 2,
+               64, 32),
+    floor_case("floor_repeat_bilinear_trilinear_64x32", 86, WRAP_REPEAT, FILTER_BILINEAR,
+               trilinear, 2, 64, 32),
+    floor_case("floor_clamp_bilinear_trilinear_64x32", 87, WRAP_CLAMP, FILTER_BILINEAR, trilinear,
+               2, 64, 32),
+    floor_case("floor_mirror_bilinear_trilinear_64x32", 88, WRAP_MIRROR, FILTER_BILINEAR,
+               trilinear, 2, 64, 32),
+    floor_case("floor_mirror_nearest_nmn_64x32", 89, WRAP_MIRROR, FILTER_NEAREST, nmn, 2, 64, 32),
+    floor_case("floor_repeat_bilinear_trilinear", 90, WRAP_REPEAT, FILTER_BILINEAR, trilinear),
+    floor_case("floor_clamp_nearest_nmn", 91, WRAP_CLAMP, FILTER_NEAREST, nmn),
+    // Texels modulated by the corners' colours: under the default sampler (which modulation
+    // alone takes off the batched kernels) and under trilinear filtering.
+    floor_case("floor_modulate_clamp_nearest_nearest", 92, WRAP_CLAMP, FILTER_NEAREST,
+               FILTER_NEAREST, modulated),
+    floor_case("floor_modulate_repeat_bilinear_trilinear_64x32", 93, WRAP_REPEAT, FILTER_BILINEAR,
+               trilinear, modulated, 64, 32),
+
+    // The demo's cube and checker under trilinear filtering: slightly minified at 320 x 240, far
+    // off at 97 x 61, magnified at 960 x 720 with the checker repeated (its edge texels blend with
+    // the other edge's); modulated by the cube's colours, under the default sampler and trilinear.
+    sampled(frame("frame_trilinear_320x240", 2, "1.0", "3.5", 320, 240), WRAP_CLAMP,
+            FILTER_BILINEAR, trilinear),
+    sampled(frame("frame_trilinear_distance_6_97x61", 2, "1.0", "6", 97, 61), WRAP_CLAMP,
+            FILTER_BILINEAR, trilinear),
+    sampled(frame("frame_trilinear_repeat_distance_2_6_960x720", 2, "0.3", "2.6", 960, 720),
+            WRAP_REPEAT, FILTER_BILINEAR, trilinear),
+    frame("frame_mode14_320x240", modulated, "1.0", "3.5", 320, 240),
+    sampled(frame("frame_mode14_trilinear_97x61", modulated, "-2.5", "3.5", 97, 61), WRAP_CLAMP,
+            FILTER_BILINEAR, trilinear),
+    // The cube's sweep, near and far, under trilinear filtering; cut, repeated and modulated.
+    sampled(sweep("sweep_trilinear_61x47_mode2", 2, 61, 47, 400), WRAP_CLAMP, FILTER_BILINEAR,
+            trilinear),
+    sampled(sweep("sweep_cut_trilinear_repeat_61x47_mode14", modulated, 61, 47, 400, CLIP_CUT),
+            WRAP_REPEAT, FILTER_BILINEAR, trilinear),
 };
 
 const size_t golden_case_count = sizeof golden_cases / sizeof golden_cases[0];
@@ -283,11 +350,19 @@ std::string golden_case_settings(const GoldenCase *c) {
     if (c->clipping == CLIP_CUT) text += " clipping=cut";
     if (c->culling == CULL_BACK) text += " culling=back";
     if (c->culling == CULL_FRONT) text += " culling=front";
-    if (c->kind == KIND_FLOOR) {
+    const bool default_sampler =
+        c->wrap == WRAP_CLAMP && c->magnify == FILTER_NEAREST && c->minify == FILTER_NEAREST;
+    if (c->kind == KIND_FLOOR || !default_sampler) {
         static const char *const wraps[] = {"clamp", "repeat", "mirror"};
-        static const char *const filters[] = {"nearest", "bilinear"};
+        static const char *const filters[] = {
+            "nearest",                "bilinear",
+            "nearest_mipmap_nearest", "bilinear_mipmap_nearest",
+            "nearest_mipmap_linear",  "bilinear_mipmap_linear"};
         text += std::string(" wrap=") + wraps[c->wrap] + " magnify=" + filters[c->magnify] +
                 " minify=" + filters[c->minify];
     }
+    if (c->kind == KIND_FLOOR && (c->texture_width != 13 || c->texture_height != 7))
+        text += " texture=" + std::to_string(c->texture_width) + "x" +
+                std::to_string(c->texture_height);
     return text;
 }

@@ -9,10 +9,12 @@
 // What a golden case draws, and so what its hash covers.
 enum GoldenKind : int {
     // One demo frame through the frame tool's own code (frame_render): the packed pixels, as
-    // orrelin-frame --raw writes them.
+    // orrelin-frame --raw writes them. Under a sampler other than the default, the same steps
+    // with the case's wraps and filters set before the checker is bound.
     KIND_FRAME,
-    // The cube over a sweep of angles and distances on a guarded target, one frame after
-    // another: after each frame the pixels with the guard words, then the depth.
+    // The cube over a sweep of angles and distances on a guarded target, under the case's wraps
+    // and filters, one frame after another: after each frame the pixels with the guard words,
+    // then the depth.
     KIND_SWEEP,
     // One device_clear of a guarded target in the case's mode: pixels with guards, then depth.
     KIND_CLEAR,
@@ -34,9 +36,9 @@ enum GoldenKind : int {
     // (frame_render_model): the packed pixels, as orrelin-frame --model --raw writes them.
     KIND_MODEL,
     // A floor of two triangles reaching from under the eye into the distance, its texture
-    // coordinates running from -3 to 5, under the case's wraps and filters, an odd texture of
-    // random texels magnified near the eye and minified far off, seen from three eyes: each
-    // frame as for a sweep.
+    // coordinates running from -3 to 5 and its corners coloured, under the case's wraps and
+    // filters, a texture of random texels (13 x 7 unless the case says) magnified near the eye
+    // and minified far off, seen from three eyes: each frame as for a sweep.
     KIND_FLOOR,
 };
 
@@ -57,9 +59,11 @@ struct GoldenCase {
     const char *yaw = nullptr;      // models: radians, as the frame tool's command line takes them
     const char *pitch = nullptr;    // likewise
     const char *zoom = nullptr;     // likewise
-    int wrap = orrelin::WRAP_CLAMP; // floors: the wrap on both axes
-    int magnify = orrelin::FILTER_NEAREST; // floors: the filters
+    int wrap = orrelin::WRAP_CLAMP; // floors, frames, sweeps: the wrap on both axes
+    int magnify = orrelin::FILTER_NEAREST; // likewise the filters
     int minify = orrelin::FILTER_NEAREST;
+    int texture_width = 13; // floors: the texture's size
+    int texture_height = 7;
 };
 
 extern const GoldenCase golden_cases[];
@@ -72,5 +76,6 @@ const GoldenCase *golden_case_find(const char *name);
 // "frame mode=2 angle=1.0 distance=3.5 size=960x720"; clipping and culling are named only when
 // they are not the defaults ("random mode=7 size=200x150 seed=50 clipping=cut culling=back"), a
 // floor's sampler always ("floor mode=2 size=160x120 seed=60 wrap=repeat magnify=bilinear
-// minify=nearest").
+// minify=nearest") and its texture's size when not 13 x 7 (" texture=64x32"), a frame's or a
+// sweep's sampler when not the default.
 std::string golden_case_settings(const GoldenCase *c);
