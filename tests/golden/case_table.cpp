@@ -286,12 +286,12 @@ const GoldenCase golden_cases[] = {
                2, 64, 32),
     floor_case("floor_clamp_nearest_trilinear_64x32", 85, WRAP_CLAMP, FILTER_NEAREST, trilinear, 2,
                64, 32),
-    floor_case("floor_repeat_bilinear_trilinear_64x32", 86, WRAP_REPEAT, FILTER_BILINEAR,
-               trilinear, 2, 64, 32),
+    floor_case("floor_repeat_bilinear_trilinear_64x32", 86, WRAP_REPEAT, FILTER_BILINEAR, trilinear,
+               2, 64, 32),
     floor_case("floor_clamp_bilinear_trilinear_64x32", 87, WRAP_CLAMP, FILTER_BILINEAR, trilinear,
                2, 64, 32),
-    floor_case("floor_mirror_bilinear_trilinear_64x32", 88, WRAP_MIRROR, FILTER_BILINEAR,
-               trilinear, 2, 64, 32),
+    floor_case("floor_mirror_bilinear_trilinear_64x32", 88, WRAP_MIRROR, FILTER_BILINEAR, trilinear,
+               2, 64, 32),
     floor_case("floor_mirror_nearest_nmn_64x32", 89, WRAP_MIRROR, FILTER_NEAREST, nmn, 2, 64, 32),
     floor_case("floor_repeat_bilinear_trilinear", 90, WRAP_REPEAT, FILTER_BILINEAR, trilinear),
     floor_case("floor_clamp_nearest_nmn", 91, WRAP_CLAMP, FILTER_NEAREST, nmn),
@@ -354,10 +354,12 @@ std::string golden_case_settings(const GoldenCase *c) {
         c->wrap == WRAP_CLAMP && c->magnify == FILTER_NEAREST && c->minify == FILTER_NEAREST;
     if (c->kind == KIND_FLOOR || !default_sampler) {
         static const char *const wraps[] = {"clamp", "repeat", "mirror"};
-        static const char *const filters[] = {
-            "nearest",                "bilinear",
-            "nearest_mipmap_nearest", "bilinear_mipmap_nearest",
-            "nearest_mipmap_linear",  "bilinear_mipmap_linear"};
+        static const char *const filters[] = {"nearest",
+                                              "bilinear",
+                                              "nearest_mipmap_nearest",
+                                              "bilinear_mipmap_nearest",
+                                              "nearest_mipmap_linear",
+                                              "bilinear_mipmap_linear"};
         text += std::string(" wrap=") + wraps[c->wrap] + " magnify=" + filters[c->magnify] +
                 " minify=" + filters[c->minify];
     }

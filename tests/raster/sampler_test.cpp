@@ -195,18 +195,25 @@ TEST_F(Sampler, BilinearBlendsEachByteAndStaysInside) {
 
 struct SamplerChoice {
     int wrap_u, wrap_v, magnify, minify;
+    bool modulate = false; // texels times the vertex colour where textured
 };
 
 std::string choice_name(const SamplerChoice &c) {
     const char *wraps[] = {"clamp", "repeat", "mirror"};
-    const char *filters[] = {"nearest", "bilinear"};
+    const char *filters[] = {"nearest",
+                             "bilinear",
+                             "nearest mipmap nearest",
+                             "bilinear mipmap nearest",
+                             "nearest mipmap linear",
+                             "bilinear mipmap linear"};
     return std::string(wraps[c.wrap_u]) + "/" + wraps[c.wrap_v] + ", magnify " +
-           filters[c.magnify] + ", minify " + filters[c.minify];
+           filters[c.magnify] + ", minify " + filters[c.minify] + (c.modulate ? ", modulated" : "");
 }
 
 // A quad tilted away from the eye, its coordinates running from below 0 to past 1, drawn as two
 // triangles and again as a mesh, over a texture whose texels differ in every byte: magnified on
-// a large device with a small texture, minified on a small one with a large texture.
+// a large device with a small texture, minified on a small one with a large texture (of six
+// mipmap levels).
 struct QuadScene {
     int width, height, tex_w, tex_h;
 };
@@ -235,7 +242,7 @@ Pictures draw_quad(const QuadScene &scene, const SamplerChoice &choice, int path
     Pictures out;
     const int modes[] = {MODE_TEXTURE, MODE_TEXTURE | MODE_COLOR | MODE_WIREFRAME};
     for (int mode : modes) {
-        d->mode = mode;
+        d->mode = mode | (choice.modulate ? MODE_MODULATE : 0);
         device_clear(d, 1);
         device_draw_triangle(d, &quad[0], &quad[1], &quad[2]);
         device_draw_triangle(d, &quad[2], &quad[3], &quad[0]);
@@ -251,10 +258,20 @@ std::vector<SamplerChoice> sampler_choices() {
     const int wraps[][2] = {{WRAP_CLAMP, WRAP_CLAMP},   {WRAP_REPEAT, WRAP_REPEAT},
                             {WRAP_MIRROR, WRAP_MIRROR}, {WRAP_REPEAT, WRAP_CLAMP},
                             {WRAP_MIRROR, WRAP_REPEAT}, {WRAP_CLAMP, WRAP_MIRROR}};
+    const int minify[] = {FILTER_NEAREST,
+                          FILTER_BILINEAR,
+                          FILTER_NEAREST_MIPMAP_NEAREST,
+                          FILTER_BILINEAR_MIPMAP_NEAREST,
+                          FILTER_NEAREST_MIPMAP_LINEAR,
+                          FILTER_BILINEAR_MIPMAP_LINEAR};
     std::vector<SamplerChoice> out;
     for (const auto &w : wraps)
         for (int mag : {FILTER_NEAREST, FILTER_BILINEAR})
-            for (int min : {FILTER_NEAREST, FILTER_BILINEAR}) out.push_back({w[0], w[1], mag, min});
+            for (int min : minify) out.push_back({w[0], w[1], mag, min});
+    // Modulation under the default sampler (which it alone takes off the batched kernels) and
+    // under trilinear filtering.
+    out.push_back({WRAP_CLAMP, WRAP_CLAMP, FILTER_NEAREST, FILTER_NEAREST, true});
+    out.push_back({WRAP_REPEAT, WRAP_MIRROR, FILTER_BILINEAR, FILTER_BILINEAR_MIPMAP_LINEAR, true});
     return out;
 }
 
