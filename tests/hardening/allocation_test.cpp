@@ -25,6 +25,7 @@
 #include "model/model.h"
 #include "raster/device.h"
 #include "raster/mesh.h"
+#include "raster/mipmap.h"
 #include "raster/triangle.h"
 #include "scene/scene.h"
 #include "screen/screen.h"
@@ -453,6 +454,72 @@ TEST(Allocation, AMeshThatCannotGrowItsRoomIsRefused) {
     EXPECT_FALSE(frame.written().empty());
     EXPECT_EQ(draw(&device, large), MESH_OK);
     EXPECT_EQ(device.mesh_capacity, large.vertex_count());
+    EXPECT_TRUE(frame.guards_intact());
+}
+
+// A mipmap chain is the device's one allocation for a texture: made when a mipmapped filter first
+// needs it, grown only for a larger texture, never per frame. Where its memory cannot be had,
+// device_set_texture and device_set_filter refuse and keep what they had.
+TEST(Allocation, MipmapChainsGrowOnlyAndARefusedOneKeepsTheBinding) {
+    SKIP_UNLESS_COUNTING();
+    std::vector<uint32_t> small(64 * 32, 0x336699u), large(128 * 64, 0x996633u);
+    test_support::GuardedFrame frame(96, 64);
+    Device &device = frame.device;
+    ASSERT_TRUE(device_set_texture(&device, small.data(), 4 * 64, 64, 32));
+    scene_place_camera(&device, 3.0f, 0, 0);
+    const int modes[] = {MODE_TEXTURE, MODE_TEXTURE | MODE_COLOR | MODE_MODULATE};
+
+    // Counted while armed (every try, refused ones too); checked after, since a failing check
+    // allocates its message.
+    long counts[4];
+    bool taken[7];
+    arm();
+    taken[0] = device_set_filter(&device, FILTER_BILINEAR, FILTER_BILINEAR_MIPMAP_LINEAR);
+    counts[0] = allocations.load();
+    const uint32_t *chain = device.tex_chain;
+    taken[1] = device_set_texture(&device, small.data(), 4 * 64, 64, 32) &&
+               device_set_texture(&device, small.data(), 4 * 32, 32, 32);
+    for (int mode : modes)
+        for (int step = 0; step < 16; step++) {
+            device.mode = mode;
+            scene_draw_cube(&device, 0.4f * static_cast<float>(step));
+        }
+    counts[1] = allocations.load();
+    const uint32_t *chain_after = device.tex_chain;
+    refuse_malloc = true;
+    taken[2] = device_set_texture(&device, large.data(), 4 * 128, 128, 64);
+    refuse_malloc = false;
+    const uint32_t *kept_row0 = device.texel_rows[0], *kept_chain = device.tex_chain;
+    const int kept_width = device.tex_width, kept_levels = device.tex_level_count;
+    taken[3] = device_set_filter(&device, FILTER_NEAREST, FILTER_NEAREST);
+    taken[4] = device_set_texture(&device, large.data(), 4 * 128, 128, 64);
+    counts[2] = allocations.load();
+    refuse_malloc = true;
+    taken[5] = device_set_filter(&device, FILTER_BILINEAR, FILTER_NEAREST_MIPMAP_NEAREST);
+    refuse_malloc = false;
+    const int magnify = device.magnify, minify = device.minify;
+    taken[6] = device_set_filter(&device, FILTER_BILINEAR, FILTER_NEAREST_MIPMAP_NEAREST);
+    counts[3] = allocations.load();
+    disarm();
+
+    EXPECT_TRUE(taken[0] && taken[1]);
+    EXPECT_EQ(counts[0], 1) << "the chain, made for the filter";
+    EXPECT_EQ(counts[1], 1) << "rebinding within its room and drawing under mipmaps";
+    EXPECT_EQ(chain_after, chain) << "the chain made again in place";
+    EXPECT_FALSE(taken[2]) << "a larger texture whose chain cannot be had";
+    EXPECT_EQ(kept_row0, small.data()) << "the binding kept";
+    EXPECT_EQ(kept_width, 32);
+    EXPECT_EQ(kept_levels, mipmap_level_count(32, 32));
+    EXPECT_EQ(kept_chain, chain);
+    EXPECT_TRUE(taken[3] && taken[4]);
+    EXPECT_EQ(counts[2], 2) << "the refused try; a plain filter makes no chain";
+    EXPECT_FALSE(taken[5]) << "a mipmapped filter whose chain cannot be had";
+    EXPECT_EQ(magnify, FILTER_NEAREST) << "the filters kept";
+    EXPECT_EQ(minify, FILTER_NEAREST);
+    EXPECT_TRUE(taken[6]);
+    EXPECT_EQ(counts[3], 4) << "a refused try, then the larger chain";
+    EXPECT_EQ(releases.load(), 1) << "the smaller freed";
+    EXPECT_EQ(device.tex_level_count, mipmap_level_count(128, 64));
     EXPECT_TRUE(frame.guards_intact());
 }
 
