@@ -1,5 +1,5 @@
-// device_draw_mesh with arbitrary vertices, indices (bad ones included), matrices, modes and a
-// bound texture, against the same triangles drawn one by one with device_draw_triangle on a
+// device_draw_mesh with arbitrary vertices, indices (bad ones included), matrices, modes, samplers
+// and a bound texture, against the same triangles drawn one by one with device_draw_triangle on a
 // second device, and the same mesh drawn on a third device by three threads that split all their
 // work however small. The mesh's devices have rows of their own pitch (padded, bottom up, or
 // both) over guarded memory, the other packed rows. Input layout (little-endian, zeros past the
@@ -9,9 +9,12 @@
 //     clipping and culling choice of the device,
 //   u8 rows of the mesh's device: bits 0-2 padding words after every row, bit 3 bottom up,
 //   u16 texture width - 1 (mod 1024), u16 texture height - 1 (mod 1024), u8 extra pitch words,
+//   u8 sampler (fuzz::use_sampler: the wraps, the magnification and minification filters; the
+//     mesh's device takes it before the texture is bound, the others after),
 //   u32 foreground, u32 background, 16 floats world, 16 floats view,
 //   then up to 4 mesh records of:
-//     u8 mode (0..7), u8 vertex count, u8 triangle count, u8 spoiler (below),
+//     u8 mode (0..15, MODE_MODULATE among its flags), u8 vertex count, u8 triangle count,
+//     u8 spoiler (below),
 //     the vertices (ten floats each), then three indices a triangle, each a u8: 255 is followed
 //     by a raw i32 index (anything, most of it outside the vertices); any other byte b is the
 //     index b mod the vertex count (b itself without vertices).
@@ -66,6 +69,8 @@ test_support::GuardedFrame &threaded_frame(int width, int height, int rows) {
         Device *d = &frame->device;
         frame->reset(0);
         transform_init(&d->transform, width, height);
+        device_set_wrap(d, WRAP_CLAMP, WRAP_CLAMP);
+        device_set_filter(d, FILTER_NEAREST, FILTER_NEAREST);
         // The 2 x 2 default texture after the depth area, its rows 16 bytes apart.
         device_set_texture(d, d->depth_rows[0] + static_cast<size_t>(width) * height, 16, 2, 2);
         return *frame;
@@ -96,6 +101,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
     const int tex_w = 1 + in.u16() % 1024;
     const int tex_h = 1 + in.u16() % 1024;
     const int pitch = 4 * tex_w + 4 * (1 + in.u8() % 16);
+    const int sampler = in.u8();
 
     test_support::GuardedFrame mesh_frame(
         width, height, {.blank = 0, .row_padding = rows & 7, .bottom_up = (rows & 8) != 0});
@@ -109,19 +115,21 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
     in.matrix(&world);
     in.matrix(&view);
     if (flags & 4) texture.init(tex_w, tex_h, pitch);
+    fuzz::use_sampler(devices[0], sampler);
     for (Device *d : devices) {
         d->foreground = foreground;
         d->background = background;
         if (flags & 1) d->transform.world = world;
         if (flags & 2) d->transform.view = view;
         transform_update(&d->transform);
-        if (flags & 4) device_set_texture(d, texture.bits(), pitch, tex_w, tex_h);
+        if (flags & 4) FUZZ_EXPECT(device_set_texture(d, texture.bits(), pitch, tex_w, tex_h));
+        if (d != devices[0]) fuzz::use_sampler(d, sampler);
         test_support::use_draw_choice(d, choice);
         device_clear(d, clear_mode);
     }
 
     for (int record = 0; record < 4 && !in.empty(); record++) {
-        const int mode = in.u8() & 7;
+        const int mode = in.u8() & 15;
         const int vertex_count = in.u8();
         const int triangle_count = in.u8();
         const int spoiler = in.u8();

@@ -118,6 +118,26 @@ struct GuardedTexture {
     }
 };
 
+// Puts a device under the sampler a byte picks: bits 0-1 the wrap across, 2-3 the wrap down (each
+// mod 4, where 3 is a value the setter must refuse), bit 4 a bilinear magnification filter,
+// bits 5-7 the minification filter (0..5 the six filters, 6 and 7 values the setter must refuse).
+// A refused choice leaves what was there.
+inline void use_sampler(orrelin::Device *device, int sampler) {
+    const int wrap_u = sampler & 3, wrap_v = sampler >> 2 & 3;
+    const int magnify = sampler >> 4 & 1 ? orrelin::FILTER_BILINEAR : orrelin::FILTER_NEAREST;
+    const int minify = sampler >> 5 & 7;
+    const int last_wrap[2] = {device->wrap_u, device->wrap_v};
+    const int last_filter[2] = {device->magnify, device->minify};
+    const bool wraps = orrelin::device_set_wrap(device, wrap_u, wrap_v);
+    FUZZ_EXPECT(wraps == (wrap_u != 3 && wrap_v != 3));
+    FUZZ_EXPECT(device->wrap_u == (wraps ? wrap_u : last_wrap[0]));
+    FUZZ_EXPECT(device->wrap_v == (wraps ? wrap_v : last_wrap[1]));
+    const bool filters = orrelin::device_set_filter(device, magnify, minify);
+    FUZZ_EXPECT(filters == (minify <= orrelin::FILTER_BILINEAR_MIPMAP_LINEAR));
+    FUZZ_EXPECT(device->magnify == (filters ? magnify : last_filter[0]));
+    FUZZ_EXPECT(device->minify == (filters ? minify : last_filter[1]));
+}
+
 // Two devices of the same size hold the same bits in every pixel and depth value.
 inline void expect_same_bits(const orrelin::Device *a, const orrelin::Device *b) {
     const size_t row_bytes = static_cast<size_t>(a->width) * 4;

@@ -17,6 +17,10 @@ LOOK_AT_NEAR = [0, 0, -1, 0, -1, 0, 0, 0, 0, 1, 0, 0, -0.0, -0.0, 1.5, 1]
 # Bits of a draw_triangle record's choice byte above the mode.
 CUT = 8
 CULL_BACK, CULL_FRONT, CULL_REFUSED = 16, 32, 48
+MODULATE = 64
+# Values of the wraps and filters (raster/device.h).
+CLAMP, REPEAT, MIRROR = 0, 1, 2
+NEAREST, BILINEAR, TRILINEAR = 0, 1, 5
 CUBE = [(1, -1, 1), (-1, -1, 1), (-1, 1, 1), (1, 1, 1),
         (1, -1, -1), (-1, -1, -1), (-1, 1, -1), (1, 1, -1)]
 
@@ -36,8 +40,14 @@ def write(target, name, data):
         f.write(data)
 
 
-def triangle_header(w, h, flags, clear, tw, th, extra, world=IDENTITY, view=LOOK_AT):
-    return (struct.pack("<BBBBHHB", w - 1, h - 1, flags, clear, tw - 1, th - 1, extra - 1)
+def sampler(wrap_u=CLAMP, wrap_v=CLAMP, magnify=NEAREST, minify=NEAREST):
+    """The sampler byte of the draw_triangle and draw_mesh targets (fuzz::use_sampler)."""
+    return wrap_u | wrap_v << 2 | magnify << 4 | minify << 5
+
+
+def triangle_header(w, h, flags, clear, tw, th, extra, world=IDENTITY, view=LOOK_AT, sampling=0):
+    return (struct.pack("<BBBBHHBB", w - 1, h - 1, flags, clear, tw - 1, th - 1, extra - 1,
+                        sampling)
             + struct.pack("<II", 0x102030, 0xC0C0C0) + f32(*world) + f32(*view))
 
 
@@ -50,6 +60,15 @@ def draw_triangle_seeds():
         for k, corner in enumerate((a, b, c)):
             body += vertex(*CUBE[corner], 1.0, *uvs[k])
     write("draw_triangle", "cube_every_mode", triangle_header(64, 48, 7, 1, 256, 256, 1) + body)
+    # Every minification filter in turn, on a texture of seven levels, repeated across and
+    # mirrored down, every other face modulated; 6 is a filter the device refuses, there with the
+    # camera near enough for the near plane to cut the faces.
+    for minify in range(7):
+        sampled = b"".join(bytes([body[k * 121] | (MODULATE if k % 2 else 0)]) + body[k * 121 + 1:(k + 1) * 121]
+                           for k in range(6))
+        write("draw_triangle", "cube_minify_%d" % minify,
+              triangle_header(64, 48, 7, 1, 64, 32, 1, IDENTITY, LOOK_AT_NEAR if minify == 6 else LOOK_AT,
+                              sampler(REPEAT, MIRROR, BILINEAR, minify)) + sampled)
     write("draw_triangle", "cube_small_texture",
           triangle_header(7, 5, 7, 0, 3, 1, 16) + body[: 1 + 3 * 40])
     # Corners on the viewport's edges and corners: clip x = +-w, y = +-w.
@@ -81,9 +100,10 @@ def draw_triangle_seeds():
     write("draw_triangle", "cut_extremes", triangle_header(32, 24, 7, 1, 16, 16, 1, IDENTITY, IDENTITY) + cut)
 
 
-def mesh_header(w, h, flags, clear, choice, rows, tw, th, extra, world=IDENTITY, view=LOOK_AT):
-    return (struct.pack("<BBBBBBHHB", w - 1, h - 1, flags, clear, choice, rows, tw - 1, th - 1,
-                        extra - 1)
+def mesh_header(w, h, flags, clear, choice, rows, tw, th, extra, world=IDENTITY, view=LOOK_AT,
+                sampling=0):
+    return (struct.pack("<BBBBBBHHBB", w - 1, h - 1, flags, clear, choice, rows, tw - 1, th - 1,
+                        extra - 1, sampling)
             + struct.pack("<II", 0x102030, 0xC0C0C0) + f32(*world) + f32(*view))
 
 
@@ -113,6 +133,15 @@ def draw_mesh_seeds():
           mesh_header(64, 48, 7, 1, 0, 0, 256, 256, 1)
           + mesh_record(7, cube, cube_triangles) + mesh_record(2, shared, shared_triangles)
           + mesh_record(4, octahedron, octahedron_triangles) + mesh_record(1, cube, cube_triangles))
+    # Trilinear filtering, clamped and repeated, over odd sides and a texture of seven levels;
+    # modulated (mode 14) and not.
+    write("draw_mesh", "cube_trilinear_modulated",
+          mesh_header(64, 48, 7, 1, 0, 0, 64, 32, 1, sampling=sampler(CLAMP, REPEAT, BILINEAR, TRILINEAR))
+          + mesh_record(14, cube, cube_triangles) + mesh_record(2, shared, shared_triangles)
+          + mesh_record(15, cube, cube_triangles))
+    write("draw_mesh", "pitched_trilinear",
+          mesh_header(37, 29, 7, 0, 1, 8 | 5, 13, 7, 3, sampling=sampler(MIRROR, REPEAT, NEAREST, 4))
+          + mesh_record(14, shared, shared_triangles) + mesh_record(10, cube, cube_triangles))
     # Rows padded and stored bottom up, under the second drawing choice where there is one.
     write("draw_mesh", "pitched_rows",
           mesh_header(37, 29, 7, 0, 1, 8 | 5, 7, 5, 3)
