@@ -11,6 +11,7 @@
 
 #include "math/mat4.h"
 #include "raster/device.h"
+#include "raster/fill.h"
 #include "raster/mipmap.h"
 #include "raster/triangle.h"
 #include "tests/support/guarded_frame.h"
@@ -411,6 +412,119 @@ TEST(MipmapDrawing, TheDevicesChainAndACallersOfTheSameBaseDrawAlike) {
                               "")
                         << "bind " << static_cast<int>(bind);
             }
+}
+
+// Levels of one colour each, 0x101010 * k for level k, 64 x 64 down to 1 x 1, and pixels whose
+// coordinates move by a known step across or down: the footprint is the step squared in base
+// texels, and the colour shows the level read and, under a mipmap-linear filter, the mix of two.
+// Worked by hand from the footprint's float bits.
+struct UniformLevels {
+    static constexpr int side = 64, count = 7;
+    std::vector<std::vector<uint32_t>> words;
+    std::vector<TextureLevel> chain;
+    UniformLevels() {
+        for (int k = 0; k < count; k++) {
+            const int n = side >> k;
+            words.emplace_back(static_cast<size_t>(n) * n, 0x101010u * static_cast<uint32_t>(k));
+            chain.push_back({words.back().data(), 4 * n, n, n});
+        }
+    }
+};
+
+constexpr uint32_t level_colour(uint32_t k) {
+    return 0x101010u * k;
+}
+// pixel_mix of levels k and k + 1 by w.
+constexpr uint32_t mixed_colour(uint32_t k, uint32_t w) {
+    return 0x010101u * (16 * k + ((16 * w + 128) >> 8));
+}
+
+struct LevelCase {
+    float texels_per_pixel;
+    int given;                      // levels bound
+    uint32_t nearest_level, linear; // mipmap-nearest's colour, mipmap-linear's
+};
+
+const LevelCase level_cases[] = {
+    {0.5f, 7, level_colour(0), level_colour(0)},      // magnified
+    {1.0f, 7, level_colour(0), level_colour(0)},      // a footprint of 1 is not minified
+    {1.25f, 7, level_colour(0), mixed_colour(0, 72)}, // 1.5625: fraction 144, lod 72
+    {1.5f, 7, level_colour(1), mixed_colour(0, 144)}, // 2.25: exponent 1, fraction 32, lod 144
+    {2.0f, 7, level_colour(1), level_colour(1)},      // 4: lod 256, level 1 alone
+    {3.0f, 7, level_colour(2), mixed_colour(1, 144)}, // 9: exponent 3, fraction 32, lod 400
+    {64.0f, 7, level_colour(6), level_colour(6)},     // lod 1536: the last level
+    {1000.0f, 7, level_colour(6), level_colour(6)},   // past it
+    {64.0f, 3, level_colour(2), level_colour(2)},     // the last given
+    {3.0f, 2, level_colour(1), level_colour(1)},
+    {1.5f, 1, level_colour(0), level_colour(0)}, // the base alone
+};
+
+bool linear_between_levels(int minify) {
+    return minify == FILTER_NEAREST_MIPMAP_LINEAR || minify == FILTER_BILINEAR_MIPMAP_LINEAR;
+}
+
+// A span of one pixel with the step across, no rates down (a program's own span).
+TEST(MipmapDrawing, TheLevelFollowsTheFootprintAcross) {
+    const UniformLevels levels;
+    Device d;
+    device_init(&d, 4, 1, nullptr);
+    d.mode = MODE_TEXTURE;
+    d.background = 0xABCDEFu; // no level's colour
+    for (const LevelCase &c : level_cases)
+        for (int minify : mipmapped) {
+            ASSERT_TRUE(device_set_filter(&d, FILTER_NEAREST, minify));
+            ASSERT_TRUE(device_set_texture_levels(&d, levels.chain.data(), c.given));
+            device_clear(&d, 0);
+            Scanline span{};
+            span.start.uv = {0.5f, 0.5f};
+            span.start.rhw = 1.0f;
+            span.step.uv.u = c.texels_per_pixel / UniformLevels::side;
+            span.width = 1;
+            device_fill_scanline(&d, &span);
+            EXPECT_EQ(d.frame_rows[0][0],
+                      linear_between_levels(minify) ? c.linear : c.nearest_level)
+                << c.texels_per_pixel << " texels a pixel, " << c.given << " levels, minify "
+                << minify;
+        }
+    device_release(&d);
+}
+
+// A triangle whose coordinates move down the screen only, u in one and v in the other: the rates
+// down come from its plane. The transform is the identity, so clip (-1, 1) is the top left corner
+// of the 64 x 64 device and (-1, -1) the bottom left.
+TEST(MipmapDrawing, TheLevelFollowsTheFootprintDown) {
+    const UniformLevels levels;
+    Device d;
+    device_init(&d, 64, 64, nullptr);
+    Mat4 identity;
+    mat4_identity(&identity);
+    d.transform.world = d.transform.view = d.transform.projection = identity;
+    transform_update(&d.transform);
+    d.mode = MODE_TEXTURE;
+    d.background = 0xABCDEFu;
+    for (int axis = 0; axis < 2; axis++)
+        for (const LevelCase &c : level_cases)
+            for (int minify : mipmapped) {
+                ASSERT_TRUE(device_set_filter(&d, FILTER_BILINEAR, minify));
+                ASSERT_TRUE(device_set_texture_levels(&d, levels.chain.data(), c.given));
+                device_clear(&d, 0);
+                // Over the device's 64 rows the coordinate grows by 64 steps of a pixel's texels.
+                const float bottom = c.texels_per_pixel;
+                Vertex corners[3] = {};
+                corners[0].pos = {-1, 1, 0.5f, 1};
+                corners[1].pos = {1, 1, 0.5f, 1};
+                corners[2].pos = {-1, -1, 0.5f, 1};
+                for (Vertex &corner : corners) corner.uv = {0.5f, 0.5f};
+                (axis ? corners[2].uv.v : corners[2].uv.u) = 0.5f + bottom;
+                device_draw_triangle(&d, &corners[0], &corners[1], &corners[2]);
+                for (int y : {5, 30}) {
+                    EXPECT_EQ(d.frame_rows[y][2],
+                              linear_between_levels(minify) ? c.linear : c.nearest_level)
+                        << c.texels_per_pixel << " texels a pixel down on " << (axis ? "v" : "u")
+                        << ", row " << y << ", " << c.given << " levels, minify " << minify;
+                }
+            }
+    device_release(&d);
 }
 
 // With the base alone given, the level of detail stops there: each mipmapped filter draws as its
