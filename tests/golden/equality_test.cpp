@@ -1,5 +1,6 @@
 // Cases that must draw the same bits, drawn both ways and compared bit for bit on every fill
-// path: texels win over colour, so modes 6 and 7 draw what modes 2 and 3 draw; a frame with
+// path: texels win over colour, so modes 6 and 7 draw what modes 2 and 3 draw (and modulated, 14
+// and 15 what 10 and 11 draw); modulation without texels does nothing; a frame with
 // nothing in view is the clear alone, as mode 0 draws it; every non-zero clear mode draws the
 // same ramp whatever the background; a device without pixels is never written. The golden table
 // lists one side of each pair only. A difference writes both pictures and their difference into
@@ -68,6 +69,11 @@ const SameFrame same_frames[] = {
     {"mode7_is_mode3_near", {7, 1.0f, 2.2f, 960, 720}, {3, 1.0f, 2.2f, 960, 720}},
     {"mode7_is_mode3_97x61", {7, -2.5f, 3.5f, 97, 61}, {3, -2.5f, 3.5f, 97, 61}},
     {"mode7_is_mode3_2x3", {7, 1.0f, 3.5f, 2, 3}, {3, 1.0f, 3.5f, 2, 3}},
+    // Modulated texels win over colour too; without texels, modulation does nothing.
+    {"mode14_is_mode10", {14, 1.0f, 3.5f, 320, 240}, {10, 1.0f, 3.5f, 320, 240}},
+    {"mode15_is_mode11_97x61", {15, -2.5f, 3.5f, 97, 61}, {11, -2.5f, 3.5f, 97, 61}},
+    {"mode12_is_mode4", {12, 1.0f, 3.5f, 320, 240}, {4, 1.0f, 3.5f, 320, 240}},
+    {"mode9_is_mode1", {9, 0.3f, 2.6f, 320, 240}, {1, 0.3f, 2.6f, 320, 240}},
     // Nothing in view: the eye at the cube's centre, or a non-finite angle or distance that
     // puts every corner outside. Only the ramp is left.
     {"nothing_at_distance_0", {7, 1.0f, 0.0f, 960, 720}, {0, 1.0f, 3.5f, 960, 720}},
