@@ -279,9 +279,10 @@ bool texture_fits(const void *bits, int pitch, int w, int h) {
     return h == 1 || (std::abs(int64_t{pitch}) >= 4 * int64_t{w} && rows_addressable(w, h, pitch));
 }
 
-// Makes the full chain of the w x h texture at bits, pitch in the device's own memory and points
-// the levels below the base at it. False, nothing changed, where the memory cannot be had.
-bool make_chain(Device *device, const void *bits, int pitch, int w, int h) {
+// Makes the full chain of a w x h texture in the device's own memory, the first level below the
+// base by first(out), and points the levels below the base at it. False, nothing changed, where
+// the memory cannot be had.
+template <typename First> bool make_chain(Device *device, int w, int h, First &&first) {
     const size_t texels = mipmap_chain_texels(w, h);
     if (texels > device->tex_chain_texels) {
         if (texels > SIZE_MAX / sizeof(uint32_t)) return false;
@@ -293,15 +294,14 @@ bool make_chain(Device *device, const void *bits, int pitch, int w, int h) {
     }
     const int count = mipmap_level_count(w, h);
     uint32_t *out = device->tex_chain;
-    const void *from = bits;
-    int from_pitch = pitch;
     for (int level = 1; level < count; level++) {
-        mipmap_reduce(from, from_pitch, w, h, out);
+        if (level == 1)
+            first(out);
+        else
+            mipmap_reduce(device->tex_levels[level - 1].texels, 4 * w, w, h, out);
         w = w > 1 ? w / 2 : 1;
         h = h > 1 ? h / 2 : 1;
         device->tex_levels[level] = {out, w, w, h};
-        from = out;
-        from_pitch = 4 * w;
         out += static_cast<size_t>(w) * static_cast<size_t>(h);
     }
     device->tex_level_count = count;
@@ -345,7 +345,9 @@ bool level_fits(const TextureLevel *level, int w, int h) {
 
 bool device_set_texture(Device *device, const void *bits, int pitch, int w, int h) {
     if (!texture_fits(bits, pitch, w, h)) return false;
-    if (filter_mipmapped(device->minify) && !make_chain(device, bits, pitch, w, h)) return false;
+    if (filter_mipmapped(device->minify) &&
+        !make_chain(device, w, h, [&](uint32_t *out) { mipmap_reduce(bits, pitch, w, h, out); }))
+        return false;
     const int levels = device->tex_level_count;
     bind_base(device, bits, pitch, w, h);
     device->tex_level_count = filter_mipmapped(device->minify) ? levels : 1;
@@ -393,13 +395,9 @@ bool device_set_filter(Device *device, int magnify, int minify) {
     // A texture bound by device_set_texture gets its chain when a mipmapped filter first needs it.
     if (filter_mipmapped(minify) && !device->tex_levels_given && device->tex_level_count == 1 &&
         mipmap_level_count(device->tex_width, device->tex_height) > 1) {
-        const char *base = reinterpret_cast<const char *>(device->texel_rows[0]);
-        const int pitch = device->tex_height > 1
-                              ? static_cast<int>(reinterpret_cast<const char *>(
-                                                     device->texel_rows[1]) -
-                                                 base)
-                              : 0;
-        if (!make_chain(device, base, pitch, device->tex_width, device->tex_height)) return false;
+        const int w = device->tex_width, h = device->tex_height;
+        const auto first = [&](uint32_t *out) { mipmap_reduce_rows(device->texel_rows, w, h, out); };
+        if (!make_chain(device, w, h, first)) return false;
     }
     device->magnify = magnify;
     device->minify = minify;

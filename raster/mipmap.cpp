@@ -24,12 +24,11 @@ size_t mipmap_chain_texels(int w, int h) {
     return texels;
 }
 
-void mipmap_reduce(const void *bits, int pitch, int w, int h, uint32_t *out) {
+namespace {
+
+// The box filter over any level whose row y is row(y).
+template <typename Row> void reduce(Row &&row, int w, int h, uint32_t *out) {
     const int out_w = w > 1 ? w / 2 : 1, out_h = h > 1 ? h / 2 : 1;
-    const char *base = static_cast<const char *>(bits);
-    const auto row = [&](int y) {
-        return reinterpret_cast<const uint32_t *>(base + static_cast<ptrdiff_t>(y) * pitch);
-    };
     for (int y = 0; y < out_h; y++) {
         const uint32_t *top = row(2 * y);
         const uint32_t *bottom = row(2 * y + 1 < h ? 2 * y + 1 : h - 1);
@@ -42,9 +41,25 @@ void mipmap_reduce(const void *bits, int pitch, int w, int h, uint32_t *out) {
                                      ((c >> shift) & 255u) + ((d >> shift) & 255u);
                 texel |= ((sum + 2u) >> 2) << shift;
             }
-            out[static_cast<size_t>(y) * static_cast<size_t>(out_w) + static_cast<size_t>(x)] = texel;
+            out[static_cast<size_t>(y) * static_cast<size_t>(out_w) + static_cast<size_t>(x)] =
+                texel;
         }
     }
+}
+
+} // namespace
+
+void mipmap_reduce(const void *bits, int pitch, int w, int h, uint32_t *out) {
+    const char *base = static_cast<const char *>(bits);
+    reduce(
+        [&](int y) {
+            return reinterpret_cast<const uint32_t *>(base + static_cast<ptrdiff_t>(y) * pitch);
+        },
+        w, h, out);
+}
+
+void mipmap_reduce_rows(const uint32_t *const *rows, int w, int h, uint32_t *out) {
+    reduce([&](int y) { return rows[y]; }, w, h, out);
 }
 
 } // namespace orrelin

@@ -22,4 +22,7 @@ size_t mipmap_chain_texels(int w, int h);
 // the four bytes apart (a + b + c + d + 2) >> 2.
 void mipmap_reduce(const void *bits, int pitch, int w, int h, uint32_t *out);
 
+// mipmap_reduce of a level read through a table of row pointers, rows[y][x].
+void mipmap_reduce_rows(const uint32_t *const *rows, int w, int h, uint32_t *out);
+
 } // namespace orrelin
