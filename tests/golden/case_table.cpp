@@ -51,6 +51,16 @@ constexpr GoldenCase model(const char *name, const char *file, int mode, const c
             0,    0,          clipping, CULL_NONE, file,   yaw,     pitch,   zoom};
 }
 
+// A floor under one wrap and two filters, textured (mode 2), 160 x 120, cut at the near plane.
+constexpr GoldenCase floor_case(const char *name, uint64_t seed, int wrap, int magnify,
+                                int minify) {
+    GoldenCase c{name, KIND_FLOOR, MODE_TEXTURE, 160, 120, nullptr, nullptr, 0, 0, seed, CLIP_CUT};
+    c.wrap = wrap;
+    c.magnify = magnify;
+    c.minify = minify;
+    return c;
+}
+
 // A case under one wrap on both axes and two filters.
 constexpr GoldenCase sampled(GoldenCase c, int wrap, int magnify, int minify) {
     c.wrap = wrap;
@@ -59,15 +69,14 @@ constexpr GoldenCase sampled(GoldenCase c, int wrap, int magnify, int minify) {
     return c;
 }
 
-// A floor under one wrap and two filters, 160 x 120, cut at the near plane: textured (mode 2)
-// with a 13 x 7 texture unless told otherwise.
-constexpr GoldenCase floor_case(const char *name, uint64_t seed, int wrap, int magnify, int minify,
-                                int mode = MODE_TEXTURE, int texture_width = 13,
-                                int texture_height = 7) {
-    GoldenCase c{name, KIND_FLOOR, mode, 160, 120, nullptr, nullptr, 0, 0, seed, CLIP_CUT};
+// A floor as floor_case makes it, in another mode or over a texture of another size.
+constexpr GoldenCase floor_over(const char *name, uint64_t seed, int wrap, int magnify, int minify,
+                                int mode, int texture_width = 13, int texture_height = 7) {
+    GoldenCase c = floor_case(name, seed, wrap, magnify, minify);
+    c.mode = mode;
     c.texture_width = texture_width;
     c.texture_height = texture_height;
-    return sampled(c, wrap, magnify, minify);
+    return c;
 }
 
 // Textured, coloured and modulated: each texel times the vertex colour.
@@ -270,36 +279,36 @@ const GoldenCase golden_cases[] = {
     // Mipmaps on the floor: every mipmapped minification filter under both magnification filters,
     // repeated and clamped, over 64 x 32 texels (seven levels); mirrored twice; over odd sides
     // (13 x 7: levels of 6 x 3, 3 x 1 and 1 x 1) twice.
-    floor_case("floor_repeat_nearest_nmn_64x32", 72, WRAP_REPEAT, FILTER_NEAREST, nmn, 2, 64, 32),
-    floor_case("floor_clamp_nearest_nmn_64x32", 73, WRAP_CLAMP, FILTER_NEAREST, nmn, 2, 64, 32),
-    floor_case("floor_repeat_bilinear_nmn_64x32", 74, WRAP_REPEAT, FILTER_BILINEAR, nmn, 2, 64, 32),
-    floor_case("floor_clamp_bilinear_nmn_64x32", 75, WRAP_CLAMP, FILTER_BILINEAR, nmn, 2, 64, 32),
-    floor_case("floor_repeat_nearest_bmn_64x32", 76, WRAP_REPEAT, FILTER_NEAREST, bmn, 2, 64, 32),
-    floor_case("floor_clamp_nearest_bmn_64x32", 77, WRAP_CLAMP, FILTER_NEAREST, bmn, 2, 64, 32),
-    floor_case("floor_repeat_bilinear_bmn_64x32", 78, WRAP_REPEAT, FILTER_BILINEAR, bmn, 2, 64, 32),
-    floor_case("floor_clamp_bilinear_bmn_64x32", 79, WRAP_CLAMP, FILTER_BILINEAR, bmn, 2, 64, 32),
-    floor_case("floor_repeat_nearest_nml_64x32", 80, WRAP_REPEAT, FILTER_NEAREST, nml, 2, 64, 32),
-    floor_case("floor_clamp_nearest_nml_64x32", 81, WRAP_CLAMP, FILTER_NEAREST, nml, 2, 64, 32),
-    floor_case("floor_repeat_bilinear_nml_64x32", 82, WRAP_REPEAT, FILTER_BILINEAR, nml, 2, 64, 32),
-    floor_case("floor_clamp_bilinear_nml_64x32", 83, WRAP_CLAMP, FILTER_BILINEAR, nml, 2, 64, 32),
-    floor_case("floor_repeat_nearest_trilinear_64x32", 84, WRAP_REPEAT, FILTER_NEAREST, trilinear,
+    floor_over("floor_repeat_nearest_nmn_64x32", 72, WRAP_REPEAT, FILTER_NEAREST, nmn, 2, 64, 32),
+    floor_over("floor_clamp_nearest_nmn_64x32", 73, WRAP_CLAMP, FILTER_NEAREST, nmn, 2, 64, 32),
+    floor_over("floor_repeat_bilinear_nmn_64x32", 74, WRAP_REPEAT, FILTER_BILINEAR, nmn, 2, 64, 32),
+    floor_over("floor_clamp_bilinear_nmn_64x32", 75, WRAP_CLAMP, FILTER_BILINEAR, nmn, 2, 64, 32),
+    floor_over("floor_repeat_nearest_bmn_64x32", 76, WRAP_REPEAT, FILTER_NEAREST, bmn, 2, 64, 32),
+    floor_over("floor_clamp_nearest_bmn_64x32", 77, WRAP_CLAMP, FILTER_NEAREST, bmn, 2, 64, 32),
+    floor_over("floor_repeat_bilinear_bmn_64x32", 78, WRAP_REPEAT, FILTER_BILINEAR, bmn, 2, 64, 32),
+    floor_over("floor_clamp_bilinear_bmn_64x32", 79, WRAP_CLAMP, FILTER_BILINEAR, bmn, 2, 64, 32),
+    floor_over("floor_repeat_nearest_nml_64x32", 80, WRAP_REPEAT, FILTER_NEAREST, nml, 2, 64, 32),
+    floor_over("floor_clamp_nearest_nml_64x32", 81, WRAP_CLAMP, FILTER_NEAREST, nml, 2, 64, 32),
+    floor_over("floor_repeat_bilinear_nml_64x32", 82, WRAP_REPEAT, FILTER_BILINEAR, nml, 2, 64, 32),
+    floor_over("floor_clamp_bilinear_nml_64x32", 83, WRAP_CLAMP, FILTER_BILINEAR, nml, 2, 64, 32),
+    floor_over("floor_repeat_nearest_trilinear_64x32", 84, WRAP_REPEAT, FILTER_NEAREST, trilinear,
                2, 64, 32),
-    floor_case("floor_clamp_nearest_trilinear_64x32", 85, WRAP_CLAMP, FILTER_NEAREST, trilinear, 2,
+    floor_over("floor_clamp_nearest_trilinear_64x32", 85, WRAP_CLAMP, FILTER_NEAREST, trilinear, 2,
                64, 32),
-    floor_case("floor_repeat_bilinear_trilinear_64x32", 86, WRAP_REPEAT, FILTER_BILINEAR, trilinear,
+    floor_over("floor_repeat_bilinear_trilinear_64x32", 86, WRAP_REPEAT, FILTER_BILINEAR, trilinear,
                2, 64, 32),
-    floor_case("floor_clamp_bilinear_trilinear_64x32", 87, WRAP_CLAMP, FILTER_BILINEAR, trilinear,
+    floor_over("floor_clamp_bilinear_trilinear_64x32", 87, WRAP_CLAMP, FILTER_BILINEAR, trilinear,
                2, 64, 32),
-    floor_case("floor_mirror_bilinear_trilinear_64x32", 88, WRAP_MIRROR, FILTER_BILINEAR, trilinear,
+    floor_over("floor_mirror_bilinear_trilinear_64x32", 88, WRAP_MIRROR, FILTER_BILINEAR, trilinear,
                2, 64, 32),
-    floor_case("floor_mirror_nearest_nmn_64x32", 89, WRAP_MIRROR, FILTER_NEAREST, nmn, 2, 64, 32),
+    floor_over("floor_mirror_nearest_nmn_64x32", 89, WRAP_MIRROR, FILTER_NEAREST, nmn, 2, 64, 32),
     floor_case("floor_repeat_bilinear_trilinear", 90, WRAP_REPEAT, FILTER_BILINEAR, trilinear),
     floor_case("floor_clamp_nearest_nmn", 91, WRAP_CLAMP, FILTER_NEAREST, nmn),
     // Texels modulated by the corners' colours: under the default sampler (which modulation
     // alone takes off the batched kernels) and under trilinear filtering.
-    floor_case("floor_modulate_clamp_nearest_nearest", 92, WRAP_CLAMP, FILTER_NEAREST,
+    floor_over("floor_modulate_clamp_nearest_nearest", 92, WRAP_CLAMP, FILTER_NEAREST,
                FILTER_NEAREST, modulated),
-    floor_case("floor_modulate_repeat_bilinear_trilinear_64x32", 93, WRAP_REPEAT, FILTER_BILINEAR,
+    floor_over("floor_modulate_repeat_bilinear_trilinear_64x32", 93, WRAP_REPEAT, FILTER_BILINEAR,
                trilinear, modulated, 64, 32),
 
     // The demo's cube and checker under trilinear filtering: slightly minified at 320 x 240, far
@@ -322,6 +331,23 @@ const GoldenCase golden_cases[] = {
 };
 
 const size_t golden_case_count = sizeof golden_cases / sizeof golden_cases[0];
+
+namespace {
+
+// " wrap=repeat magnify=bilinear minify=bilinear_mipmap_linear"
+std::string sampler_settings(const GoldenCase *c) {
+    static const char *const wraps[] = {"clamp", "repeat", "mirror"};
+    static const char *const filters[] = {"nearest",
+                                          "bilinear",
+                                          "nearest_mipmap_nearest",
+                                          "bilinear_mipmap_nearest",
+                                          "nearest_mipmap_linear",
+                                          "bilinear_mipmap_linear"};
+    return std::string(" wrap=") + wraps[c->wrap] + " magnify=" + filters[c->magnify] +
+           " minify=" + filters[c->minify];
+}
+
+} // namespace
 
 const GoldenCase *golden_case_find(const char *name) {
     for (const GoldenCase &c : golden_cases)
@@ -350,21 +376,14 @@ std::string golden_case_settings(const GoldenCase *c) {
     if (c->clipping == CLIP_CUT) text += " clipping=cut";
     if (c->culling == CULL_BACK) text += " culling=back";
     if (c->culling == CULL_FRONT) text += " culling=front";
-    const bool default_sampler =
-        c->wrap == WRAP_CLAMP && c->magnify == FILTER_NEAREST && c->minify == FILTER_NEAREST;
-    if (c->kind == KIND_FLOOR || !default_sampler) {
-        static const char *const wraps[] = {"clamp", "repeat", "mirror"};
-        static const char *const filters[] = {"nearest",
-                                              "bilinear",
-                                              "nearest_mipmap_nearest",
-                                              "bilinear_mipmap_nearest",
-                                              "nearest_mipmap_linear",
-                                              "bilinear_mipmap_linear"};
-        text += std::string(" wrap=") + wraps[c->wrap] + " magnify=" + filters[c->magnify] +
-                " minify=" + filters[c->minify];
+    if (c->kind == KIND_FLOOR) {
+        text += sampler_settings(c);
+        if (c->texture_width != 13 || c->texture_height != 7)
+            text += " texture=" + std::to_string(c->texture_width) + "x" +
+                    std::to_string(c->texture_height);
+    } else if (c->wrap != WRAP_CLAMP || c->magnify != FILTER_NEAREST ||
+               c->minify != FILTER_NEAREST) {
+        text += sampler_settings(c);
     }
-    if (c->kind == KIND_FLOOR && (c->texture_width != 13 || c->texture_height != 7))
-        text += " texture=" + std::to_string(c->texture_width) + "x" +
-                std::to_string(c->texture_height);
     return text;
 }

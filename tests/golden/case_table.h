@@ -56,14 +56,17 @@ struct GoldenCase {
     int clipping = orrelin::CLIP_REJECT; // sweeps, random triangles, ground: the devices' clipping
     int culling = orrelin::CULL_NONE;    // likewise their culling
     const char *model = nullptr;         // models: the file in tests/models
-    const char *yaw = nullptr;      // models: radians, as the frame tool's command line takes them
-    const char *pitch = nullptr;    // likewise
-    const char *zoom = nullptr;     // likewise
-    int wrap = orrelin::WRAP_CLAMP; // floors, frames, sweeps: the wrap on both axes
-    int magnify = orrelin::FILTER_NEAREST; // likewise the filters
-    int minify = orrelin::FILTER_NEAREST;
-    int texture_width = 13; // floors: the texture's size
+    const char *yaw = nullptr;   // models: radians, as the frame tool's command line takes them
+    const char *pitch = nullptr; // likewise
+    const char *zoom = nullptr;  // likewise
+    // Floors: the texture's size, named in the settings when not 13 x 7 (" texture=64x32").
+    int texture_width = 13;
     int texture_height = 7;
+    // Floors, frames, sweeps: the wrap on both axes and the filters, named in a frame's or a
+    // sweep's settings only when not the default.
+    int wrap = orrelin::WRAP_CLAMP;
+    int magnify = orrelin::FILTER_NEAREST;
+    int minify = orrelin::FILTER_NEAREST;
 };
 
 extern const GoldenCase golden_cases[];
@@ -76,6 +79,5 @@ const GoldenCase *golden_case_find(const char *name);
 // "frame mode=2 angle=1.0 distance=3.5 size=960x720"; clipping and culling are named only when
 // they are not the defaults ("random mode=7 size=200x150 seed=50 clipping=cut culling=back"), a
 // floor's sampler always ("floor mode=2 size=160x120 seed=60 wrap=repeat magnify=bilinear
-// minify=nearest") and its texture's size when not 13 x 7 (" texture=64x32"), a frame's or a
-// sweep's sampler when not the default.
+// minify=nearest").
 std::string golden_case_settings(const GoldenCase *c);
