@@ -326,7 +326,8 @@ struct FloorScene {
 // A floor from -40 to 40 across and 0 to 400 ahead, textured from uv_lo to uv_hi on both axes,
 // cut at the near plane.
 const FloorScene far_floor{64, 48, {0.3f, -2, 1.2f}, {0.5f, 30, 0}, -3, 5};
-// The same floor seen from high above, one texture over it all: every pixel magnified.
+// The same floor seen from straight above and close, one texture over it all: every pixel
+// magnified.
 const FloorScene near_floor{64, 48, {0, 200, 10}, {0, 200, 0}, 0, 1};
 
 Pictures draw_floor(const FloorScene &scene, const Chain &chain, int wrap, int magnify, int minify,
