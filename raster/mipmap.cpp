@@ -15,6 +15,7 @@ int mipmap_level_count(int w, int h) {
 }
 
 size_t mipmap_chain_texels(int w, int h) {
+    if (w < 1 || h < 1) return 0;
     size_t texels = 0;
     while (w > 1 || h > 1) {
         w = w > 1 ? w / 2 : 1;

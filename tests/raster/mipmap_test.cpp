@@ -48,13 +48,11 @@ TEST(MipmapChain, LevelsAndTexelsOfEveryShape) {
         {8192, 8192, 14, 22369621}, // (8192^2 - 1) / 3
         {0, 5, 0, 0},
         {5, 0, 0, 0},
-        {-1, 4, 0, 0}, // (the chain of a texture that cannot be bound is not asked)
+        {-1, 4, 0, 0}, // a side below 1 has no chain
     };
     for (const Case &c : cases) {
         EXPECT_EQ(mipmap_level_count(c.w, c.h), c.levels) << c.w << " x " << c.h;
-        if (c.levels) {
-            EXPECT_EQ(mipmap_chain_texels(c.w, c.h), c.texels) << c.w << " x " << c.h;
-        }
+        EXPECT_EQ(mipmap_chain_texels(c.w, c.h), c.texels) << c.w << " x " << c.h;
     }
 }
 
