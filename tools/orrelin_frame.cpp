@@ -12,15 +12,14 @@
 #include <thread>
 #include <vector>
 
+#include "model/file_output.h"
+#include "model/frame_compare.h"
 #include "model/model.h"
 #include "model/model_view.h"
+#include "model/png.h"
 #include "raster/device.h"
 #include "scene/scene_mode.h"
-#include "tools/file_output.h"
 #include "tools/frame.h"
-#include "tools/frame_compare.h"
-#include "tools/png_read.h"
-#include "tools/png_write.h"
 
 using namespace orrelin;
 
