@@ -8,6 +8,7 @@
 #include "../math/mat4.h"
 #include "../math/vec4.h"
 #include "../raster/device.h"
+#include "../raster/mesh.h"
 #include "model_view.h"
 
 namespace orrelin {

@@ -100,4 +100,16 @@ grep -q "100% tests passed, 0 tests failed out of 1$" "$work/ctest.log" ||
   fail "the model program built with pkg-config draws other bits than orrelin-frame"
 cmp -s "$work/model-cmake.png" "$work/consumer/frame_tool.png" ||
   fail "the model library's PNG file differs from orrelin-frame's"
+
+# The Python module, where this build has one, is installed where Debian's Python finds modules
+# below the prefix, and draws there what the tool draws.
+if compgen -G "$build/python/orrelin*.so" >/dev/null; then
+  module=$(find "$prefix" -name 'orrelin*.so' -path '*/dist-packages/*' | head -n 1)
+  [ -n "$module" ] || fail "the Python module is not installed into a dist-packages folder"
+  PYTHONPATH=$(dirname "$module") PYTHONDONTWRITEBYTECODE=1 "${ORRELIN_PYTHON:-/usr/bin/python3}" -c '
+import sys, numpy, orrelin
+frame = orrelin.render_model(sys.argv[1], size=(320, 240))
+sys.exit(0 if numpy.array_equal(frame, orrelin.read_png(sys.argv[2])) else 1)' \
+    "$model" "$work/consumer/frame_tool.png" || fail "the installed Python module draws other bits"
+fi
 echo "check_package: the installed package renders the same bits on $checked fill paths, with CMake and pkg-config; the model library and the imported orrelin-frame agree"
