@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <string>
 #include <vector>
 
@@ -29,10 +30,17 @@ bool png_decode_to_rgb(const std::vector<unsigned char> &png, std::vector<unsign
 bool png_write_file(const char *path, const unsigned char *rgb, int width, int height,
                     std::string *error);
 
+// The most bytes a PNG file is read of: more than the largest frame's PNG could need.
+constexpr size_t PNG_MAX_FILE_BYTES = size_t{1} << 30;
+
+// The whole PNG file at path, not yet decoded, in *png; false, with one line starting with path
+// in *error, when it cannot be read (missing, not a file, larger than PNG_MAX_FILE_BYTES).
+bool png_read_bytes(const char *path, std::vector<unsigned char> *png, std::string *error);
+
 // What png_read_file returns.
 enum : int {
     PNG_READ_OK = 0,
-    PNG_READ_NO_FILE = 1,   // the file cannot be read (missing, not a file, larger than 1 GiB)
+    PNG_READ_NO_FILE = 1,   // the file cannot be read, as png_read_bytes says
     PNG_READ_BAD_IMAGE = 2, // it is read but is no PNG, or one that does not decode
 };
 

@@ -25,16 +25,21 @@ bool png_decode_to_rgb(const std::vector<unsigned char> &png, std::vector<unsign
     return model_image_decode_rgb(png.data(), png.size(), rgb, width, height, error);
 }
 
+bool png_read_bytes(const char *path, std::vector<unsigned char> *png, std::string *error) {
+    const ModelFiles files = model_files_disk();
+    std::string why;
+    if (!files.read(files.context, path, PNG_MAX_FILE_BYTES, png, &why)) {
+        *error = std::string(path) + ": " + why;
+        return false;
+    }
+    return true;
+}
+
 int png_read_file(const char *path, std::vector<unsigned char> *rgb, int *width, int *height,
                   std::string *error) {
-    // At most the largest PNG a frame could need.
-    const ModelFiles files = model_files_disk();
     std::vector<unsigned char> png;
+    if (!png_read_bytes(path, &png, error)) return PNG_READ_NO_FILE;
     std::string why;
-    if (!files.read(files.context, path, size_t{1} << 30, &png, &why)) {
-        *error = std::string(path) + ": " + why;
-        return PNG_READ_NO_FILE;
-    }
     if (!png_decode_to_rgb(png, rgb, width, height, &why)) {
         *error = std::string(path) + ": " + why;
         return PNG_READ_BAD_IMAGE;
