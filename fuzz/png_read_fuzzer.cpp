@@ -7,14 +7,14 @@
 #include <string>
 #include <vector>
 
-#include "tools/png_read.h"
+#include "model/png.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
     const std::vector<unsigned char> png(data, data + size);
     std::vector<unsigned char> rgb;
     int width = 0, height = 0;
     std::string error;
-    if (png_decode_to_rgb(png, &rgb, &width, &height, &error)) {
+    if (orrelin::png_decode_to_rgb(png, &rgb, &width, &height, &error)) {
         if (width < 1 || height < 1 || width > 8192 || height > 8192 ||
             rgb.size() != 3 * static_cast<size_t>(width) * static_cast<size_t>(height))
             std::abort();

@@ -2,7 +2,7 @@
 
 #include <cmath>
 
-#include "raster/mesh.h"
+#include "model/model_draw.h"
 
 namespace orrelin {
 
@@ -57,27 +57,7 @@ int model_render_frame(Device *device, ModelFrame *frame, int mode, const ModelV
     device_clear(device, 1);
     Mat4 turn;
     model_place(device, model, view, &turn);
-    model_light(model, &turn, frame->lit.data());
-    int result = MESH_OK;
-    for (const ModelPart &part : model->parts) {
-        int part_mode = mode;
-        if (mode & MODE_TEXTURE) {
-            if (part.texture >= 0) {
-                const ModelTexture &texture = model->textures[static_cast<size_t>(part.texture)];
-                device_set_texture(device, texture.texels.data(), 4 * texture.width, texture.width,
-                                   texture.height);
-            } else {
-                part_mode = (mode & ~MODE_TEXTURE) | MODE_COLOR;
-            }
-        }
-        device->mode = part_mode;
-        const int drawn =
-            device_draw_mesh(device, frame->lit.data() + part.first_vertex, part.vertex_count,
-                             model->indices.data() + part.first_index, part.triangle_count);
-        if (result == MESH_OK) result = drawn;
-    }
-    device->mode = mode;
-    return result;
+    return model_draw_parts(device, frame, mode, &turn);
 }
 
 } // namespace orrelin

@@ -12,15 +12,14 @@
 #include <thread>
 #include <vector>
 
+#include "model/file_output.h"
+#include "model/frame_compare.h"
 #include "model/model.h"
 #include "model/model_view.h"
+#include "model/png.h"
 #include "raster/device.h"
 #include "scene/scene_mode.h"
-#include "tools/file_output.h"
 #include "tools/frame.h"
-#include "tools/frame_compare.h"
-#include "tools/png_read.h"
-#include "tools/png_write.h"
 
 using namespace orrelin;
 
@@ -407,23 +406,12 @@ int write_frame(const Device *device, const Options *options, std::vector<unsign
     return written ? 0 : fail(exit_io, error);
 }
 
-// The whole of a file a user named, or a message. At most the largest PNG a frame could need.
-bool read_whole(const char *path, std::vector<unsigned char> *bytes, std::string *error) {
-    const ModelFiles files = model_files_disk();
-    std::string why;
-    if (!files.read(files.context, path, size_t{1} << 30, bytes, &why)) {
-        *error = std::string(path) + ": " + why;
-        return false;
-    }
-    return true;
-}
-
 // Compares the frame's RGB bytes with the reference PNG; 0 when they agree.
 int compare_frame(const Device *device, const std::vector<unsigned char> &rgb,
                   const Options *options) {
     std::vector<unsigned char> png, reference;
     std::string error;
-    if (!read_whole(options->compare, &png, &error)) return fail(exit_io, error);
+    if (!png_read_bytes(options->compare, &png, &error)) return fail(exit_io, error);
     // The sizes are compared from the header, before the reference is decoded.
     int width = 0, height = 0;
     if (!png_size(png, &width, &height, &error))

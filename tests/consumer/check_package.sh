@@ -50,7 +50,9 @@ consumer_build() { # folder, then extra configure arguments
       -DCMAKE_CXX_FLAGS="$cxx_flags" -DCMAKE_EXE_LINKER_FLAGS="$linker_flags" "$@" &&
       cmake --build "$dir"; } >"$dir.log" 2>&1 || { cat "$dir.log"; fail "the consumer in $dir does not build"; }
 }
-consumer_build "$work/consumer" -DCMAKE_PREFIX_PATH="$prefix" -DORRELIN_INCLUDE_ROOT="$prefix/include"
+model=$here/../models/crate.obj
+consumer_build "$work/consumer" -DCMAKE_PREFIX_PATH="$prefix" -DORRELIN_INCLUDE_ROOT="$prefix/include" \
+  -DORRELIN_TEST_MODEL="$model"
 consumer_build "$work/subdirectory" -DORRELIN_SOURCE_DIR="$here/../.."
 
 "$frame_tool" --mode texture --size 320x240 --out "$work/expected.png" --raw "$work/expected.raw"
@@ -81,4 +83,33 @@ read -r -a extra_ld <<<"$linker_flags"
 "$work/first_triangle_pc" "$work/pkg-config.ppm" >/dev/null
 cmp -s "$work/cmake.ppm" "$work/pkg-config.ppm" ||
   fail "the first-triangle program draws other bits when built with pkg-config"
-echo "check_package: the installed package renders the same bits on $checked fill paths, with CMake and pkg-config"
+
+# The installed orrelin-frame, run as the consumer's test through Orrelin::orrelin-frame, draws
+# the model as the model library does for a program of the consumer's, built with CMake and
+# with pkg-config alone; that program reads the tool's PNG back and compares it with its own.
+ctest --test-dir "$work/consumer" --output-on-failure >"$work/ctest.log" 2>&1 ||
+  { cat "$work/ctest.log"; fail "the consumer's test of the imported orrelin-frame fails"; }
+grep -q "100% tests passed, 0 tests failed out of 1$" "$work/ctest.log" ||
+  fail "the consumer has no test of the imported orrelin-frame"
+"$compiler" -std=c++20 "${extra_cxx[@]}" -Wall -Wextra -Werror "${pc_cflags[@]}" \
+  "$here/model_frame.cpp" "${pc_libs[@]}" "${extra_ld[@]}" -o "$work/model_frame_pc" ||
+  fail "the model program does not build with pkg-config"
+"$work/consumer/model_frame" "$model" "$work/model-cmake.png" "$work/consumer/frame_tool.png" ||
+  fail "the model library's frame differs from orrelin-frame's"
+"$work/model_frame_pc" "$model" "$work/model-pc.png" "$work/consumer/frame_tool.png" ||
+  fail "the model program built with pkg-config draws other bits than orrelin-frame"
+cmp -s "$work/model-cmake.png" "$work/consumer/frame_tool.png" ||
+  fail "the model library's PNG file differs from orrelin-frame's"
+
+# The Python module, where this build has one, is installed where Debian's Python finds modules
+# below the prefix, and draws there what the tool draws.
+if compgen -G "$build/python/orrelin*.so" >/dev/null; then
+  module=$(find "$prefix" -name 'orrelin*.so' -path '*/dist-packages/*' | head -n 1)
+  [ -n "$module" ] || fail "the Python module is not installed into a dist-packages folder"
+  PYTHONPATH=$(dirname "$module") PYTHONDONTWRITEBYTECODE=1 "${ORRELIN_PYTHON:-/usr/bin/python3}" -c '
+import sys, numpy, orrelin
+frame = orrelin.render_model(sys.argv[1], size=(320, 240))
+sys.exit(0 if numpy.array_equal(frame, orrelin.read_png(sys.argv[2])) else 1)' \
+    "$model" "$work/consumer/frame_tool.png" || fail "the installed Python module draws other bits"
+fi
+echo "check_package: the installed package renders the same bits on $checked fill paths, with CMake and pkg-config; the model library and the imported orrelin-frame agree"

@@ -5,8 +5,8 @@
 #include <system_error>
 #include <vector>
 
-#include "tools/file_output.h"
-#include "tools/png_write.h"
+#include "model/file_output.h"
+#include "model/png.h"
 
 using namespace orrelin;
 

@@ -20,7 +20,7 @@
 #include "tests/golden/case_table.h"
 #include "tests/golden/reference_file.h"
 #include "tests/support/fill_paths.h"
-#include "tools/file_output.h"
+#include "model/file_output.h"
 
 using namespace orrelin;
 

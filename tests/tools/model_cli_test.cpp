@@ -19,7 +19,7 @@
 #include "png_decode.h"
 #include "support/hostile_models.h"
 #include "tools/frame.h"
-#include "tools/png_write.h"
+#include "model/png.h"
 #include "tool_run.h"
 
 using namespace orrelin;

@@ -6,14 +6,14 @@
 #include <iterator>
 #include <string>
 
-#include "tools/png_read.h"
+#include "model/png.h"
 
 bool png_decode_rgb(const std::vector<unsigned char> &png, std::vector<unsigned char> *rgb,
                     int *width, int *height) {
     // The colour type is the tenth byte of the IHDR chunk, which every PNG starts with: 2 is RGB.
     constexpr size_t colour_type_at = 8 + 8 + 9;
     std::string error;
-    return png_decode_to_rgb(png, rgb, width, height, &error) && png.size() > colour_type_at &&
+    return orrelin::png_decode_to_rgb(png, rgb, width, height, &error) && png.size() > colour_type_at &&
            png[colour_type_at] == 2;
 }
 

@@ -3,6 +3,8 @@
 #include <cstddef>
 #include <vector>
 
+namespace orrelin {
+
 // Where two pictures of the same size differ, pixel by pixel (three bytes each).
 struct FrameDifference {
     size_t pixels = 0; // how many differ
@@ -14,3 +16,5 @@ struct FrameDifference {
 // same size, black where they agree and white where they differ.
 FrameDifference frame_compare_rgb(const unsigned char *a, const unsigned char *b, int width,
                                   int height, std::vector<unsigned char> *diff);
+
+} // namespace orrelin

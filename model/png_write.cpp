@@ -1,7 +1,9 @@
-#include "tools/png_write.h"
+#include "model/png.h"
 
 #include <cstddef>
 #include <new>
+
+#include "model/file_output.h"
 
 // The encoder is a third-party single-header library; its own code is compiled only here, with its
 // warnings silenced so that the rest of the build stays warning-clean.
@@ -38,6 +40,8 @@ void append(void *context, void *data, int size) {
 
 } // namespace
 
+namespace orrelin {
+
 bool png_encode_rgb(const unsigned char *rgb, int width, int height,
                     std::vector<unsigned char> *out) {
     out->clear();
@@ -45,3 +49,15 @@ bool png_encode_rgb(const unsigned char *rgb, int width, int height,
     int ok = stbi_write_png_to_func(append, &sink, width, height, 3, rgb, 3 * width);
     return ok != 0 && !sink.failed;
 }
+
+bool png_write_file(const char *path, const unsigned char *rgb, int width, int height,
+                    std::string *error) {
+    std::vector<unsigned char> png;
+    if (!png_encode_rgb(rgb, width, height, &png)) {
+        *error = "cannot encode the PNG image (out of memory?)";
+        return false;
+    }
+    return file_write_whole(path, png.data(), png.size(), error);
+}
+
+} // namespace orrelin

@@ -1,6 +1,8 @@
-#include "tools/frame_compare.h"
+#include "model/frame_compare.h"
 
 #include <cstring>
+
+namespace orrelin {
 
 FrameDifference frame_compare_rgb(const unsigned char *a, const unsigned char *b, int width,
                                   int height, std::vector<unsigned char> *diff) {
@@ -23,3 +25,5 @@ FrameDifference frame_compare_rgb(const unsigned char *a, const unsigned char *b
     if (d.pixels == 0) d.left = d.top = 0;
     return d;
 }
+
+} // namespace orrelin

@@ -1,4 +1,4 @@
-#include "tools/file_output.h"
+#include "model/file_output.h"
 
 #include <cerrno>
 #include <chrono>
@@ -82,6 +82,8 @@ std::FILE *create_temporary(const fs::path &target, fs::path *temp, std::string 
 
 } // namespace
 
+namespace orrelin {
+
 bool file_write_whole(const char *path, const void *data, size_t size, std::string *error) {
     const fs::path target(path);
     if (!target.has_filename()) {
@@ -129,3 +131,5 @@ bool file_write_stdout(const void *data, size_t size, std::string *error) {
     }
     return true;
 }
+
+} // namespace orrelin

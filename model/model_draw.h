@@ -1,0 +1,54 @@
+#pragma once
+
+// Drawing a model into the caller's device from a camera of the caller's: the same lighting and
+// parts as the framing view of model_view.h, seen from anywhere.
+
+#include <string>
+
+#include "../math/mat4.h"
+#include "../math/vec4.h"
+#include "../raster/device.h"
+#include "../raster/mesh.h"
+#include "model_view.h"
+
+namespace orrelin {
+
+// A camera in the right-handed coordinates of the model file (+y up, the viewer on the +z side
+// in the front view): it stands at eye and looks at target, with up giving the picture's upward
+// direction; fov is the vertical field of view in radians, near_plane and far_plane the
+// distances (along the line of sight) at which the view volume starts and ends. The defaults are
+// the device's own projection.
+struct ModelCamera {
+    Vec4 eye = {0, 0, 5, 1};
+    Vec4 target = {0, 0, 0, 1};
+    Vec4 up = {0, 1, 0, 0};
+    float fov = 1.5707963f;
+    float near_plane = 1.0f;
+    float far_plane = 500.0f;
+};
+
+// Whether the camera can be placed: every number finite, eye apart from target, up not along
+// the line of sight, 0 < fov < pi and 0 < near_plane < far_plane. False, with one line in
+// *error naming what is wrong.
+bool model_camera_check(const ModelCamera *camera, std::string *error);
+
+// Sets the device's world, view and projection for the camera, in this order of operations:
+//   world = scaling(1, 1, -1), the file's right-handed space into the device's left-handed one,
+//   so the picture is not mirrored;
+//   view = look_at(eye, target, up), each with z negated;
+//   projection = perspective(fov, width / height, near_plane, far_plane), which model_place
+//   (the framing view) does not set back: transform_init does.
+// *turn gets what the normals take for the lighting: world x view.
+void model_place_camera(Device *device, const ModelCamera *camera, Mat4 *turn);
+
+// The parts of frame's model drawn into the device as it is placed, without a clear: the
+// vertices lit for the normals' rotation turn (model_light), then each part drawn as one mesh
+// under mode (a part without a texture draws MODE_TEXTURE as MODE_COLOR, a part with one binds
+// it first). Returns MESH_OK, or the first refusal of device_draw_mesh.
+int model_draw_parts(Device *device, ModelFrame *frame, int mode, const Mat4 *turn);
+
+// One frame of the model from the camera: the grey ramp clear, the camera placed, the parts
+// drawn. The camera must pass model_camera_check. Returns what model_draw_parts returns.
+int model_render_camera(Device *device, ModelFrame *frame, int mode, const ModelCamera *camera);
+
+} // namespace orrelin

@@ -1,0 +1,45 @@
+// The Python module orrelin: golden images from Python (docs/python.md).
+#include <pybind11/numpy.h>
+#include <pybind11/pybind11.h>
+
+#include "python/module.h"
+
+namespace py = pybind11;
+using namespace pybind11::literals;
+using namespace orrelin_python;
+
+PYBIND11_MODULE(orrelin, m) {
+    m.doc() = "Orrelin's frames in numpy arrays: the same bits on every processor, for golden "
+              "images.";
+    m.attr("__version__") = ORRELIN_VERSION;
+    py::register_exception<Error>(m, "Error");
+    const py::object none = py::none();
+    m.def("render_model", &render_model, "path"_a, "size"_a = py::make_tuple(960, 720),
+          "yaw"_a = 0.0f, "pitch"_a = 0.0f, "zoom"_a = 1.0f, "mode"_a = none, "threads"_a = none,
+          "eye"_a = none, "target"_a = none, "up"_a = none, "fov"_a = none,
+          "render_model(path, size=(960, 720), yaw=0, pitch=0, zoom=1, mode=None, threads=None, "
+          "eye=None, target=None, up=None, fov=None)\n\n"
+          "The model file at path drawn as orrelin-frame --model draws it: a uint8 array of "
+          "shape (height, width, 3), row 0 at the top. With eye (and target, up, fov) a camera "
+          "in the file's coordinates replaces the framing view.");
+    m.def("draw", &draw, "vertices"_a, "indices"_a, py::kw_only(), "uv"_a = none,
+          "colors"_a = none, "texture"_a = none, "eye"_a = none, "target"_a = none, "up"_a = none,
+          "fov"_a = 1.5707963f, "near"_a = 1.0f, "far"_a = 500.0f,
+          "size"_a = py::make_tuple(960, 720), "mode"_a = none, "depth"_a = false,
+          "threads"_a = none, "background"_a = none,
+          "draw(vertices, indices, *, uv=None, colors=None, texture=None, eye=(0, 0, 5), "
+          "target=(0, 0, 0), up=(0, 1, 0), fov=pi/2, near=1, far=500, size=(960, 720), "
+          "mode=None, depth=False, threads=None, background=None)\n\n"
+          "Triangles of one's own (float32 (n, 3) vertices, int32 (m, 3) indices) seen from a "
+          "camera: the frame as a uint8 (height, width, 3) array, and with depth=True also the "
+          "depth buffer (1/w, 0 where nothing is drawn) as float32 (height, width).");
+    m.def("read_png", &read_png, "path"_a,
+          "read_png(path)\n\nThe PNG file at path as a uint8 (height, width, 3) array.");
+    m.def("write_png", &write_png, "path"_a, "image"_a,
+          "write_png(path, image)\n\nWrites a uint8 (height, width, 3) array as a PNG file, "
+          "complete or not at all.");
+    m.def("compare", &compare, "a"_a, "b"_a,
+          "compare(a, b)\n\nPixel by pixel: (count, bbox, diff), the number of pixels that "
+          "differ, their bounding box (left, top, right, bottom), inclusive, or None, and a "
+          "uint8 picture, white where they differ and black where they agree.");
+}

@@ -1,0 +1,120 @@
+"""orrelin.render_model: the bits and the messages of orrelin-frame --model, and its checks."""
+import math
+import pathlib
+import warnings
+
+import numpy as np
+import pytest
+
+import orrelin
+
+# (model, the tool's options, render_model's keywords): the same frame both ways.
+SAME_FRAME = [
+    ("crate.obj", ["--yaw", "0.5", "--pitch", "0.35"], dict(yaw=0.5, pitch=0.35)),
+    ("crate.obj", ["--mode", "wireframe"], dict(mode="wireframe")),
+    ("tower.gltf", ["--mode", "5", "--zoom", "1.5"], dict(mode=5, zoom=1.5)),
+    ("torus.glb", ["--yaw", "-2", "--threads", "3"], dict(yaw=-2.0, threads=3)),
+    ("tiles.glb", ["--pitch", "1.2", "--mode", "color"], dict(pitch=1.2, mode="color")),
+    ("prism.obj", ["--threads", "1"], dict(threads=1)),
+]
+
+
+@pytest.mark.parametrize("name,options,keywords", SAME_FRAME)
+def test_the_frame_is_orrelin_frames(models, tool, tmp_path, name, options, keywords):
+    out = tmp_path / "tool.png"
+    status, stderr = tool("--model", models / name, "--size", "320x240", *options, "--out", out)
+    assert status == 0, stderr
+    frame = orrelin.render_model(models / name, size=(320, 240), **keywords)
+    assert frame.dtype == np.uint8 and frame.shape == (240, 320, 3)
+    assert np.array_equal(frame, orrelin.read_png(out))
+
+
+def test_the_default_frame_is_the_tools(models, tool, tmp_path):
+    out = tmp_path / "tool.png"
+    assert tool("--model", models / "crate.obj", "--out", out)[0] == 0
+    frame = orrelin.render_model(str(models / "crate.obj"))
+    assert frame.shape == (720, 960, 3)
+    assert np.array_equal(frame, orrelin.read_png(out))
+
+
+def test_row_zero_is_the_top(models):
+    frame = orrelin.render_model(models / "crate.obj", size=(64, 48), mode=0)
+    # mode 0 leaves the grey ramp: 230 on the top row down to 0 on the bottom one.
+    assert frame[0, 0].tolist() == [230, 230, 230] and frame[47, 0].tolist() == [0, 0, 0]
+
+
+def test_a_camera_sees_the_model_from_where_it_stands(models):
+    path = models / "crate.obj"
+    front = orrelin.render_model(path, size=(160, 120), eye=(0, 0, 4))
+    assert np.array_equal(front, orrelin.render_model(path, size=(160, 120), eye=(0, 0, 4),
+                                                      target=(0, 0, 0), up=(0, 1, 0),
+                                                      fov=math.pi / 2))
+    wide = orrelin.render_model(path, size=(160, 120), eye=(0, 0, 4), fov=2.5)
+    above = orrelin.render_model(path, size=(160, 120), eye=(0, 4, 0.1))
+    assert not np.array_equal(front, wide) and not np.array_equal(front, above)
+
+
+@pytest.mark.parametrize("contents", [None, b"", b"v 1 2\nf 1 2 3\n", b"\x00\x01junk"])
+def test_a_model_that_cannot_be_used_raises_the_tools_message(tool, tmp_path, contents):
+    path = tmp_path / "part.obj"
+    if contents is not None:
+        path.write_bytes(contents)
+    status, stderr = tool("--model", path, "--out", tmp_path / "x.png")
+    assert status == 2
+    with pytest.raises(orrelin.Error) as raised:
+        orrelin.render_model(path, size=(32, 24))
+    assert stderr == "orrelin-frame: " + str(raised.value) + "\n"
+
+
+def test_a_texture_that_cannot_be_read_is_a_warning(tool, tmp_path):
+    (tmp_path / "part.mtl").write_text("newmtl skin\nmap_Kd missing.png\n")
+    (tmp_path / "part.obj").write_text("mtllib part.mtl\nusemtl skin\nv 0 0 0\nv 1 0 0\nv 0 1 0\n"
+                                       "vt 0 0\nvt 1 0\nvt 0 1\nf 1/1 2/2 3/3\n")
+    status, stderr = tool("--model", tmp_path / "part.obj", "--out", tmp_path / "x.png")
+    assert status == 0
+    with pytest.warns(UserWarning) as caught:
+        orrelin.render_model(tmp_path / "part.obj", size=(32, 24))
+    assert ["orrelin-frame: warning: " + str(w.message) for w in caught] == stderr.splitlines()
+
+
+@pytest.mark.parametrize("keywords,error", [
+    (dict(size=(0, 24)), ValueError),
+    (dict(size=(32,)), ValueError),
+    (dict(size="32x24"), ValueError),
+    (dict(size=(32.0, 24)), ValueError),
+    (dict(size=(8193, 8193)), ValueError),
+    (dict(zoom=0), ValueError),
+    (dict(zoom=math.inf), ValueError),
+    (dict(zoom=math.nan), ValueError),
+    (dict(mode="shaded"), ValueError),
+    (dict(mode=16), ValueError),
+    (dict(mode=-1), ValueError),
+    (dict(threads=0), ValueError),
+    (dict(threads=65), ValueError),
+    (dict(yaw=1.0, eye=(0, 0, 4)), ValueError),
+    (dict(target=(0, 0, 0)), ValueError),
+    (dict(eye=(0, 0, 0)), ValueError),
+    (dict(eye=(0, math.nan, 4)), ValueError),
+    (dict(eye=(0, 4, 0)), ValueError),
+    (dict(eye=(0, 0, 4), fov=0), ValueError),
+    (dict(eye="abc"), ValueError),
+])
+def test_bad_arguments_raise(models, keywords, error):
+    with pytest.raises(error):
+        orrelin.render_model(models / "crate.obj", **{"size": (32, 24), **keywords})
+
+
+def test_a_path_must_be_text(models):
+    with pytest.raises(TypeError):
+        orrelin.render_model(42)
+    orrelin.render_model(pathlib.PurePath(models / "crate.obj"), size=(8, 6))
+
+
+def test_warnings_as_errors_raise(tmp_path):
+    (tmp_path / "part.mtl").write_text("newmtl skin\nmap_Kd missing.png\n")
+    (tmp_path / "part.obj").write_text("mtllib part.mtl\nusemtl skin\nv 0 0 0\nv 1 0 0\nv 0 1 0\n"
+                                       "vt 0 0\nvt 1 0\nvt 0 1\nf 1/1 2/2 3/3\n")
+    with warnings.catch_warnings():
+        warnings.simplefilter("error")
+        with pytest.raises(UserWarning):
+            orrelin.render_model(tmp_path / "part.obj", size=(32, 24))
