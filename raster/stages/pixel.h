@@ -3,9 +3,9 @@
 // 7. Pixels: the depth test, the texel index and the colour of one pixel, the one statement of
 // each rule.
 
-#include <bit>
 #include <cmath>
 #include <cstdint>
+#include <cstring>
 
 #include "raster/device.h"
 
@@ -127,7 +127,8 @@ inline float pixel_footprint(float u, float v, float inv, float su, float sv, fl
 // float's bits as its exponent e = (bits >> 23) - 127 plus eight bits of its fraction
 // t = (bits >> 15) & 255, so (256 * e + t) >> 1, between 0 and 16,384 (infinity).
 inline int32_t pixel_lod(float f) {
-    const uint32_t bits = std::bit_cast<uint32_t>(f);
+    uint32_t bits;
+    std::memcpy(&bits, &f, sizeof bits);
     const int32_t e = static_cast<int32_t>(bits >> 23) - 127;
     const int32_t t = static_cast<int32_t>((bits >> 15) & 255u);
     return (256 * e + t) >> 1;
