@@ -53,7 +53,8 @@ struct GltfMaterial {
 inline TexCoord gltf_transform_uv(const GltfMaterial *material, float u, float v) {
     if (!material->transformed) return {u, v};
     const float *m = material->m;
-    return {(m[0] * u + m[1] * v) + material->offset[0], (m[2] * u + m[3] * v) + material->offset[1]};
+    return {(m[0] * u + m[1] * v) + material->offset[0],
+            (m[2] * u + m[3] * v) + material->offset[1]};
 }
 
 struct GltfBytes {

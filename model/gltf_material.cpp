@@ -183,8 +183,7 @@ bool gltf_material(Gltf *g, int i, const GltfMaterial **out) {
     int source = -1;
     const std::string texture_where = gltf_indexed("textures", static_cast<size_t>(texture));
     const int texture_object = g->textures[static_cast<size_t>(texture)];
-    if (!gltf_index(g, texture_object, "source", texture_where, g->images.size(), false,
-                    &source) ||
+    if (!gltf_index(g, texture_object, "source", texture_where, g->images.size(), false, &source) ||
         !texture_sampler(g, texture_object, texture_where, &info.sampler))
         return false;
     if (source < 0) {

@@ -152,7 +152,9 @@ bool gltf_primitive(Gltf *g, int prim, const std::string &where, const Mat4 *wor
         if (!model_position_ok(&v.pos, &why))
             return g->fail(where + ": POSITION " + std::to_string(i) +
                            " placed by its node: " + why);
-        if (uv >= 0) v.uv = gltf_transform_uv(info, gltf_read_float(&tex, i, 0), gltf_read_float(&tex, i, 1));
+        if (uv >= 0)
+            v.uv =
+                gltf_transform_uv(info, gltf_read_float(&tex, i, 0), gltf_read_float(&tex, i, 1));
         Color c = {1, 1, 1};
         if (colour >= 0)
             c = {gltf_read_float(&col, i, 0), gltf_read_float(&col, i, 1),

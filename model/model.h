@@ -27,7 +27,7 @@ constexpr int MODEL_MAX_TEXTURES = 64;          // images a load tries to decode
 constexpr int MODEL_MAX_IMAGE_SIDE = 8192;      // texels of a texture file, on either side
 constexpr int MODEL_MAX_IMAGE_TEXELS = 1 << 24; // and in all
 constexpr int MODEL_MAX_TEXTURE_SIDE = DEVICE_MAX_TEXTURE_SIDE; // larger is reduced
-constexpr float MODEL_MAX_COORDINATE = 1e15f;   // |x|, |y|, |z| of a position
+constexpr float MODEL_MAX_COORDINATE = 1e15f;                   // |x|, |y|, |z| of a position
 
 // Texels as the device binds them: 0x00RRGGBB words, rows packed, row 0 at the top of the image,
 // at most MODEL_MAX_TEXTURE_SIDE on a side, with the mipmap chain made once at load.

@@ -125,10 +125,12 @@ struct MapOption {
     bool on_off, word;
 };
 constexpr MapOption map_options[] = {
-    {"-clamp", 1, 1, true, false}, {"-o", 1, 3, false, false},     {"-s", 1, 3, false, false},
-    {"-blendu", 1, 1, true, false}, {"-blendv", 1, 1, true, false}, {"-cc", 1, 1, true, false},
-    {"-bm", 1, 1, false, false},    {"-boost", 1, 1, false, false}, {"-mm", 2, 2, false, false},
-    {"-t", 1, 3, false, false},     {"-texres", 1, 1, false, false}, {"-imfchan", 1, 1, false, true},
+    {"-clamp", 1, 1, true, false},   {"-o", 1, 3, false, false},
+    {"-s", 1, 3, false, false},      {"-blendu", 1, 1, true, false},
+    {"-blendv", 1, 1, true, false},  {"-cc", 1, 1, true, false},
+    {"-bm", 1, 1, false, false},     {"-boost", 1, 1, false, false},
+    {"-mm", 2, 2, false, false},     {"-t", 1, 3, false, false},
+    {"-texres", 1, 1, false, false}, {"-imfchan", 1, 1, false, true},
 };
 
 // Reads map_Kd's options from words[*i] on into *material, leaving *i at the first word of the

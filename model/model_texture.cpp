@@ -2,6 +2,7 @@
 // device binds, and given their mipmap chain.
 #include "model/model_texture.h"
 
+#include <utility>
 #include <vector>
 
 #include "model/model_image.h"
@@ -36,7 +37,16 @@ bool model_texture_decode(const unsigned char *bytes, size_t size, ModelTexture 
     std::vector<uint32_t> texels(static_cast<size_t>(w) * static_cast<size_t>(h));
     for (size_t i = 0; i < texels.size(); i++)
         texels[i] = uint32_t{rgb[3 * i]} << 16 | uint32_t{rgb[3 * i + 1]} << 8 | rgb[3 * i + 2];
-    model_texture_reduce(texels.data(), w, h, out);
+    int kept_w = 0, kept_h = 0;
+    model_texture_reduced_size(w, h, &kept_w, &kept_h);
+    if (kept_w == w && kept_h == h) {
+        // A texture that fits is kept as decoded, without a second copy.
+        out->width = w;
+        out->height = h;
+        out->texels = std::move(texels);
+    } else {
+        model_texture_reduce(texels.data(), w, h, out);
+    }
     model_texture_mipmap(out);
     return true;
 }

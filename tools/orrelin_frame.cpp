@@ -221,7 +221,8 @@ bool parse_filter(const char *text, int *filter, std::string *error) {
     else if (std::strcmp(text, "trilinear") == 0)
         *filter = MODEL_FILTER_TRILINEAR;
     else {
-        *error = std::string("bad --filter '") + text + "': expected nearest, bilinear or trilinear";
+        *error =
+            std::string("bad --filter '") + text + "': expected nearest, bilinear or trilinear";
         return false;
     }
     return true;
@@ -336,11 +337,10 @@ int parse_options(int argc, char **argv, Options *options) {
             value = argv[i] + equals + 1;
         }
         if (name == "--help") return fail(exit_usage, "option --help takes no value");
-        static const char *const known[] = {"--mode",  "--angle",   "--distance", "--size",
-                                            "--fill",  "--threads", "--out",      "--raw",
-                                            "--model", "--yaw",     "--pitch",    "--zoom",
-                                            "--clip",  "--compare", "--diff",     "--root",
-                                            "--filter"};
+        static const char *const known[] = {
+            "--mode", "--angle",   "--distance", "--size", "--fill",  "--threads",
+            "--out",  "--raw",     "--model",    "--yaw",  "--pitch", "--zoom",
+            "--clip", "--compare", "--diff",     "--root", "--filter"};
         bool is_known = false;
         for (const char *option : known) is_known |= name == option;
         if (!is_known) return fail(exit_usage, "unknown option '" + name + "' (try --help)");

@@ -248,8 +248,8 @@ const GoldenCase golden_cases[] = {
     model("model_torus_front_960x720", "torus.glb", -1, "0", "0", "1", 960, 720),
     // Textures as their files sample them: each wrap with coordinates from -1 to 2, nearest and
     // linear magnified, the four mipmapped filters minified, a texture transform on the second
-    // coordinate set, MTL's -clamp, -o and -s; the floor under its own filters (trilinear, as the view's
-    // trilinear override draws it) and the view's nearest and bilinear.
+    // coordinate set, MTL's -clamp, -o and -s; the floor under its own filters (trilinear, as the
+    // view's trilinear override draws it) and the view's nearest and bilinear.
     model("model_wraps", "wraps.gltf", -1, "0", "0", "1", 320, 240),
     model("model_magnify", "magnify.gltf", -1, "0", "0", "1.4", 320, 240),
     model("model_minify", "minify.gltf", -1, "0", "0.3", "1.5", 320, 240),

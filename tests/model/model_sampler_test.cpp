@@ -145,8 +145,9 @@ TEST(GltfSampler, UnknownValuesAreWarningsAndTheDefault) {
     EXPECT_EQ(m.warnings[0],
               "dir/m.gltf: samplers[0].magFilter 9984 is not a value this reads; taken as the "
               "default");
-    EXPECT_EQ(m.warnings[1],
-              "dir/m.gltf: samplers[0].minFilter 1 is not a value this reads; taken as the default");
+    EXPECT_EQ(
+        m.warnings[1],
+        "dir/m.gltf: samplers[0].minFilter 1 is not a value this reads; taken as the default");
     EXPECT_EQ(m.warnings[2],
               "dir/m.gltf: samplers[0].wrapS -5 is not a value this reads; taken as the default");
     EXPECT_EQ(m.parts[0].sampler,
@@ -185,8 +186,8 @@ TEST(GltfTextureTransform, AppliesOffsetRotationAndScaleToTheSetItNames) {
                              "\"rotation\":0.4,\"scale\":[2,1.5],\"texCoord\":1}}";
     Model m;
     std::string error;
-    ASSERT_TRUE(load_gltf(&m, info, "", ",\"extensionsRequired\":[\"KHR_texture_transform\"]",
-                          &error))
+    ASSERT_TRUE(
+        load_gltf(&m, info, "", ",\"extensionsRequired\":[\"KHR_texture_transform\"]", &error))
         << error;
     const float c = static_cast<float>(std::cos(static_cast<double>(rotation)));
     const float s = static_cast<float>(std::sin(static_cast<double>(rotation)));
@@ -258,9 +259,8 @@ TEST(GltfTextureTransform, BadTransformsAndSetsAreRefusedOrWarned) {
     // Another required extension is still refused, wherever it is listed.
     Model m;
     std::string error;
-    EXPECT_FALSE(load_gltf(&m, "", "",
-                           ",\"extensionsRequired\":[\"KHR_texture_transform\",\"EXT_meshopt\"]",
-                           &error));
+    EXPECT_FALSE(load_gltf(
+        &m, "", "", ",\"extensionsRequired\":[\"KHR_texture_transform\",\"EXT_meshopt\"]", &error));
     EXPECT_EQ(error, "dir/m.gltf: requires the extension 'EXT_meshopt', which is not read");
     // A set the primitive lacks: a warning, and the part untextured.
     ASSERT_TRUE(load_gltf(&m, ",\"texCoord\":5", "", "", &error)) << error;

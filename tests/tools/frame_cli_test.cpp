@@ -78,7 +78,10 @@ const BadCase bad_cases[] = {
     {"missing value", {"--out", "OUT", "--angle"}, 2},
     {"same file twice", {"--out", "OUT", "--raw", "OUT"}, 2},
     {"mode name", {"--mode", "wire", "--out", "OUT"}, 2},
-    {"filter name", {"--filter", "linear", "--out", "OUT"}, 2, "expected nearest, bilinear or trilinear"},
+    {"filter name",
+     {"--filter", "linear", "--out", "OUT"},
+     2,
+     "expected nearest, bilinear or trilinear"},
     {"filter empty", {"--filter=", "--out", "OUT"}, 2, "bad --filter ''"},
     {"mode too large", {"--mode", "8", "--out", "OUT"}, 2},
     {"mode negative", {"--mode", "-1", "--out", "OUT"}, 2},
@@ -192,8 +195,7 @@ const GoodCase good_cases[] = {
     {{"--filter=bilinear", "--mode", "3", "--size", "160x120"},
      {3, 1.0f, 3.5f, 160, 120, -1, 1, CLIP_REJECT, FILTER_BILINEAR, FILTER_BILINEAR}},
     {{"--filter", "trilinear", "--mode", "texture", "--distance", "9", "--size", "160x120"},
-     {2, 1.0f, 9.0f, 160, 120, -1, 1, CLIP_REJECT, FILTER_BILINEAR,
-      FILTER_BILINEAR_MIPMAP_LINEAR}},
+     {2, 1.0f, 9.0f, 160, 120, -1, 1, CLIP_REJECT, FILTER_BILINEAR, FILTER_BILINEAR_MIPMAP_LINEAR}},
 };
 
 // --raw writes the in-process frame byte for byte and the PNG decodes to the same pixels; an
