@@ -107,10 +107,10 @@ bool sampler_member(Gltf *g, int sampler, const char *key, const std::string &wh
 // or unknown one the default.
 bool texture_sampler(Gltf *g, int texture, const std::string &texture_where, ModelSampler *out) {
     *out = ModelSampler{};
+    if (json_member(&g->doc, texture, "sampler") < 0) return true;
     int i = -1;
-    if (!gltf_index(g, texture, "sampler", texture_where, g->samplers.size(), false, &i))
+    if (!gltf_index(g, texture, "sampler", texture_where, g->samplers.size(), true, &i))
         return false;
-    if (i < 0) return true;
     const std::string where = gltf_indexed("samplers", static_cast<size_t>(i));
     const int sampler = g->samplers[static_cast<size_t>(i)];
     return sampler_member(g, sampler, "magFilter", where, magnify_values, &out->magnify) &&
