@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <cstring>
 #include <initializer_list>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -79,6 +80,7 @@ struct Gltf {
     std::vector<GltfBytes> buffer_data;               // each buffer's bytes, once read
     std::vector<std::vector<unsigned char>> embedded; // those of data: URIs
     std::vector<GltfMaterial> material_info;
+    std::set<std::string> untextured_primitives; // warned of: a texture without its coordinates
     long long primitives_drawn = 0;
     ModelBuilder builder;
 

@@ -50,11 +50,13 @@ bool gltf_primitive(Gltf *g, int prim, const std::string &where, const Mat4 *wor
     const std::string uv_name = "TEXCOORD_" + std::to_string(info->tex_coord);
     if (!gltf_index(g, attributes, uv_name.c_str(), attr_where, g->accessors.size(), false, &uv))
         return false;
-    // A texture without the coordinates it names cannot be placed.
+    // A texture without the coordinates it names cannot be placed; said once per primitive,
+    // however many nodes draw it.
     int texture = info->texture;
     if (texture >= 0 && uv < 0) {
-        g->model->warnings.push_back(g->name + ": " + where + " has no " + uv_name +
-                                     " for its texture; drawn untextured");
+        if (g->untextured_primitives.insert(where).second)
+            g->model->warnings.push_back(g->name + ": " + where + " has no " + uv_name +
+                                         " for its texture; drawn untextured");
         texture = -1;
     }
 

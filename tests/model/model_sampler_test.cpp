@@ -56,7 +56,8 @@ constexpr float uv1[3][2] = {{0.25f, 0.75f}, {-1, 3}, {2.5f, -0.5f}};
 // base colour textureInfo given as info (JSON members after "index":0), its texture's members as
 // texture, and the document's other members (samplers, extensionsRequired) as extra.
 bool load_gltf(Model *m, const std::string &info, const std::string &texture,
-               const std::string &extra, std::string *error) {
+               const std::string &extra, std::string *error,
+               const std::string &nodes = "[{\"mesh\":0}]") {
     TableFiles table;
     std::string bin;
     put_floats(&bin, {0, 0, 0, 1, 0, 0, 0, 1, 0});
@@ -71,7 +72,9 @@ bool load_gltf(Model *m, const std::string &info, const std::string &texture,
         "{\"bufferView\":1,\"componentType\":5126,\"count\":3,\"type\":\"VEC2\"},"
         "{\"bufferView\":2,\"componentType\":5126,\"count\":3,\"type\":\"VEC2\"}],"
         "\"meshes\":[{\"primitives\":[{\"attributes\":{\"POSITION\":0,\"TEXCOORD_0\":1,"
-        "\"TEXCOORD_1\":2},\"material\":0}]}],\"nodes\":[{\"mesh\":0}],"
+        "\"TEXCOORD_1\":2},\"material\":0}]}],\"nodes\":" +
+        nodes +
+        ","
         "\"materials\":[{\"pbrMetallicRoughness\":{\"baseColorTexture\":{\"index\":0" +
         info + "}}}],\"textures\":[{\"source\":0" + texture +
         "}],\"images\":[{\"uri\":\"t.png\"}]" + extra + "}";
@@ -262,8 +265,12 @@ TEST(GltfTextureTransform, BadTransformsAndSetsAreRefusedOrWarned) {
     EXPECT_FALSE(load_gltf(
         &m, "", "", ",\"extensionsRequired\":[\"KHR_texture_transform\",\"EXT_meshopt\"]", &error));
     EXPECT_EQ(error, "dir/m.gltf: requires the extension 'EXT_meshopt', which is not read");
-    // A set the primitive lacks: a warning, and the part untextured.
-    ASSERT_TRUE(load_gltf(&m, ",\"texCoord\":5", "", "", &error)) << error;
+    // A set the primitive lacks: a warning, once however many nodes draw it, and the part
+    // untextured.
+    ASSERT_TRUE(load_gltf(&m, ",\"texCoord\":5", "", "", &error,
+                          "[{\"mesh\":0},{\"mesh\":0},{\"mesh\":0}]"))
+        << error;
+    EXPECT_EQ(m.indices.size(), 9u);
     ASSERT_EQ(m.warnings.size(), 1u);
     EXPECT_EQ(m.warnings[0], "dir/m.gltf: meshes[0].primitives[0] has no TEXCOORD_5 for its "
                              "texture; drawn untextured");
