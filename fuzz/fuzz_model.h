@@ -12,6 +12,7 @@
 #include "model/model.h"
 #include "model/model_view.h"
 #include "raster/mesh.h"
+#include "raster/mipmap.h"
 
 namespace fuzz {
 
@@ -80,6 +81,11 @@ inline void check_model(const orrelin::Model &model, const std::string &error, b
         FUZZ_EXPECT(part.first_index == static_cast<int>(index));
         FUZZ_EXPECT(part.texture >= -1 && part.texture < static_cast<int>(model.textures.size()));
         FUZZ_EXPECT(part.triangle_count > 0);
+        const ModelSampler &s = part.sampler;
+        FUZZ_EXPECT(s.wrap_u >= WRAP_CLAMP && s.wrap_u <= WRAP_MIRROR);
+        FUZZ_EXPECT(s.wrap_v >= WRAP_CLAMP && s.wrap_v <= WRAP_MIRROR);
+        FUZZ_EXPECT(s.magnify == FILTER_NEAREST || s.magnify == FILTER_BILINEAR);
+        FUZZ_EXPECT(s.minify >= FILTER_NEAREST && s.minify <= FILTER_BILINEAR_MIPMAP_LINEAR);
         for (int i = 0; i < 3 * part.triangle_count; i++) {
             const int k = model.indices[index + static_cast<size_t>(i)];
             FUZZ_EXPECT(k >= 0 && k < part.vertex_count);
@@ -103,6 +109,8 @@ inline void check_model(const orrelin::Model &model, const std::string &error, b
         FUZZ_EXPECT(t.height >= 1 && t.height <= orrelin::MODEL_MAX_TEXTURE_SIDE);
         FUZZ_EXPECT(t.texels.size() == static_cast<size_t>(t.width) * t.height);
         for (uint32_t texel : t.texels) FUZZ_EXPECT(texel >> 24 == 0);
+        FUZZ_EXPECT(t.chain.size() == mipmap_chain_texels(t.width, t.height));
+        for (uint32_t texel : t.chain) FUZZ_EXPECT(texel >> 24 == 0);
     }
 
     // Large models are only checked: a frame of a million triangles is too slow for a fuzzer.
@@ -115,6 +123,9 @@ inline void check_model(const orrelin::Model &model, const std::string &error, b
     orrelin::model_frame_init(&frame, &model);
     const orrelin::ModelView view = {0.5f, 0.3f, 1.3f};
     FUZZ_EXPECT(orrelin::model_render_frame(&device, &frame, 7, &view) == MESH_OK);
+    // The frame leaves the device's sampler as it found it.
+    FUZZ_EXPECT(device.wrap_u == WRAP_CLAMP && device.wrap_v == WRAP_CLAMP);
+    FUZZ_EXPECT(device.magnify == FILTER_NEAREST && device.minify == FILTER_NEAREST);
     for (uint32_t p : pixels) FUZZ_EXPECT(p >> 24 == 0);
     device_release(&device);
 }

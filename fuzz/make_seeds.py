@@ -261,6 +261,17 @@ def load_obj_seeds():
     write("load_obj", "numbers", with_length(b"v 1e-45 -0.0 .5\nv 3.4028235e38 1E+2 -7.\n"
                                              b"v 0.000001 123456789012345678901234567890 1\n"
                                              b"f 1 2 3\n"))
+    write("load_obj", "clamp_offset_scale", with_length(model_file("clamp.obj"),
+                                                        model_file("clamp.mtl")))
+    # Every map_Kd option, known and not, values missing, out of range and not finite, a name
+    # with spaces.
+    obj = (b"mtllib m.mtl\nv 0 0 0\nv 1 0 0\nv 0 1 0\nvt 0 0\nvt 2 0\nvt -1 3\n"
+           b"usemtl a\nf 1/1 2/2 3/3\nusemtl b\nf 1/1 3/3 2/2\nusemtl c\nf 2/2 1/1 3/3\n")
+    mtl = (b"newmtl a\nmap_Kd -clamp on -o 0.5 0.5 0 -s 2 -3 1 -blendu off -blendv on -bm 1 "
+           b"-boost 2 -cc off -mm 0 1 -t 1 1 1 -texres 64 -imfchan r my tex.png\n"
+           b"newmtl b\nmap_Kd -clamp maybe -o -s 1e39 -fancy 1 on -mm 1 tex.png\n"
+           b"newmtl c\nmap_Kd -s 3e38 3e38 -o -3e38 1 tex.png\n")
+    write("load_obj", "map_options", with_length(obj, mtl))
 
 
 def load_gltf_seeds():
@@ -283,12 +294,50 @@ def load_gltf_seeds():
     write("load_gltf", "strip_fan_nodes", with_length(doc.encode()))
     external = doc.replace(uri, "data.bin")
     write("load_gltf", "external_buffer", with_length(external.encode(), tri))
+    write("load_gltf", "samplers_and_wraps", with_length(model_file("wraps.gltf")))
+    write("load_gltf", "texture_transform", with_length(model_file("transform.gltf")))
+    write("load_gltf", "minified_samplers", with_length(model_file("minify.gltf")))
+    write("load_gltf", "samplers_unknown_values", with_length(sampled_doc(uri).encode()))
+
+
+def sampled_doc(buffer_uri):
+    """Two primitives, two textures of one image under samplers of unknown and known values, one
+    transformed with texCoord 1, the other naming a set the primitive lacks."""
+    return ('{"asset":{"version":"2.0"},"extensionsRequired":["KHR_texture_transform"],'
+            '"nodes":[{"mesh":0}],"meshes":[{"primitives":['
+            '{"attributes":{"POSITION":0,"TEXCOORD_0":1,"TEXCOORD_1":1},"material":0},'
+            '{"attributes":{"POSITION":0,"TEXCOORD_0":1},"material":1}]}],'
+            '"materials":[{"pbrMetallicRoughness":{"baseColorTexture":{"index":0,'
+            '"extensions":{"KHR_texture_transform":{"offset":[0.5,-1e30],"rotation":-7.5,'
+            '"scale":[1e30,-2],"texCoord":1}}}}},'
+            '{"pbrMetallicRoughness":{"baseColorTexture":{"index":1,"texCoord":3}}}],'
+            '"textures":[{"source":0,"sampler":0},{"source":0,"sampler":1}],'
+            '"samplers":[{"magFilter":9987,"minFilter":-1,"wrapS":0,"wrapT":33648},'
+            '{"magFilter":9728,"minFilter":9986,"wrapS":33071,"wrapT":10497}],'
+            '"images":[{"uri":"t.png"}],'
+            '"accessors":[{"bufferView":0,"componentType":5126,"count":4,"type":"VEC3"},'
+            '{"bufferView":0,"componentType":5126,"count":4,"type":"VEC2"}],'
+            '"bufferViews":[{"buffer":0,"byteLength":48}],'
+            '"buffers":[{"byteLength":60,"uri":"' + buffer_uri + '"}]}')
+
+
+def glb(json_text, bin_data):
+    json_bytes = json_text.encode()
+    json_bytes += b" " * (-len(json_bytes) % 4)
+    bin_data += b"\0" * (-len(bin_data) % 4)
+    total = 12 + 8 + len(json_bytes) + 8 + len(bin_data)
+    return (struct.pack("<III", 0x46546C67, 2, total) + struct.pack("<II", len(json_bytes), 0x4E4F534A)
+            + json_bytes + struct.pack("<II", len(bin_data), 0x004E4942) + bin_data)
 
 
 def load_glb_seeds():
     write("load_glb", "tiles", model_file("tiles.glb"))
     tiles = model_file("tiles.glb")
     write("load_glb", "tiles_cut_short", tiles[:len(tiles) // 2])
+    # The same document with its buffer in the BIN chunk.
+    tri = f32(0, 0, 0, 1, 0, 0, 0, 1, 0, 1, 1, 0) + struct.pack("<6H", 0, 1, 2, 1, 3, 2)
+    doc = sampled_doc("").replace(',"uri":""', "")
+    write("load_glb", "samplers_and_transform", glb(doc, tri))
 
 
 def png(width, height, colour_type, rows):

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <cstring>
 #include <initializer_list>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -41,7 +42,21 @@ struct GltfMaterial {
     Color colour = {1, 1, 1};
     int texture = -1;  // the model's texture, or -1
     int tex_coord = 0; // TEXCOORD_n of the base colour texture
+    ModelSampler sampler;
+    // KHR_texture_transform, when given: u' = (m[0] * u + m[1] * v) + offset[0],
+    // v' = (m[2] * u + m[3] * v) + offset[1].
+    bool transformed = false;
+    float m[4] = {1, 0, 0, 1};
+    float offset[2] = {0, 0};
 };
+
+// The coordinates (u, v) under material's texture transform, in this order of operations.
+inline TexCoord gltf_transform_uv(const GltfMaterial *material, float u, float v) {
+    if (!material->transformed) return {u, v};
+    const float *m = material->m;
+    return {(m[0] * u + m[1] * v) + material->offset[0],
+            (m[2] * u + m[3] * v) + material->offset[1]};
+}
 
 struct GltfBytes {
     const unsigned char *data = nullptr;
@@ -60,10 +75,12 @@ struct Gltf {
     size_t bin_size = 0;
     bool binary = false;
 
-    std::vector<int> nodes, meshes, accessors, views, buffers, materials, textures, images;
+    std::vector<int> nodes, meshes, accessors, views, buffers, materials, textures, images,
+        samplers;
     std::vector<GltfBytes> buffer_data;               // each buffer's bytes, once read
     std::vector<std::vector<unsigned char>> embedded; // those of data: URIs
     std::vector<GltfMaterial> material_info;
+    std::set<std::string> untextured_primitives; // warned of: a texture without its coordinates
     long long primitives_drawn = 0;
     ModelBuilder builder;
 

@@ -1,4 +1,6 @@
-// glTF materials: the base colour factor and texture, each image decoded once.
+// glTF materials: the base colour factor and texture, its sampler and its texture transform,
+// each image decoded once.
+#include <cmath>
 #include <string>
 #include <vector>
 
@@ -65,6 +67,91 @@ bool image_texture(Gltf *g, int i, int *out) {
     return true;
 }
 
+struct SamplerValue {
+    int gl;     // the value in the file
+    int device; // the WRAP_ or FILTER_ value it means
+};
+
+constexpr SamplerValue magnify_values[] = {{9728, FILTER_NEAREST}, {9729, FILTER_BILINEAR}};
+constexpr SamplerValue minify_values[] = {
+    {9728, FILTER_NEAREST},
+    {9729, FILTER_BILINEAR},
+    {9984, FILTER_NEAREST_MIPMAP_NEAREST},
+    {9985, FILTER_BILINEAR_MIPMAP_NEAREST},
+    {9986, FILTER_NEAREST_MIPMAP_LINEAR},
+    {9987, FILTER_BILINEAR_MIPMAP_LINEAR},
+};
+constexpr SamplerValue wrap_values[] = {
+    {33071, WRAP_CLAMP}, {33648, WRAP_MIRROR}, {10497, WRAP_REPEAT}};
+
+// One member of a sampler: *out becomes what its value means; a value not in the table is a
+// warning and leaves *out as it was.
+template <size_t N>
+bool sampler_member(Gltf *g, int sampler, const char *key, const std::string &where,
+                    const SamplerValue (&table)[N], int *out) {
+    long long value = -1;
+    if (json_member(&g->doc, sampler, key) < 0) return true;
+    if (!gltf_int(g, sampler, key, where, INT32_MIN, INT32_MAX, true, &value)) return false;
+    for (const SamplerValue &known : table) {
+        if (known.gl == value) {
+            *out = known.device;
+            return true;
+        }
+    }
+    g->model->warnings.push_back(g->name + ": " + where + "." + key + " " + std::to_string(value) +
+                                 " is not a value this reads; taken as the default");
+    return true;
+}
+
+// The sampler of texture object `texture` (textures[index]): samplers[i]'s members, each absent
+// or unknown one the default.
+bool texture_sampler(Gltf *g, int texture, const std::string &texture_where, ModelSampler *out) {
+    *out = ModelSampler{};
+    if (json_member(&g->doc, texture, "sampler") < 0) return true;
+    int i = -1;
+    if (!gltf_index(g, texture, "sampler", texture_where, g->samplers.size(), true, &i))
+        return false;
+    const std::string where = gltf_indexed("samplers", static_cast<size_t>(i));
+    const int sampler = g->samplers[static_cast<size_t>(i)];
+    return sampler_member(g, sampler, "magFilter", where, magnify_values, &out->magnify) &&
+           sampler_member(g, sampler, "minFilter", where, minify_values, &out->minify) &&
+           sampler_member(g, sampler, "wrapS", where, wrap_values, &out->wrap_u) &&
+           sampler_member(g, sampler, "wrapT", where, wrap_values, &out->wrap_v);
+}
+
+// KHR_texture_transform on the textureInfo info, into *material: offset, rotation (radians),
+// scale and the texCoord set that replaces the textureInfo's.
+bool texture_transform(Gltf *g, int info, const std::string &where, GltfMaterial *material) {
+    const int extensions = json_member(&g->doc, info, "extensions");
+    if (extensions < 0) return true;
+    if (g->at(extensions).type != JSON_OBJECT)
+        return g->fail(where + ".extensions is not an object");
+    const int t = json_member(&g->doc, extensions, "KHR_texture_transform");
+    if (t < 0) return true;
+    const std::string t_where = where + ".extensions.KHR_texture_transform";
+    if (g->at(t).type != JSON_OBJECT) return g->fail(t_where + " is not an object");
+    float offset[2] = {0, 0}, scale[2] = {1, 1}, rotation = 0;
+    long long tex_coord = material->tex_coord;
+    if (!gltf_floats(g, t, "offset", t_where, 2, offset) ||
+        !gltf_floats(g, t, "scale", t_where, 2, scale) ||
+        !gltf_int(g, t, "texCoord", t_where, 0, INT32_MAX, false, &tex_coord))
+        return false;
+    const int r = json_member(&g->doc, t, "rotation");
+    if (r >= 0 && !gltf_number(g, r, t_where + ".rotation", &rotation)) return false;
+    // Translation x rotation x scale, as glTF composes them, written out in single precision.
+    const float c = static_cast<float>(std::cos(static_cast<double>(rotation)));
+    const float sn = static_cast<float>(std::sin(static_cast<double>(rotation)));
+    material->transformed = true;
+    material->m[0] = c * scale[0];
+    material->m[1] = sn * scale[1];
+    material->m[2] = -sn * scale[0];
+    material->m[3] = c * scale[1];
+    material->offset[0] = offset[0];
+    material->offset[1] = offset[1];
+    material->tex_coord = static_cast<int>(tex_coord);
+    return true;
+}
+
 } // namespace
 
 bool gltf_material(Gltf *g, int i, const GltfMaterial **out) {
@@ -89,13 +176,15 @@ bool gltf_material(Gltf *g, int i, const GltfMaterial **out) {
     int texture = -1;
     long long tex_coord = 0;
     if (!gltf_index(g, base, "index", base_where, g->textures.size(), true, &texture) ||
-        !gltf_int(g, base, "texCoord", base_where, 0, 7, false, &tex_coord))
+        !gltf_int(g, base, "texCoord", base_where, 0, INT32_MAX, false, &tex_coord))
         return false;
     info.tex_coord = static_cast<int>(tex_coord);
+    if (!texture_transform(g, base, base_where, &info)) return false;
     int source = -1;
     const std::string texture_where = gltf_indexed("textures", static_cast<size_t>(texture));
-    if (!gltf_index(g, g->textures[static_cast<size_t>(texture)], "source", texture_where,
-                    g->images.size(), false, &source))
+    const int texture_object = g->textures[static_cast<size_t>(texture)];
+    if (!gltf_index(g, texture_object, "source", texture_where, g->images.size(), false, &source) ||
+        !texture_sampler(g, texture_object, texture_where, &info.sampler))
         return false;
     if (source < 0) {
         g->model->warnings.push_back(g->name + ": " + texture_where +

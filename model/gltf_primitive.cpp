@@ -50,6 +50,15 @@ bool gltf_primitive(Gltf *g, int prim, const std::string &where, const Mat4 *wor
     const std::string uv_name = "TEXCOORD_" + std::to_string(info->tex_coord);
     if (!gltf_index(g, attributes, uv_name.c_str(), attr_where, g->accessors.size(), false, &uv))
         return false;
+    // A texture without the coordinates it names cannot be placed; said once per primitive,
+    // however many nodes draw it.
+    int texture = info->texture;
+    if (texture >= 0 && uv < 0) {
+        if (g->untextured_primitives.insert(where).second)
+            g->model->warnings.push_back(g->name + ": " + where + " has no " + uv_name +
+                                         " for its texture; drawn untextured");
+        texture = -1;
+    }
 
     GltfAccessor pos, nrm, col, tex, idx;
     if (!gltf_accessor(g, position, "POSITION", {GLTF_FLOAT}, {3}, MODEL_MAX_VERTICES, &pos))
@@ -145,7 +154,9 @@ bool gltf_primitive(Gltf *g, int prim, const std::string &where, const Mat4 *wor
         if (!model_position_ok(&v.pos, &why))
             return g->fail(where + ": POSITION " + std::to_string(i) +
                            " placed by its node: " + why);
-        if (uv >= 0) v.uv = {gltf_read_float(&tex, i, 0), gltf_read_float(&tex, i, 1)};
+        if (uv >= 0)
+            v.uv =
+                gltf_transform_uv(info, gltf_read_float(&tex, i, 0), gltf_read_float(&tex, i, 1));
         Color c = {1, 1, 1};
         if (colour >= 0)
             c = {gltf_read_float(&col, i, 0), gltf_read_float(&col, i, 1),
@@ -168,7 +179,7 @@ bool gltf_primitive(Gltf *g, int prim, const std::string &where, const Mat4 *wor
             return g->fail(where + ": " + uv_name + " " + std::to_string(i) + " is not finite");
     }
 
-    ModelBuildPart *part = model_build_part(&g->builder, info->texture);
+    ModelBuildPart *part = model_build_part(&g->builder, texture, &info->sampler);
     if (shared) {
         const int first = static_cast<int>(part->vertices.size());
         part->vertices.insert(part->vertices.end(), placed.begin(), placed.end());

@@ -297,8 +297,12 @@ int json_member(const JsonDocument *doc, int object, const char *key) {
             });
         return at != members.end() && doc->values[static_cast<size_t>(*at)].key == key ? *at : -1;
     }
-    for (int m = doc->values[object].first; m >= 0; m = doc->values[m].next)
-        if (doc->values[m].key == key) return m;
+    // The key's length once, so that most members are passed over by their length alone.
+    const size_t length = std::strlen(key);
+    for (int m = doc->values[object].first; m >= 0; m = doc->values[m].next) {
+        const std::string &name = doc->values[m].key;
+        if (name.size() == length && std::memcmp(name.data(), key, length) == 0) return m;
+    }
     return -1;
 }
 

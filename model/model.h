@@ -7,6 +7,7 @@
 
 #include "../math/vec4.h"
 #include "../pipeline/vertex.h"
+#include "../raster/device.h"
 
 namespace orrelin {
 
@@ -25,25 +26,39 @@ constexpr int MODEL_MAX_VERTICES = 3 << 20;     // the drawn vertices and those 
 constexpr int MODEL_MAX_TEXTURES = 64;          // images a load tries to decode, failed ones too
 constexpr int MODEL_MAX_IMAGE_SIDE = 8192;      // texels of a texture file, on either side
 constexpr int MODEL_MAX_IMAGE_TEXELS = 1 << 24; // and in all
-constexpr int MODEL_MAX_TEXTURE_SIDE = 1024;    // larger is reduced (the device takes 8,192)
-constexpr float MODEL_MAX_COORDINATE = 1e15f;   // |x|, |y|, |z| of a position
+constexpr int MODEL_MAX_TEXTURE_SIDE = DEVICE_MAX_TEXTURE_SIDE; // larger is reduced
+constexpr float MODEL_MAX_COORDINATE = 1e15f;                   // |x|, |y|, |z| of a position
 
 // Texels as the device binds them: 0x00RRGGBB words, rows packed, row 0 at the top of the image,
-// at most MODEL_MAX_TEXTURE_SIDE on a side.
+// at most MODEL_MAX_TEXTURE_SIDE on a side, with the mipmap chain made once at load.
 struct ModelTexture {
     int width = 0;
     int height = 0;
     std::vector<uint32_t> texels;
+    // Levels 1 .. mipmap_level_count(width, height) - 1, packed one after another, each made by
+    // mipmap_reduce from the one above (mipmap_chain_texels(width, height) in all).
+    std::vector<uint32_t> chain;
 };
 
-// Triangles drawn with one texture (or none): their vertices and indices are ranges of the
-// model's, the indices counting from the part's first vertex.
+// How a part's texels are sampled: WRAP_ values across and down, FILTER_ values for magnified
+// and minified texels. The default is what viewers take for a texture without a sampler.
+struct ModelSampler {
+    int wrap_u = WRAP_REPEAT;
+    int wrap_v = WRAP_REPEAT;
+    int magnify = FILTER_BILINEAR;
+    int minify = FILTER_BILINEAR_MIPMAP_LINEAR;
+    bool operator==(const ModelSampler &) const = default;
+};
+
+// Triangles drawn with one texture and sampler (or none): their vertices and indices are ranges of
+// the model's, the indices counting from the part's first vertex.
 struct ModelPart {
     int texture; // index into Model::textures, or -1
     int first_vertex;
     int vertex_count;
     int first_index; // 3 per triangle
     int triangle_count;
+    ModelSampler sampler = {}; // the default for a part without a texture
 };
 
 // A model ready to draw: every primitive or face group of the file turned into triangles, glTF
@@ -63,7 +78,8 @@ struct Model {
     Vec4 centre = {0, 0, 0, 1};
     float radius = 1;
     // What went wrong without stopping the load, one line each: a texture that could not be
-    // read, and so is drawn untextured.
+    // read, and so is drawn untextured; a sampler value or texture option not known, and so
+    // taken as the default.
     std::vector<std::string> warnings;
 };
 

@@ -8,9 +8,10 @@
 namespace orrelin {
 
 // What the loaders share while they gather triangles: one list of vertices and indices per
-// texture, in the order the file first uses each, then turned into the model's parts.
+// texture and sampler, in the order the file first uses each, then turned into the model's parts.
 struct ModelBuildPart {
     int texture;
+    ModelSampler sampler;
     std::vector<Vertex> vertices;
     std::vector<Vec4> normals;
     std::vector<int> indices; // from this part's first vertex
@@ -22,8 +23,9 @@ struct ModelBuilder {
     long long triangle_total = 0;
 };
 
-// The part for texture (-1: none), made on first use.
-ModelBuildPart *model_build_part(ModelBuilder *builder, int texture);
+// The part for texture (-1: none, whose sampler is always the default) sampled by sampler, made
+// on first use.
+ModelBuildPart *model_build_part(ModelBuilder *builder, int texture, const ModelSampler *sampler);
 
 // Room in part for vertices more vertices, normals and indices, made at once when it lacks it
 // (and at least doubled), so that one large primitive does not grow it step by step to twice

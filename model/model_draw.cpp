@@ -1,5 +1,6 @@
 #include "model/model_draw.h"
 
+#include "model/model_texture.h"
 #include "raster/mesh.h"
 
 namespace orrelin {
@@ -16,6 +17,27 @@ bool finite_point(const Vec4 *p) {
 
 Vec4 mirrored(const Vec4 *p) {
     return {p->x, p->y, -p->z, p->w};
+}
+
+// The filters a part is drawn with: its own, unless the view overrides them.
+void part_filters(const ModelSampler *sampler, int filter, int *magnify, int *minify) {
+    switch (filter) {
+    case MODEL_FILTER_NEAREST:
+        *magnify = FILTER_NEAREST;
+        *minify = FILTER_NEAREST;
+        return;
+    case MODEL_FILTER_BILINEAR:
+        *magnify = FILTER_BILINEAR;
+        *minify = FILTER_BILINEAR;
+        return;
+    case MODEL_FILTER_TRILINEAR:
+        *magnify = FILTER_BILINEAR;
+        *minify = FILTER_BILINEAR_MIPMAP_LINEAR;
+        return;
+    default:
+        *magnify = sampler->magnify;
+        *minify = sampler->minify;
+    }
 }
 
 } // namespace
@@ -53,17 +75,26 @@ void model_place_camera(Device *device, const ModelCamera *camera, Mat4 *turn) {
     mat4_mul(turn, &ts->world, &ts->view);
 }
 
-int model_draw_parts(Device *device, ModelFrame *frame, int mode, const Mat4 *turn) {
+int model_draw_parts(Device *device, ModelFrame *frame, int mode, const Mat4 *turn, int filter) {
     const Model *model = frame->model;
     model_light(model, turn, frame->lit.data());
+    const int wrap_u = device->wrap_u, wrap_v = device->wrap_v;
+    const int magnify = device->magnify, minify = device->minify;
     int result = MESH_OK;
     for (const ModelPart &part : model->parts) {
         int part_mode = mode;
         if (mode & MODE_TEXTURE) {
             if (part.texture >= 0) {
                 const ModelTexture &texture = model->textures[static_cast<size_t>(part.texture)];
-                device_set_texture(device, texture.texels.data(), 4 * texture.width, texture.width,
-                                   texture.height);
+                // The levels first: with them bound, a mipmapped filter makes no chain of its own.
+                TextureLevel levels[DEVICE_MAX_TEXTURE_LEVELS];
+                const int count = model_texture_levels(&texture, levels);
+                device_set_texture_levels(device, levels, count);
+                int part_magnify, part_minify;
+                part_filters(&part.sampler, filter, &part_magnify, &part_minify);
+                device_set_wrap(device, part.sampler.wrap_u, part.sampler.wrap_v);
+                device_set_filter(device, part_magnify, part_minify);
+                part_mode |= MODE_MODULATE;
             } else {
                 part_mode = (mode & ~MODE_TEXTURE) | MODE_COLOR;
             }
@@ -75,6 +106,8 @@ int model_draw_parts(Device *device, ModelFrame *frame, int mode, const Mat4 *tu
         if (result == MESH_OK) result = drawn;
     }
     device->mode = mode;
+    device_set_wrap(device, wrap_u, wrap_v);
+    device_set_filter(device, magnify, minify);
     return result;
 }
 
@@ -82,7 +115,7 @@ int model_render_camera(Device *device, ModelFrame *frame, int mode, const Model
     device_clear(device, 1);
     Mat4 turn;
     model_place_camera(device, camera, &turn);
-    return model_draw_parts(device, frame, mode, &turn);
+    return model_draw_parts(device, frame, mode, &turn, MODEL_FILTER_FILE);
 }
 
 } // namespace orrelin

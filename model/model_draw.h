@@ -43,9 +43,12 @@ void model_place_camera(Device *device, const ModelCamera *camera, Mat4 *turn);
 
 // The parts of frame's model drawn into the device as it is placed, without a clear: the
 // vertices lit for the normals' rotation turn (model_light), then each part drawn as one mesh
-// under mode (a part without a texture draws MODE_TEXTURE as MODE_COLOR, a part with one binds
-// it first). Returns MESH_OK, or the first refusal of device_draw_mesh.
-int model_draw_parts(Device *device, ModelFrame *frame, int mode, const Mat4 *turn);
+// under mode (a part without a texture draws MODE_TEXTURE as MODE_COLOR; a part with one binds
+// it with its mipmap levels and its sampler, the filters replaced as filter says (a
+// MODEL_FILTER_ value), and draws its texels times its lit colour, MODE_MODULATE). The device's
+// mode, wraps and filters are left as they were found. Returns MESH_OK, or the first refusal of
+// device_draw_mesh.
+int model_draw_parts(Device *device, ModelFrame *frame, int mode, const Mat4 *turn, int filter);
 
 // One frame of the model from the camera: the grey ramp clear, the camera placed, the parts
 // drawn. The camera must pass model_camera_check. Returns what model_draw_parts returns.

@@ -1,7 +1,8 @@
 // glTF 2.0, as JSON (.gltf, its buffers and images in files beside it or in data: URIs) or binary
 // (.glb, with its BIN chunk): the triangles of the default scene's meshes (lists, strips and
 // fans), placed by the node hierarchy's transforms; positions, normals, the base colour's texture
-// coordinates and COLOR_0; the base colour factor and texture. This file reads the container and
+// coordinates and COLOR_0; the base colour factor and texture, its sampler and its
+// KHR_texture_transform. This file reads the container and
 // walks the scene; gltf_*.cpp read the rest.
 #include <cstdint>
 #include <new>
@@ -113,10 +114,13 @@ bool load(Gltf *g, const unsigned char *text, size_t size) {
     if (!version || version->rfind("2.", 0) != 0)
         return g->fail("asset.version is not 2.x: only glTF 2.0 is read");
     const int required = json_member(&g->doc, root, "extensionsRequired");
-    if (required >= 0 && g->at(required).type == JSON_ARRAY && g->at(required).count > 0) {
-        const int first = g->at(required).first;
-        const std::string name = g->at(first).type == JSON_STRING ? g->at(first).text : "?";
-        return g->fail("requires the extension '" + name.substr(0, 60) + "', which is not read");
+    if (required >= 0 && g->at(required).type == JSON_ARRAY) {
+        for (int m = g->at(required).first; m >= 0; m = g->at(m).next) {
+            const std::string name = g->at(m).type == JSON_STRING ? g->at(m).text : "?";
+            if (name != "KHR_texture_transform")
+                return g->fail("requires the extension '" + name.substr(0, 60) +
+                               "', which is not read");
+        }
     }
     if (!gltf_objects(g, root, "nodes", "", &g->nodes) ||
         !gltf_objects(g, root, "meshes", "", &g->meshes) ||
@@ -125,11 +129,14 @@ bool load(Gltf *g, const unsigned char *text, size_t size) {
         !gltf_objects(g, root, "buffers", "", &g->buffers) ||
         !gltf_objects(g, root, "materials", "", &g->materials) ||
         !gltf_objects(g, root, "textures", "", &g->textures) ||
-        !gltf_objects(g, root, "images", "", &g->images))
+        !gltf_objects(g, root, "images", "", &g->images) ||
+        !gltf_objects(g, root, "samplers", "", &g->samplers))
         return false;
     g->buffer_data.assign(g->buffers.size(), GltfBytes{});
     g->embedded.resize(g->buffers.size());
-    g->material_info.assign(g->materials.size(), GltfMaterial{{1, 1, 1}, -2, 0});
+    GltfMaterial unread;
+    unread.texture = -2;
+    g->material_info.assign(g->materials.size(), unread);
 
     // The roots: the default scene's nodes, else the first scene's, else every node no other
     // node names as a child; without a scene, a node that no root reaches lies on a loop.

@@ -1,6 +1,6 @@
 // Wavefront OBJ with its MTL files: positions (with a colour after them where the file writes
 // one), texture coordinates, normals, faces of three corners or more (fans from the first corner),
-// materials with a diffuse colour (Kd) and a diffuse texture (map_Kd).
+// materials with a diffuse colour (Kd) and a diffuse texture (map_Kd, with its -clamp, -o and -s).
 #include <cstdint>
 #include <map>
 #include <new>
@@ -22,6 +22,10 @@ namespace {
 struct ObjMaterial {
     Color colour = {1, 1, 1};
     int texture = -1; // index into the model's textures
+    ModelSampler sampler;
+    // map_Kd's -s and -o: a corner's vt becomes vt * scale + offset, before v is turned.
+    float scale[2] = {1, 1};
+    float offset[2] = {0, 0};
 };
 
 struct Corner {
@@ -113,6 +117,83 @@ int texture_for(ObjLoader *obj, const std::string &mtl_folder, std::string_view 
     return texture;
 }
 
+// The options map_Kd may have before its file name, and how many words follow each: at least
+// min, at most max (numbers, or on / off where on_off is set, or one word where word is set).
+struct MapOption {
+    std::string_view name;
+    int min, max;
+    bool on_off, word;
+};
+constexpr MapOption map_options[] = {
+    {"-clamp", 1, 1, true, false},   {"-o", 1, 3, false, false},
+    {"-s", 1, 3, false, false},      {"-blendu", 1, 1, true, false},
+    {"-blendv", 1, 1, true, false},  {"-cc", 1, 1, true, false},
+    {"-bm", 1, 1, false, false},     {"-boost", 1, 1, false, false},
+    {"-mm", 2, 2, false, false},     {"-t", 1, 3, false, false},
+    {"-texres", 1, 1, false, false}, {"-imfchan", 1, 1, false, true},
+};
+
+// Reads map_Kd's options from words[*i] on into *material, leaving *i at the first word of the
+// file name. An option or value not known is a warning in *warnings, and skipped.
+void map_kd_options(const std::vector<std::string_view> &words, size_t *i, ObjMaterial *material,
+                    std::vector<std::string> *warnings) {
+    size_t at = *i;
+    while (at < words.size() && words[at].size() > 1 && words[at][0] == '-') {
+        const std::string_view name = words[at++];
+        const MapOption *option = nullptr;
+        for (const MapOption &known : map_options)
+            if (known.name == name) option = &known;
+        float numbers[3] = {0, 0, 0};
+        int count = 0;
+        bool bad = false;
+        if (!option) {
+            // Its arguments are taken to be the numbers and on / off words after it.
+            warnings->push_back("map_Kd option " + text_quoted(name) + " is not known; skipped");
+            while (at < words.size() &&
+                   (read_float(words[at], &numbers[0]) || words[at] == "on" || words[at] == "off"))
+                at++;
+            continue;
+        }
+        std::string_view value;
+        while (count < option->max && at + 1 < words.size()) {
+            const std::string_view word = words[at];
+            if (option->word) {
+                value = word;
+            } else if (option->on_off) {
+                value = word;
+                bad = word != "on" && word != "off";
+            } else {
+                float f;
+                if (!read_float(word, &f)) break;
+                if (!finite(f)) {
+                    value = word;
+                    bad = true;
+                }
+                numbers[count] = f;
+            }
+            at++;
+            count++;
+            if (option->on_off || option->word) break;
+        }
+        if (count < option->min || bad) {
+            warnings->push_back("map_Kd option " + std::string(name) + " has " +
+                                (bad ? text_quoted(value) : std::string("too few values")) +
+                                "; skipped");
+            continue;
+        }
+        if (name == "-clamp") {
+            const int wrap = value == "on" ? WRAP_CLAMP : WRAP_REPEAT;
+            material->sampler.wrap_u = material->sampler.wrap_v = wrap;
+        } else if (name == "-o" || name == "-s") {
+            // Absent values are 0 for the offset and 1 for the scale; w is not used.
+            float *target = name == "-o" ? material->offset : material->scale;
+            target[0] = numbers[0];
+            target[1] = count >= 2 ? numbers[1] : (name == "-o" ? 0.0f : 1.0f);
+        }
+    }
+    *i = at;
+}
+
 // One MTL file: its materials join the loader's table. A file that cannot be read is a warning.
 bool load_mtl(ObjLoader *obj, std::string_view reference) {
     std::string path, why;
@@ -168,13 +249,15 @@ bool load_mtl(ObjLoader *obj, std::string_view reference) {
             if (current < 0) return obj->fail(path, lines.number, "map_Kd before any newmtl");
             // Options come first ("-s 1 1 1", "-clamp on"); the name is what follows them.
             size_t i = 1;
-            while (i < words.size() && words[i].size() > 1 && words[i][0] == '-') {
-                i++;
-                float ignored;
-                while (i < words.size() &&
-                       (read_float(words[i], &ignored) || words[i] == "on" || words[i] == "off"))
-                    i++;
-            }
+            std::vector<std::string> warnings;
+            ObjMaterial &material = obj->materials[current];
+            material.sampler = ModelSampler{};
+            material.scale[0] = material.scale[1] = 1;
+            material.offset[0] = material.offset[1] = 0;
+            map_kd_options(words, &i, &material, &warnings);
+            for (const std::string &warning : warnings)
+                obj->model->warnings.push_back(path + ": line " + std::to_string(lines.number) +
+                                               ": " + warning);
             if (i >= words.size()) return obj->fail(path, lines.number, "map_Kd without a file");
             // The name is the rest of the line, spaces and all.
             const std::string_view file = text_rest(line, words[i - 1]);
@@ -234,7 +317,12 @@ Vertex corner_vertex(const ObjLoader *obj, const Corner &c) {
     const Color &vc = obj->colours[c.v];
     Vertex v{};
     v.pos = obj->positions[c.v];
-    if (c.vt >= 0) v.uv = {obj->uvs[c.vt].u, 1.0f - obj->uvs[c.vt].v};
+    if (c.vt >= 0) {
+        const ObjMaterial &m = obj->materials[obj->material];
+        const float u = obj->uvs[c.vt].u * m.scale[0] + m.offset[0];
+        const float t = obj->uvs[c.vt].v * m.scale[1] + m.offset[1];
+        v.uv = {u, 1.0f - t};
+    }
     v.color = {k.r * vc.r, k.g * vc.g, k.b * vc.b};
     v.rhw = 1;
     return v;
@@ -244,8 +332,8 @@ Vertex corner_vertex(const ObjLoader *obj, const Corner &c) {
 // position, coordinate, normal and material; a triangle with a corner without one gets its own
 // three vertices with the face's normal.
 void add_triangle(ObjLoader *obj, const Corner &a, const Corner &b, const Corner &c) {
-    const int texture = obj->materials[obj->material].texture;
-    ModelBuildPart *part = model_build_part(&obj->builder, texture);
+    const ObjMaterial &material = obj->materials[obj->material];
+    ModelBuildPart *part = model_build_part(&obj->builder, material.texture, &material.sampler);
     const size_t part_index = static_cast<size_t>(part - obj->builder.parts.data());
     if (obj->shared.size() <= part_index) obj->shared.resize(part_index + 1);
     const Corner *corners[3] = {&a, &b, &c};

@@ -4,6 +4,7 @@
 #include <utility>
 
 #include "model/model_texture.h"
+#include "raster/mipmap.h"
 
 namespace orrelin {
 
@@ -80,9 +81,12 @@ int model_sources_texture(ModelSources *sources, const std::string &key, const u
     sources->decodes_left--;
     int w = 0, h = 0;
     if (!model_texture_size(bytes, size, &w, &h, why)) return -1;
-    if (!model_sources_charge(sources, static_cast<unsigned long long>(w) * h * MODEL_TEXEL_BYTES,
-                              why))
-        return -1;
+    // The texels decoded and those of the mipmap chain made of the texture they become.
+    int kept_w = 0, kept_h = 0;
+    model_texture_reduced_size(w, h, &kept_w, &kept_h);
+    const unsigned long long texels =
+        static_cast<unsigned long long>(w) * h + mipmap_chain_texels(kept_w, kept_h);
+    if (!model_sources_charge(sources, texels * MODEL_TEXEL_BYTES, why)) return -1;
     ModelTexture decoded;
     if (!model_texture_decode(bytes, size, &decoded, why)) return -1;
     texture = static_cast<int>(sources->model->textures.size());

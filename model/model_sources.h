@@ -12,8 +12,9 @@ namespace orrelin {
 // What one load reads and decodes. Each file is read at most once and each image decoded at most
 // once (both found again by resolved path, or by the key the loader gives an embedded image), and
 // every cost is charged against the load's budget before it is paid: the bytes of each file read,
-// the texels of each decode attempted (MODEL_TEXEL_BYTES each, whether or not it succeeds), and
-// the accessor data each glTF instance walks, present in the file or not.
+// the texels of each decode attempted and of the mipmap chain it would get (MODEL_TEXEL_BYTES
+// each, whether or not it succeeds), and the accessor data each glTF instance walks, present in
+// the file or not.
 struct ModelSources {
     Model *model = nullptr; // gets the textures and the warnings
     const ModelFiles *files = nullptr;
@@ -46,8 +47,9 @@ bool model_sources_read(ModelSources *sources, const std::string &path,
 bool model_sources_known_texture(const ModelSources *sources, const std::string &key, int *texture);
 
 // Decodes the image in bytes as the texture for key, once: counted against MODEL_MAX_TEXTURES and
-// charged for its texels before it is decoded, whether or not it then decodes. Returns the model's
-// texture, or -1 with the reason in *why (and every later ask for key gets -1 too).
+// charged for its texels and its chain's before it is decoded, whether or not it then decodes.
+// Returns the model's texture, or -1 with the reason in *why (and every later ask for key gets -1
+// too).
 int model_sources_texture(ModelSources *sources, const std::string &key, const unsigned char *bytes,
                           size_t size, std::string *why);
 

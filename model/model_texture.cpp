@@ -1,10 +1,12 @@
-// Textures from image files: decoded by the project's one image decoder, then reduced to what the
-// device binds.
+// Textures from image files: decoded by the project's one image decoder, reduced to what the
+// device binds, and given their mipmap chain.
 #include "model/model_texture.h"
 
+#include <utility>
 #include <vector>
 
 #include "model/model_image.h"
+#include "raster/mipmap.h"
 
 namespace orrelin {
 
@@ -35,13 +37,70 @@ bool model_texture_decode(const unsigned char *bytes, size_t size, ModelTexture 
     std::vector<uint32_t> texels(static_cast<size_t>(w) * static_cast<size_t>(h));
     for (size_t i = 0; i < texels.size(); i++)
         texels[i] = uint32_t{rgb[3 * i]} << 16 | uint32_t{rgb[3 * i + 1]} << 8 | rgb[3 * i + 2];
-    model_texture_reduce(texels.data(), w, h, out);
+    int kept_w = 0, kept_h = 0;
+    model_texture_reduced_size(w, h, &kept_w, &kept_h);
+    if (kept_w == w && kept_h == h) {
+        // A texture that fits is kept as decoded, without a second copy.
+        out->width = w;
+        out->height = h;
+        out->texels = std::move(texels);
+    } else {
+        model_texture_reduce(texels.data(), w, h, out);
+    }
+    model_texture_mipmap(out);
     return true;
 }
 
-void model_texture_reduce(const uint32_t *texels, int w, int h, ModelTexture *out) {
+namespace {
+
+// The whole factor model_texture_reduce shrinks a w x h image by (1: none).
+int reduce_factor(int w, int h) {
     const int side = w > h ? w : h;
-    const int k = (side + MODEL_MAX_TEXTURE_SIDE - 1) / MODEL_MAX_TEXTURE_SIDE;
+    return (side + MODEL_MAX_TEXTURE_SIDE - 1) / MODEL_MAX_TEXTURE_SIDE;
+}
+
+} // namespace
+
+void model_texture_reduced_size(int w, int h, int *out_w, int *out_h) {
+    const int k = reduce_factor(w, h);
+    *out_w = k <= 1 ? w : (w + k - 1) / k;
+    *out_h = k <= 1 ? h : (h + k - 1) / k;
+}
+
+void model_texture_mipmap(ModelTexture *texture) {
+    const int count = mipmap_level_count(texture->width, texture->height);
+    texture->chain.assign(mipmap_chain_texels(texture->width, texture->height), 0);
+    const uint32_t *above = texture->texels.data();
+    int w = texture->width, h = texture->height;
+    size_t at = 0;
+    for (int i = 1; i < count; i++) {
+        uint32_t *out = texture->chain.data() + at;
+        mipmap_reduce(above, 4 * w, w, h, out);
+        w = w > 1 ? w / 2 : 1;
+        h = h > 1 ? h / 2 : 1;
+        at += static_cast<size_t>(w) * static_cast<size_t>(h);
+        above = out;
+    }
+}
+
+int model_texture_levels(const ModelTexture *texture, TextureLevel *levels) {
+    int w = texture->width, h = texture->height;
+    levels[0] = {texture->texels.data(), 4 * w, w, h};
+    // A chain not made (or not of this size) leaves the base alone.
+    if (texture->chain.size() != mipmap_chain_texels(w, h)) return 1;
+    const int count = mipmap_level_count(w, h);
+    size_t at = 0;
+    for (int i = 1; i < count && i < DEVICE_MAX_TEXTURE_LEVELS; i++) {
+        w = w > 1 ? w / 2 : 1;
+        h = h > 1 ? h / 2 : 1;
+        levels[i] = {texture->chain.data() + at, 4 * w, w, h};
+        at += static_cast<size_t>(w) * static_cast<size_t>(h);
+    }
+    return count < DEVICE_MAX_TEXTURE_LEVELS ? count : DEVICE_MAX_TEXTURE_LEVELS;
+}
+
+void model_texture_reduce(const uint32_t *texels, int w, int h, ModelTexture *out) {
+    const int k = reduce_factor(w, h);
     if (k <= 1) {
         out->width = w;
         out->height = h;

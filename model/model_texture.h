@@ -15,7 +15,8 @@ bool model_texture_size(const unsigned char *bytes, size_t size, int *width, int
                         std::string *error);
 
 // Decodes a PNG or JPEG file image into *out, reduced to at most MODEL_MAX_TEXTURE_SIDE texels on
-// a side by model_texture_reduce, after the checks of model_texture_size. False, with the reason
+// a side by model_texture_reduce, with its chain made by model_texture_mipmap, after the checks
+// of model_texture_size. False, with the reason
 // in *error, where those fail or the image is damaged.
 bool model_texture_decode(const unsigned char *bytes, size_t size, ModelTexture *out,
                           std::string *error);
@@ -25,5 +26,15 @@ bool model_texture_decode(const unsigned char *bytes, size_t size, ModelTexture 
 // rounded mean, (sum + n / 2) / n in integers, of each channel over its k x k block (fewer texels
 // along the right and bottom edges). A texture that fits already is copied as it is.
 void model_texture_reduce(const uint32_t *texels, int w, int h, ModelTexture *out);
+
+// The size model_texture_reduce gives a w x h image.
+void model_texture_reduced_size(int w, int h, int *out_w, int *out_h);
+
+// Makes texture->chain from its texels: every level below the base, by mipmap_reduce.
+void model_texture_mipmap(ModelTexture *texture);
+
+// The levels of texture as device_set_texture_levels takes them, the base first, written to
+// levels (room for DEVICE_MAX_TEXTURE_LEVELS); returns how many. Nothing is copied.
+int model_texture_levels(const ModelTexture *texture, TextureLevel *levels);
 
 } // namespace orrelin

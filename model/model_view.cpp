@@ -57,7 +57,7 @@ int model_render_frame(Device *device, ModelFrame *frame, int mode, const ModelV
     device_clear(device, 1);
     Mat4 turn;
     model_place(device, model, view, &turn);
-    return model_draw_parts(device, frame, mode, &turn);
+    return model_draw_parts(device, frame, mode, &turn, view->filter);
 }
 
 } // namespace orrelin

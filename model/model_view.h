@@ -15,10 +15,19 @@ namespace orrelin {
 // vertical axis (positive: its right side, +x, comes toward the viewer) and pitch about the
 // horizontal one (positive: its top comes toward the viewer, so it is seen from above), both in
 // radians, yaw first; zoom divides the distance (2: twice as near).
+// filter, when not MODEL_FILTER_FILE, replaces every part's filters.
+enum : int {
+    MODEL_FILTER_FILE = 0,      // each part's own, as its file says
+    MODEL_FILTER_NEAREST = 1,   // FILTER_NEAREST magnified and minified
+    MODEL_FILTER_BILINEAR = 2,  // FILTER_BILINEAR magnified and minified
+    MODEL_FILTER_TRILINEAR = 3, // FILTER_BILINEAR magnified, FILTER_BILINEAR_MIPMAP_LINEAR minified
+};
+
 struct ModelView {
     float yaw = 0;
     float pitch = 0;
     float zoom = 1;
+    int filter = MODEL_FILTER_FILE;
 };
 
 // What drawing a model needs beside the device, made once: the lit vertices of each frame.
@@ -51,7 +60,10 @@ void model_light(const Model *model, const Mat4 *turn, Vertex *out);
 
 // One frame of the model: the grey ramp clear, the view placed, the vertices lit, then each part
 // drawn as one mesh. mode is a sum of MODE_ flags; a part without a texture draws MODE_TEXTURE as
-// MODE_COLOR (its lit colour), a part with one binds it first. Returns MESH_OK, or the first
+// MODE_COLOR (its lit colour); a part with one binds it with its chain
+// (device_set_texture_levels), sets its sampler (wraps, and filters as view->filter says) and
+// draws MODE_TEXTURE as MODE_TEXTURE | MODE_MODULATE, each texel times the lit vertex colour.
+// The device's wraps and filters are as they were when it returns. Returns MESH_OK, or the first
 // refusal of device_draw_mesh (MESH_NO_MEMORY where its room for the corners cannot grow; a
 // loaded model never has another).
 int model_render_frame(Device *device, ModelFrame *frame, int mode, const ModelView *view);

@@ -10,6 +10,7 @@ void frame_render(Device *device, const FrameSettings *settings) {
     device_set_threads(device, settings->threads);
     device_set_clipping(device, settings->clipping);
     scene_make_checker(device);
+    device_set_filter(device, settings->magnify, settings->minify);
     scene_render_frame(device, settings->mode, settings->angle, settings->distance);
 }
 

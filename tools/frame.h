@@ -18,6 +18,8 @@ struct FrameSettings {
     int fill = -1;   // a FillPath, or -1 for the device's default
     int threads = 1; // drawing threads, as device_set_threads takes them
     int clipping = orrelin::CLIP_REJECT;
+    int magnify = orrelin::FILTER_NEAREST; // the checker's filters
+    int minify = orrelin::FILTER_NEAREST;
 };
 
 // What one frame of a model shows: the draw mode flags, the view, the frame size in pixels.
@@ -32,7 +34,7 @@ struct ModelFrameSettings {
 };
 
 // Renders one frame of the demo into a device over its own memory: init, fill path, threads,
-// checker, then scene_render_frame. The caller releases the device.
+// checker, its filters, then scene_render_frame. The caller releases the device.
 void frame_render(orrelin::Device *device, const FrameSettings *settings);
 
 // Renders one frame of model into a device over its own memory: init, fill path, threads,

@@ -36,10 +36,10 @@ constexpr int64_t max_pixels = int64_t{1} << 26;
 const char usage[] =
     "Usage: orrelin-frame [--mode wireframe|texture|color|N] [--angle A] [--distance D]\n"
     "                     [--size WxH] [--fill reference|portable|avx2] [--threads N]\n"
-    "                     [--clip reject|cut] [--out FILE.png|-] [--raw FILE]\n"
-    "                     [--compare REF.png [--diff DIFF.png]]\n"
+    "                     [--clip reject|cut] [--filter nearest|bilinear|trilinear]\n"
+    "                     [--out FILE.png|-] [--raw FILE] [--compare REF.png [--diff DIFF.png]]\n"
     "       orrelin-frame --model FILE [--root DIR] [--yaw Y] [--pitch P] [--zoom Z] [--mode M]\n"
-    "                     [--size WxH] [--fill F] [--threads N] [--clip reject|cut]\n"
+    "                     [--size WxH] [--fill F] [--threads N] [--clip reject|cut] [--filter F]\n"
     "                     [--out FILE.png|-] [--raw FILE] [--compare REF.png [--diff DIFF.png]]\n"
     "\n"
     "Renders one frame of the demo's cube, or of a model file (Wavefront OBJ with its MTL, glTF\n"
@@ -63,6 +63,9 @@ const char usage[] =
     "  --zoom Z      bring the camera Z times nearer, a positive number (default 1)\n"
     "  --clip C      triangles not wholly in view: reject drops them, cut cuts them at the\n"
     "                near and far planes (default: reject for the cube, cut for a model)\n"
+    "  --filter F    how texels are filtered: nearest, bilinear, or trilinear (bilinear\n"
+    "                within the two nearest mipmap levels when minified, blended between\n"
+    "                them). Default: nearest for the cube; for a model what its file says\n"
     "  --size WxH    frame size in pixels (default 960x720; at most 67108864 pixels)\n"
     "  --fill F      how trapezoids are filled: reference (the plain row walk), portable or\n"
     "                avx2; every path draws the same bits (default: ORRELIN_FILL, else the\n"
@@ -90,6 +93,7 @@ const char usage[] =
 struct Options {
     FrameSettings frame = {MODE_WIREFRAME, 1.0f, 3.5f, 960, 720};
     ModelView view;
+    int filter = MODEL_FILTER_FILE;
     bool mode_given = false;
     bool clip_given = false;
     const char *model = nullptr;
@@ -208,6 +212,21 @@ bool parse_clip(const char *text, int *clipping, std::string *error) {
     return true;
 }
 
+bool parse_filter(const char *text, int *filter, std::string *error) {
+    if (std::strcmp(text, "nearest") == 0)
+        *filter = MODEL_FILTER_NEAREST;
+    else if (std::strcmp(text, "bilinear") == 0)
+        *filter = MODEL_FILTER_BILINEAR;
+    else if (std::strcmp(text, "trilinear") == 0)
+        *filter = MODEL_FILTER_TRILINEAR;
+    else {
+        *error =
+            std::string("bad --filter '") + text + "': expected nearest, bilinear or trilinear";
+        return false;
+    }
+    return true;
+}
+
 bool parse_fill(const char *text, int *fill, std::string *error) {
     const int path = fill_path_parse(text);
     if (path < 0) {
@@ -272,6 +291,15 @@ int check_options(Options *options, const std::vector<std::string> &given) {
             if (files[i] && files[j] && std::strcmp(files[i], files[j]) == 0)
                 return fail(exit_usage,
                             std::string(names[i]) + " and " + names[j] + " name the same file");
+    // The cube's checker takes the same filters as a model's parts under --filter.
+    options->view.filter = options->filter;
+    if (options->filter == MODEL_FILTER_BILINEAR) {
+        options->frame.magnify = FILTER_BILINEAR;
+        options->frame.minify = FILTER_BILINEAR;
+    } else if (options->filter == MODEL_FILTER_TRILINEAR) {
+        options->frame.magnify = FILTER_BILINEAR;
+        options->frame.minify = FILTER_BILINEAR_MIPMAP_LINEAR;
+    }
     if (options->model) {
         for (const char *cube_only : {"--angle", "--distance"})
             if (named(given, cube_only))
@@ -308,10 +336,10 @@ int parse_options(int argc, char **argv, Options *options) {
             value = argv[i] + equals + 1;
         }
         if (name == "--help") return fail(exit_usage, "option --help takes no value");
-        static const char *const known[] = {"--mode",  "--angle",   "--distance", "--size",
-                                            "--fill",  "--threads", "--out",      "--raw",
-                                            "--model", "--yaw",     "--pitch",    "--zoom",
-                                            "--clip",  "--compare", "--diff",     "--root"};
+        static const char *const known[] = {
+            "--mode", "--angle",   "--distance", "--size", "--fill",  "--threads",
+            "--out",  "--raw",     "--model",    "--yaw",  "--pitch", "--zoom",
+            "--clip", "--compare", "--diff",     "--root", "--filter"};
         bool is_known = false;
         for (const char *option : known) is_known |= name == option;
         if (!is_known) return fail(exit_usage, "unknown option '" + name + "' (try --help)");
@@ -337,7 +365,9 @@ int parse_options(int argc, char **argv, Options *options) {
         else if (name == "--clip") {
             ok = parse_clip(value, &frame->clipping, &error);
             options->clip_given = true;
-        } else if (name == "--angle")
+        } else if (name == "--filter")
+            ok = parse_filter(value, &options->filter, &error);
+        else if (name == "--angle")
             ok = parse_float("--angle", value, &frame->angle, &error);
         else if (name == "--distance")
             ok = parse_float("--distance", value, &frame->distance, &error);

@@ -171,7 +171,7 @@ void run_model(const GoldenCase *c, const CaseRun *run, CaseSink *sink) {
     }
     ModelFrameSettings settings = {c->mode < 0 ? orrelin::model_default_mode(&model) : c->mode,
                                    {std::strtof(c->yaw, nullptr), std::strtof(c->pitch, nullptr),
-                                    std::strtof(c->zoom, nullptr)},
+                                    std::strtof(c->zoom, nullptr), c->model_filter},
                                    c->width,
                                    c->height,
                                    run->path,

@@ -51,6 +51,14 @@ constexpr GoldenCase model(const char *name, const char *file, int mode, const c
             0,    0,          clipping, CULL_NONE, file,   yaw,     pitch,   zoom};
 }
 
+// A model's frame under the view's filter override (MODEL_FILTER_ values).
+constexpr GoldenCase model_filtered(const char *name, const char *file, const char *pitch,
+                                    const char *zoom, int width, int height, int filter) {
+    GoldenCase c = model(name, file, -1, "0", pitch, zoom, width, height);
+    c.model_filter = filter;
+    return c;
+}
+
 // A floor under one wrap and two filters, textured (mode 2), 160 x 120, cut at the near plane.
 constexpr GoldenCase floor_case(const char *name, uint64_t seed, int wrap, int magnify,
                                 int minify) {
@@ -261,6 +269,18 @@ const GoldenCase golden_cases[] = {
     model("model_torus", "torus.glb", -1, "0.5", "0.35", "1", 320, 240),
     model("model_torus_zoom_2_5_mode6", "torus.glb", 6, "0.9", "0.2", "2.5", 320, 240),
     model("model_torus_front_960x720", "torus.glb", -1, "0", "0", "1", 960, 720),
+    // Textures as their files sample them: each wrap with coordinates from -1 to 2, nearest and
+    // linear magnified, the four mipmapped filters minified, a texture transform on the second
+    // coordinate set, MTL's -clamp, -o and -s; the floor under its own filters (trilinear, as the
+    // view's trilinear override draws it) and the view's nearest and bilinear.
+    model("model_wraps", "wraps.gltf", -1, "0", "0", "1", 320, 240),
+    model("model_magnify", "magnify.gltf", -1, "0", "0", "1.4", 320, 240),
+    model("model_minify", "minify.gltf", -1, "0", "0.3", "1.5", 320, 240),
+    model("model_transform", "transform.gltf", -1, "0.3", "0.2", "1", 320, 240),
+    model("model_clamp", "clamp.obj", -1, "0", "0", "1", 320, 240),
+    model_filtered("model_floor", "floor.gltf", "0.42", "1.6", 240, 180, 0),
+    model_filtered("model_floor_nearest", "floor.gltf", "0.42", "1.6", 240, 180, 1),
+    model_filtered("model_floor_bilinear", "floor.gltf", "0.42", "1.6", 240, 180, 2),
 
     // Every wrap under every pair of filters on a floor reaching into the distance.
     floor_case("floor_clamp_nearest_nearest", 60, WRAP_CLAMP, FILTER_NEAREST, FILTER_NEAREST),
@@ -376,6 +396,10 @@ std::string golden_case_settings(const GoldenCase *c) {
     if (c->clipping == CLIP_CUT) text += " clipping=cut";
     if (c->culling == CULL_BACK) text += " culling=back";
     if (c->culling == CULL_FRONT) text += " culling=front";
+    if (c->kind == KIND_MODEL && c->model_filter > 0) {
+        static const char *const filters[] = {"file", "nearest", "bilinear", "trilinear"};
+        text += std::string(" filter=") + filters[c->model_filter];
+    }
     if (c->kind == KIND_FLOOR) {
         text += sampler_settings(c);
         if (c->texture_width != 13 || c->texture_height != 7)

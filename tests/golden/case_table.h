@@ -67,6 +67,7 @@ struct GoldenCase {
     int wrap = orrelin::WRAP_CLAMP;
     int magnify = orrelin::FILTER_NEAREST;
     int minify = orrelin::FILTER_NEAREST;
+    int model_filter = 0; // models: ModelView::filter (0, MODEL_FILTER_FILE: the file's own)
 };
 
 extern const GoldenCase golden_cases[];
@@ -79,5 +80,5 @@ const GoldenCase *golden_case_find(const char *name);
 // "frame mode=2 angle=1.0 distance=3.5 size=960x720"; clipping and culling are named only when
 // they are not the defaults ("random mode=7 size=200x150 seed=50 clipping=cut culling=back"), a
 // floor's sampler always ("floor mode=2 size=160x120 seed=60 wrap=repeat magnify=bilinear
-// minify=nearest").
+// minify=nearest"), a model's filter when it overrides the file's ("filter=trilinear").
 std::string golden_case_settings(const GoldenCase *c);

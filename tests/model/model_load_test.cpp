@@ -3,6 +3,7 @@
 // node transforms, the bounding sphere), and where their files are looked for.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <filesystem>
 #include <fstream>
@@ -13,7 +14,9 @@
 
 #include "model/model.h"
 #include "model/model_paths.h"
+#include "model/model_texture.h"
 #include "raster/device.h"
+#include "raster/mipmap.h"
 
 using namespace orrelin;
 
@@ -90,11 +93,26 @@ TEST(ModelLoad, TheTestModels) {
     }
 }
 
-TEST(ModelLoad, TexturesAreReducedToFit) {
+TEST(ModelLoad, TexturesKeepTheirSizeAndGetTheirChain) {
     const Model banner = load("banner.gltf");
     ASSERT_EQ(banner.textures.size(), 1u);
-    EXPECT_EQ(banner.textures[0].width, 650); // 1300 x 52 by a factor of 2
-    EXPECT_EQ(banner.textures[0].height, 26);
+    const ModelTexture &t = banner.textures[0];
+    EXPECT_EQ(t.width, 1300); // within the device's 8,192: as it is
+    EXPECT_EQ(t.height, 52);
+    ASSERT_EQ(t.chain.size(), mipmap_chain_texels(1300, 52));
+    // Level 1 is the box filter of the base, level 2 of level 1, and so on to 1 x 1.
+    std::vector<uint32_t> level(650 * 26);
+    mipmap_reduce(t.texels.data(), 4 * 1300, 1300, 52, level.data());
+    EXPECT_TRUE(std::equal(level.begin(), level.end(), t.chain.begin()));
+    TextureLevel levels[DEVICE_MAX_TEXTURE_LEVELS];
+    ASSERT_EQ(model_texture_levels(&t, levels), mipmap_level_count(1300, 52));
+    EXPECT_EQ(levels[0].bits, t.texels.data());
+    EXPECT_EQ(levels[1].bits, t.chain.data());
+    EXPECT_EQ(levels[2].width, 325);
+    EXPECT_EQ(levels[2].height, 13);
+    EXPECT_EQ(levels[2].bits, t.chain.data() + 650 * 26);
+    EXPECT_EQ(levels[10].width, 1);
+    EXPECT_EQ(levels[10].height, 1);
     const Model tiles = load("tiles.glb");
     EXPECT_EQ(tiles.textures[0].width, 128); // the JPEG, as it is
 }

@@ -24,8 +24,8 @@ TEST(ModelTexture, ReducesByTheSmallestWholeFactor) {
         int w, h, out_w, out_h;
     };
     for (const Case &c :
-         {Case{1024, 1024, 1024, 1024}, Case{1025, 3, 513, 2}, Case{2048, 100, 1024, 50},
-          Case{3000, 8192, 375, 1024}, Case{1, 4097, 1, 820}}) {
+         {Case{8192, 8, 8192, 8}, Case{8193, 3, 4097, 2}, Case{16384, 100, 8192, 50},
+          Case{3, 24576, 1, 8192}, Case{16385, 2, 5462, 1}, Case{1, 32769, 1, 6554}}) {
         std::vector<uint32_t> texels(static_cast<size_t>(c.w) * c.h, 0x102030);
         orrelin::ModelTexture out;
         orrelin::model_texture_reduce(texels.data(), c.w, c.h, &out);
@@ -37,8 +37,8 @@ TEST(ModelTexture, ReducesByTheSmallestWholeFactor) {
 }
 
 TEST(ModelTexture, AveragesEachBlockRoundingHalvesUp) {
-    // 1026 x 2 by a factor of 2: blocks of 2 x 2, the last column's block of 2 x 2 too.
-    const int w = 1026, h = 2;
+    // 8194 x 2 by a factor of 2: blocks of 2 x 2, the last column's block of 2 x 2 too.
+    const int w = 8194, h = 2;
     std::vector<uint32_t> texels(w * h, 0);
     texels[0] = 0xFF0001; // block (0, 0): red 255, blue 1 over four texels
     texels[1] = 0x000001;
@@ -48,7 +48,7 @@ TEST(ModelTexture, AveragesEachBlockRoundingHalvesUp) {
     texels[3 + w] = 0x020000;
     orrelin::ModelTexture out;
     orrelin::model_texture_reduce(texels.data(), w, h, &out);
-    ASSERT_EQ(out.width, 513);
+    ASSERT_EQ(out.width, 4097);
     ASSERT_EQ(out.height, 1);
     EXPECT_EQ(out.texels[0], 0x400001u); // (255 + 2) / 4 = 64, (2 + 2) / 4 = 1
     EXPECT_EQ(out.texels[1], 0x010000u);

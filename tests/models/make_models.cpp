@@ -1,7 +1,7 @@
 // Writes the test models into a folder: OBJ and glTF, textured and untextured, with vertex
 // colours, polygons, a node hierarchy, triangle strips and fans, data: URIs, a JPEG texture in a
-// binary glTF, a texture wider than the device binds, and a torus of 9,216 triangles for the
-// benchmarks. The files are checked in; run it again only to change them:
+// binary glTF, a wide texture, a torus of 9,216 triangles for the benchmarks, and textures under
+// each sampler, a texture transform and MTL texture options. The files are checked in; run it again only to change them:
 //     build/release/tests/models/orrelin-make-models tests/models
 #include <cmath>
 #include <cstdint>
@@ -134,7 +134,7 @@ std::vector<unsigned char> tile_texels(int n) {
     return rgb;
 }
 
-// 1300 x 52 texels of one-texel stripes: wider than the device binds, so it is reduced.
+// 1300 x 52 texels of one-texel stripes: long and thin, minified across but not down.
 std::vector<unsigned char> stripe_texels(int w, int h) {
     std::vector<unsigned char> rgb(3 * static_cast<size_t>(w) * h);
     for (int y = 0; y < h; y++)
@@ -455,6 +455,212 @@ void write_torus() {
     write_file("torus.glb", glb(json, b.bytes.data));
 }
 
+// --- Samplers and texture transforms ---
+
+// An n x n ramp, red across and green down, with a blue checker of single texels on it: the
+// direction of each axis shows, so clamped, repeated and mirrored copies tell apart.
+std::vector<unsigned char> ramp_texels(int n) {
+    std::vector<unsigned char> rgb(3 * static_cast<size_t>(n) * n);
+    for (int y = 0; y < n; y++)
+        for (int x = 0; x < n; x++) {
+            unsigned char *p = &rgb[3 * (static_cast<size_t>(y) * n + x)];
+            p[0] = static_cast<unsigned char>(40 + 215 * x / (n - 1));
+            p[1] = static_cast<unsigned char>(40 + 215 * y / (n - 1));
+            p[2] = static_cast<unsigned char>((x + y) % 2 ? 200 : 60);
+        }
+    return rgb;
+}
+
+// Tiles of 16 x 16 texels in two stones with one-texel grout, n x n texels: fine detail that
+// aliases when minified without mipmaps.
+std::vector<unsigned char> floor_texels(int n) {
+    std::vector<unsigned char> rgb(3 * static_cast<size_t>(n) * n);
+    for (int y = 0; y < n; y++)
+        for (int x = 0; x < n; x++) {
+            unsigned char *p = &rgb[3 * (static_cast<size_t>(y) * n + x)];
+            const bool grout = x % 16 == 0 || y % 16 == 0;
+            const bool dark = (x / 16 + y / 16) % 2;
+            const int speck = (x * 13 + y * 7) % 5;
+            int r = dark ? 70 : 225, g = dark ? 80 : 210, b = dark ? 110 : 170;
+            if (grout) r = 30, g = 28, b = 26;
+            p[0] = static_cast<unsigned char>(r + (grout ? 0 : speck * 4));
+            p[1] = static_cast<unsigned char>(g + (grout ? 0 : speck * 3));
+            p[2] = static_cast<unsigned char>(b + (grout ? 0 : speck * 2));
+        }
+    return rgb;
+}
+
+std::string png_data_uri(const std::vector<unsigned char> &rgb, int w, int h) {
+    return "data:image/png;base64," + base64(png(rgb, w, h));
+}
+
+// A quad of four corners (counter-clockwise seen from +z), their coordinates, the material it is
+// drawn with, and, where given, a second set of coordinates.
+struct Quad {
+    float p[4][3];
+    float uv[4][2];
+    int material;
+    std::vector<float> uv1;
+};
+
+// A glTF of quads, each its own primitive of one mesh, everything in data: URIs; the rest of the
+// document (materials, textures, samplers, images, extensions) is given as JSON members.
+std::string quads_gltf(const std::vector<Quad> &quads, const std::string &members) {
+    BufferBuilder b;
+    const int idx = b.indices16({0, 1, 2, 2, 3, 0});
+    std::string prims;
+    for (const Quad &q : quads) {
+        std::vector<float> pos, uv;
+        for (int k = 0; k < 4; k++) {
+            pos.insert(pos.end(), {q.p[k][0], q.p[k][1], q.p[k][2]});
+            uv.insert(uv.end(), {q.uv[k][0], q.uv[k][1]});
+        }
+        const int p = b.floats(pos, 3, "VEC3", minmax(pos));
+        const int t = b.floats(uv, 2, "VEC2");
+        std::string attributes = "\"POSITION\":" + std::to_string(p) +
+                                 ",\"TEXCOORD_0\":" + std::to_string(t);
+        if (!q.uv1.empty())
+            attributes += ",\"TEXCOORD_1\":" + std::to_string(b.floats(q.uv1, 2, "VEC2"));
+        if (!prims.empty()) prims += ",";
+        prims += "{\"attributes\":{" + attributes + "},\"indices\":" + std::to_string(idx) +
+                 ",\"material\":" + std::to_string(q.material) + "}";
+    }
+    return "{\"asset\":{\"version\":\"2.0\"},\"scene\":0,\"scenes\":[{\"nodes\":[0]}],"
+           "\"nodes\":[{\"mesh\":0}],\"meshes\":[{\"primitives\":[" +
+           prims + "]}]," + members + ",\"accessors\":[" + b.accessors + "],\"bufferViews\":[" +
+           b.views + "],\"buffers\":[{\"byteLength\":" + std::to_string(b.bytes.size()) +
+           ",\"uri\":\"data:application/octet-stream;base64," + base64(b.bytes.data) + "\"}]}\n";
+}
+
+// A quad in the z = 0 plane from (x0, y0) to (x1, y1), its coordinates from (u0, v0) at the top
+// left to (u1, v1) at the bottom right.
+Quad flat_quad(float x0, float y0, float x1, float y1, float u0, float v0, float u1, float v1,
+               int material) {
+    return {{{x0, y0, 0}, {x1, y0, 0}, {x1, y1, 0}, {x0, y1, 0}},
+            {{u0, v1}, {u1, v1}, {u1, v0}, {u0, v0}},
+            material,
+            {}};
+}
+
+// Materials 0 .. n-1, material k drawing texture k.
+std::string textured_materials(int n) {
+    std::string out = "\"materials\":[";
+    for (int k = 0; k < n; k++)
+        out += std::string(k ? "," : "") +
+               "{\"pbrMetallicRoughness\":{\"baseColorTexture\":{\"index\":" +
+               std::to_string(k) + "}}}";
+    return out + "]";
+}
+
+// Textures 0 .. n-1 of image 0, texture k sampled by sampler k.
+std::string sampled_textures(int n) {
+    std::string out = "\"textures\":[";
+    for (int k = 0; k < n; k++)
+        out += std::string(k ? "," : "") + "{\"source\":0,\"sampler\":" + std::to_string(k) + "}";
+    return out + "]";
+}
+
+// Four quads of one 8 x 8 texture, coordinates from -1 to 2, each wrapped its own way: clamped,
+// repeated, mirrored, and repeated across but mirrored down; nearest, so each texel shows.
+void write_wraps() {
+    const std::vector<Quad> quads = {
+        flat_quad(-2.1f, 0.1f, -0.1f, 2.1f, -1, -1, 2, 2, 0),
+        flat_quad(0.1f, 0.1f, 2.1f, 2.1f, -1, -1, 2, 2, 1),
+        flat_quad(-2.1f, -2.1f, -0.1f, -0.1f, -1, -1, 2, 2, 2),
+        flat_quad(0.1f, -2.1f, 2.1f, -0.1f, -1, -1, 2, 2, 3),
+    };
+    const std::string nearest = "\"magFilter\":9728,\"minFilter\":9728";
+    const std::string members =
+        textured_materials(4) + "," + sampled_textures(4) + ",\"samplers\":[{" + nearest +
+        ",\"wrapS\":33071,\"wrapT\":33071},{" + nearest + ",\"wrapS\":10497,\"wrapT\":10497},{" +
+        nearest + ",\"wrapS\":33648,\"wrapT\":33648},{" + nearest +
+        ",\"wrapS\":10497,\"wrapT\":33648}],\"images\":[{\"uri\":\"" +
+        png_data_uri(ramp_texels(8), 8, 8) + "\"}]";
+    write_file("wraps.gltf", quads_gltf(quads, members));
+}
+
+// One 4 x 4 texture magnified on two quads: nearest on the left, linear on the right.
+void write_magnify() {
+    const std::vector<Quad> quads = {
+        flat_quad(-2.1f, -1, -0.1f, 1, 0, 0, 1, 1, 0),
+        flat_quad(0.1f, -1, 2.1f, 1, 0, 0, 1, 1, 1),
+    };
+    const std::string members = textured_materials(2) + "," + sampled_textures(2) +
+                                ",\"samplers\":[{\"magFilter\":9728},{\"magFilter\":9729}],"
+                                "\"images\":[{\"uri\":\"" +
+                                png_data_uri(ramp_texels(4), 4, 4) + "\"}]";
+    write_file("magnify.gltf", quads_gltf(quads, members));
+}
+
+// Four strips of fine tiles leaning away into the distance, minified under the four mipmapped
+// filters, 9984 to 9987, left to right.
+void write_minify() {
+    std::vector<Quad> quads;
+    for (int k = 0; k < 4; k++) {
+        const float x0 = -4.2f + 2.1f * k, x1 = x0 + 2.0f;
+        quads.push_back({{{x0, 0, 4}, {x1, 0, 4}, {x1, 0, -12}, {x0, 0, -12}},
+                         {{0, 16}, {2, 16}, {2, 0}, {0, 0}},
+                         k,
+                         {}});
+    }
+    std::string samplers = "\"samplers\":[";
+    for (int k = 0; k < 4; k++)
+        samplers += std::string(k ? "," : "") + "{\"magFilter\":9729,\"minFilter\":" +
+                    std::to_string(9984 + k) + "}";
+    const std::string members = textured_materials(4) + "," + sampled_textures(4) + "," +
+                                samplers + "],\"images\":[{\"uri\":\"" +
+                                png_data_uri(floor_texels(64), 64, 64) + "\"}]";
+    write_file("minify.gltf", quads_gltf(quads, members));
+}
+
+// A quad whose texture is placed by KHR_texture_transform (offset, rotation, scale) on its
+// second coordinate set; the first set is all zeros, so drawing the wrong one shows.
+void write_transform() {
+    Quad q = flat_quad(-1.5f, -1.5f, 1.5f, 1.5f, 0, 0, 0, 0, 0);
+    q.uv1 = {0, 1, 1, 1, 1, 0, 0, 0};
+    const std::string members =
+        "\"extensionsUsed\":[\"KHR_texture_transform\"],"
+        "\"extensionsRequired\":[\"KHR_texture_transform\"],"
+        "\"materials\":[{\"pbrMetallicRoughness\":{\"baseColorFactor\":[1,0.9,0.8,1],"
+        "\"baseColorTexture\":{\"index\":0,\"extensions\":{\"KHR_texture_transform\":"
+        "{\"offset\":[0.25,-0.5],\"rotation\":0.4,\"scale\":[2,1.5],\"texCoord\":1}}}}}],"
+        "\"textures\":[{\"source\":0,\"sampler\":0}],"
+        "\"samplers\":[{\"magFilter\":9728,\"minFilter\":9728}],"
+        "\"images\":[{\"uri\":\"" +
+        png_data_uri(ramp_texels(8), 8, 8) + "\"}]";
+    write_file("transform.gltf", quads_gltf({q}, members));
+}
+
+// The floor of the README's pictures: a plane of 20 x 20 units with 256 x 256 texels of tiles
+// repeated 6 times each way, sampled as viewers do by default (bilinear, trilinear, repeat).
+void write_floor() {
+    const Quad q = {{{-10, 0, 10}, {10, 0, 10}, {10, 0, -10}, {-10, 0, -10}},
+                    {{0, 6}, {6, 6}, {6, 0}, {0, 0}},
+                    0,
+                    {}};
+    const std::string members =
+        "\"materials\":[{\"pbrMetallicRoughness\":{\"baseColorTexture\":{\"index\":0}}}],"
+        "\"textures\":[{\"source\":0}],\"images\":[{\"uri\":\"" +
+        png_data_uri(floor_texels(256), 256, 256) + "\"}]";
+    write_file("floor.gltf", quads_gltf({q}, members));
+}
+
+// An OBJ of two quads, one texture: clamped and placed by -o and -s on the left, repeated three
+// times across and twice down on the right.
+void write_clamp() {
+    write_file("ramp.png", png(ramp_texels(8), 8, 8));
+    write_file("clamp.mtl", "# map_Kd options: -clamp, -o, -s, and -bm skipped with its value\n"
+                            "newmtl clamped\nKd 1 1 1\nmap_Kd -clamp on -o -0.5 -0.5 -s 2 2 ramp.png\n\n"
+                            "newmtl repeated\nKd 0.9 1 0.9\nmap_Kd -bm 1 -s 3 2 1 -o 0.25 0 ramp.png\n");
+    write_file("clamp.obj", "# Two quads of one texture under different map_Kd options\n"
+                            "mtllib clamp.mtl\n"
+                            "v -2.1 -1 0\nv -0.1 -1 0\nv -0.1 1 0\nv -2.1 1 0\n"
+                            "v 0.1 -1 0\nv 2.1 -1 0\nv 2.1 1 0\nv 0.1 1 0\n"
+                            "vt 0 0\nvt 1 0\nvt 1 1\nvt 0 1\n"
+                            "usemtl clamped\nf 1/1 2/2 3/3 4/4\n"
+                            "usemtl repeated\nf 5/1 6/2 7/3 8/4\n");
+}
+
 } // namespace
 
 int main(int argc, char **argv) {
@@ -469,5 +675,11 @@ int main(int argc, char **argv) {
     write_tiles();
     write_banner();
     write_torus();
+    write_wraps();
+    write_magnify();
+    write_minify();
+    write_transform();
+    write_floor();
+    write_clamp();
     return 0;
 }

@@ -46,6 +46,7 @@ TEST(DocsPictures, ShowTheCurrentModelFrames) {
         int mode; // -1: the model's default
         orrelin::ModelView view;
         const char *options;
+        int width = 320, height = 240;
     };
     const Picture pictures[] = {
         {"crate", "crate.obj", -1, {0.5f, 0.35f, 1}, "--yaw 0.5 --pitch 0.35"},
@@ -58,6 +59,28 @@ TEST(DocsPictures, ShowTheCurrentModelFrames) {
         {"tower", "tower.gltf", -1, {-0.4f, 0.5f, 1}, "--yaw -0.4 --pitch 0.5"},
         {"tiles", "tiles.glb", -1, {0.5f, 0.35f, 1}, "--yaw 0.5 --pitch 0.35"},
         {"torus", "torus.glb", -1, {0.5f, 0.35f, 1}, "--yaw 0.5 --pitch 0.35"},
+        // The README's floor, under each filter.
+        {"floor-nearest",
+         "floor.gltf",
+         -1,
+         {0, 0.42f, 1.6f, MODEL_FILTER_NEAREST},
+         "--pitch 0.42 --zoom 1.6 --filter nearest",
+         240,
+         180},
+        {"floor-bilinear",
+         "floor.gltf",
+         -1,
+         {0, 0.42f, 1.6f, MODEL_FILTER_BILINEAR},
+         "--pitch 0.42 --zoom 1.6 --filter bilinear",
+         240,
+         180},
+        {"floor-trilinear",
+         "floor.gltf",
+         -1,
+         {0, 0.42f, 1.6f, MODEL_FILTER_TRILINEAR},
+         "--pitch 0.42 --zoom 1.6 --filter trilinear",
+         240,
+         180},
     };
     for (const Picture &p : pictures) {
         SCOPED_TRACE(p.name);
@@ -71,7 +94,7 @@ TEST(DocsPictures, ShowTheCurrentModelFrames) {
         const std::string file = std::string(ORRELIN_SOURCE_DIR "/tests/models/") + p.model;
         ASSERT_TRUE(orrelin::model_load(&model, file.c_str(), &error)) << error;
         const ModelFrameSettings settings = {
-            p.mode < 0 ? orrelin::model_default_mode(&model) : p.mode, p.view, 320, 240};
+            p.mode < 0 ? orrelin::model_default_mode(&model) : p.mode, p.view, p.width, p.height};
         Device device;
         orrelin::ModelFrame frame;
         frame_render_model(&device, &frame, &model, &settings);
@@ -79,12 +102,12 @@ TEST(DocsPictures, ShowTheCurrentModelFrames) {
         frame_pack_rgb(&device, rgb.data());
         device_release(&device);
 
-        EXPECT_EQ(width, 320);
-        EXPECT_EQ(height, 240);
+        EXPECT_EQ(width, p.width);
+        EXPECT_EQ(height, p.height);
         EXPECT_TRUE(decoded == rgb)
             << path << " is out of date; remake it with\n    orrelin-frame --model tests/models/"
-            << p.model << " " << p.options << " --size 320x240 --out docs/models/" << p.name
-            << ".png";
+            << p.model << " " << p.options << " --size " << p.width << "x" << p.height
+            << " --out docs/models/" << p.name << ".png";
     }
 }
 

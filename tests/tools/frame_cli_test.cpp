@@ -53,7 +53,7 @@ TEST_F(FrameTool, HelpExplainsEveryOptionAndSucceeds) {
     EXPECT_EQ(r.out.rfind("Usage: orrelin-frame", 0), 0u);
     for (const char *option :
          {"--mode", "--angle", "--distance", "--size", "--fill", "--threads", "--out", "--raw",
-          "--model", "--yaw", "--pitch", "--zoom", "--clip", "--compare", "--diff"})
+          "--model", "--yaw", "--pitch", "--zoom", "--clip", "--compare", "--diff", "--filter"})
         EXPECT_NE(r.out.find(option), std::string::npos) << option;
     for (int mode : scene_modes)
         EXPECT_NE(r.out.find(scene_mode_name(mode)), std::string::npos) << scene_mode_name(mode);
@@ -78,6 +78,11 @@ const BadCase bad_cases[] = {
     {"missing value", {"--out", "OUT", "--angle"}, 2},
     {"same file twice", {"--out", "OUT", "--raw", "OUT"}, 2},
     {"mode name", {"--mode", "wire", "--out", "OUT"}, 2},
+    {"filter name",
+     {"--filter", "linear", "--out", "OUT"},
+     2,
+     "expected nearest, bilinear or trilinear"},
+    {"filter empty", {"--filter=", "--out", "OUT"}, 2, "bad --filter ''"},
     {"mode too large", {"--mode", "8", "--out", "OUT"}, 2},
     {"mode negative", {"--mode", "-1", "--out", "OUT"}, 2},
     {"mode empty", {"--mode=", "--out", "OUT"}, 2},
@@ -185,6 +190,12 @@ const GoodCase good_cases[] = {
     {{"--threads", "7", "--mode", "7", "--angle", "0.3", "--size", "640x480"},
      {7, 0.3f, 3.5f, 640, 480}},
     {{"--threads=64", "--mode", "texture", "--size", "5x300"}, {2, 1.0f, 3.5f, 5, 300}},
+    // The checker's filters: nearest is its default; bilinear and trilinear as named.
+    {{"--filter", "nearest", "--mode", "texture", "--size", "97x61"}, {2, 1.0f, 3.5f, 97, 61}},
+    {{"--filter=bilinear", "--mode", "3", "--size", "160x120"},
+     {3, 1.0f, 3.5f, 160, 120, -1, 1, CLIP_REJECT, FILTER_BILINEAR, FILTER_BILINEAR}},
+    {{"--filter", "trilinear", "--mode", "texture", "--distance", "9", "--size", "160x120"},
+     {2, 1.0f, 9.0f, 160, 120, -1, 1, CLIP_REJECT, FILTER_BILINEAR, FILTER_BILINEAR_MIPMAP_LINEAR}},
 };
 
 // --raw writes the in-process frame byte for byte and the PNG decodes to the same pixels; an

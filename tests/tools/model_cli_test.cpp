@@ -322,7 +322,31 @@ const ModelCase model_cases[] = {
     {{"--zoom", "2.5", "--fill=portable", "--size", "200x100"},
      "torus.glb",
      {-1, {0, 0, 2.5f}, 200, 100}},
+    // --filter overrides what the file says; without it the file's own filters.
+    {{"--filter", "nearest", "--pitch", "0.42", "--zoom", "1.6", "--size", "120x90"},
+     "floor.gltf",
+     {-1, {0, 0.42f, 1.6f, MODEL_FILTER_NEAREST}, 120, 90}},
+    {{"--filter=trilinear", "--size", "100x80"},
+     "wraps.gltf",
+     {-1, {0, 0, 1, MODEL_FILTER_TRILINEAR}, 100, 80}},
+    {{"--filter", "bilinear", "--mode", "7", "--size", "100x80"},
+     "clamp.obj",
+     {7, {0, 0, 1, MODEL_FILTER_BILINEAR}, 100, 80}},
+    {{"--pitch", "0.3", "--zoom", "1.5", "--size", "100x80"},
+     "minify.gltf",
+     {-1, {0, 0.3f, 1.5f}, 100, 80}},
 };
+
+// A file's trilinear sampler is what --filter trilinear draws.
+TEST_F(ModelTool, TrilinearIsTheFloorsOwnFilter) {
+    const std::string floor = models_folder() + "floor.gltf";
+    ToolRun own = run({"--model", floor, "--pitch", "0.42", "--size", "120x90", "--out", "OUT"});
+    ToolRun named = run({"--model", floor, "--pitch", "0.42", "--size", "120x90", "--filter",
+                         "trilinear", "--out", "WORK/named.png"});
+    ASSERT_EQ(own.status, 0) << own.err;
+    ASSERT_EQ(named.status, 0) << named.err;
+    EXPECT_TRUE(read_all(work / "frame.png") == read_all(work / "named.png"));
+}
 
 TEST_F(ModelTool, WritesTheInProcessFrame) {
     for (const ModelCase &c : model_cases) {
@@ -382,6 +406,10 @@ TEST_F(ModelTool, RefusesOptionsThatDoNotFit) {
         {{"--model", crate, "--yaw", "x", "--out", "OUT"}, "bad --yaw 'x'"},
         {{"--model", crate, "--clip", "none", "--out", "OUT"}, "expected reject or cut"},
         {{"--clip", "cut", "--clip", "cut", "--out", "OUT"}, "given twice"},
+        {{"--model", crate, "--filter", "mipmap", "--out", "OUT"},
+         "bad --filter 'mipmap': expected nearest, bilinear or trilinear"},
+        {{"--model", crate, "--filter", "nearest", "--filter", "nearest", "--out", "OUT"},
+         "given twice"},
         {{"--model", crate, "--model", crate, "--out", "OUT"}, "given twice"},
         {{"--model", "", "--out", "OUT"}, "needs a file name"},
         {{"--model", crate}, "--out FILE.png (or -) is required unless --compare is given"},
