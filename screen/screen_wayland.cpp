@@ -13,6 +13,7 @@
 
 #include <bit>
 #include <cerrno>
+#include <cstdarg>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -364,6 +365,9 @@ Buffer *free_buffer() {
 
 int wayland_close();
 
+// libwayland's own messages would add lines to the one the program prints for a failure.
+void quiet_log(const char *, va_list) {}
+
 // The end of an open that found no usable compositor: nothing kept, and why.
 int refuse(const char *why) {
     wayland_close();
@@ -374,6 +378,7 @@ int refuse(const char *why) {
 int wayland_open(int width, int height, const wchar_t *title) {
     wayland_close();
     if (!screen_size_fits(width, height)) return -3;
+    wl_log_set_handler_client(quiet_log);
     display = wl_display_connect(nullptr);
     if (!display) return refuse("no compositor answers at WAYLAND_DISPLAY");
     registry = wl_display_get_registry(display);
