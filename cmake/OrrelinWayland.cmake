@@ -6,7 +6,7 @@ pkg_check_modules(orrelin_wayland IMPORTED_TARGET wayland-client xkbcommon)
 pkg_check_modules(orrelin_wayland_data wayland-protocols wayland-scanner)
 if(NOT orrelin_wayland_FOUND OR NOT orrelin_wayland_data_FOUND)
   message(FATAL_ERROR "The Linux screen needs Wayland too (Debian: libwayland-dev "
-                      "wayland-protocols libxkbcommon-dev; scripts/install-deps.sh x11)")
+                      "wayland-protocols libxkbcommon-dev; scripts/install-deps.sh wayland)")
 endif()
 pkg_get_variable(orrelin_wayland_scanner wayland-scanner wayland_scanner)
 pkg_get_variable(orrelin_wayland_protocols_dir wayland-protocols pkgdatadir)
