@@ -28,15 +28,16 @@ const char *option_value(int argc, char **argv, const char *name, int *status) {
 const char usage[] =
     "Usage: orrelin [--model FILE [--root DIR]]\n"
     "\n"
-    "Opens a 960 x 720 window and draws the demo's cube, or with --model the model in FILE (an OBJ,\n"
-    "glTF or GLB file; with --root, reading nothing outside DIR).\n"
+    "Opens a 960 x 720 window and draws the demo's cube, or with --model the model in\n"
+    "FILE (an OBJ, glTF or GLB file; with --root, reading nothing outside DIR).\n"
     "\n"
     "Keys: Left and Right turn, Up and Down move the camera, Space steps through the draw modes,\n"
     "Escape or the close box ends.\n"
     "\n"
     "Environment:\n"
-    "  ORRELIN_SCREEN=x11|wayland|headless  the window system on Linux; unset, Wayland when\n"
-    "                                       WAYLAND_DISPLAY names a compositor that answers, else X11\n"
+    "  ORRELIN_SCREEN=x11|wayland|headless  the window system on Linux; unset, Wayland\n"
+    "                                       when WAYLAND_DISPLAY names a compositor that\n"
+    "                                       answers, else X11\n"
     "  ORRELIN_THREADS=N                    drawing threads (1 when unset)\n";
 
 } // namespace

@@ -133,7 +133,8 @@ bool dispatch(int timeout_ms) {
 template <typename Done> bool dispatch_until(Done done, int timeout_ms) {
     const auto deadline = Clock::now() + std::chrono::milliseconds(timeout_ms);
     while (!done()) {
-        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now());
+        const auto left =
+            std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now());
         if (left.count() <= 0 || !dispatch(static_cast<int>(left.count()))) return done();
     }
     return true;
@@ -171,10 +172,10 @@ void keyboard_keymap(void *, wl_keyboard *, uint32_t format, int32_t fd, uint32_
     if (format == WL_KEYBOARD_KEYMAP_FORMAT_XKB_V1 && keys_context) {
         void *text = mmap(nullptr, size, PROT_READ, MAP_PRIVATE, fd, 0);
         if (text != MAP_FAILED) {
-            keymap = xkb_keymap_new_from_buffer(keys_context, static_cast<const char *>(text),
-                                                strnlen(static_cast<const char *>(text), size),
-                                                XKB_KEYMAP_FORMAT_TEXT_V1,
-                                                XKB_KEYMAP_COMPILE_NO_FLAGS);
+            keymap =
+                xkb_keymap_new_from_buffer(keys_context, static_cast<const char *>(text),
+                                           strnlen(static_cast<const char *>(text), size),
+                                           XKB_KEYMAP_FORMAT_TEXT_V1, XKB_KEYMAP_COMPILE_NO_FLAGS);
             munmap(text, size);
         }
         if (keymap) key_state = xkb_state_new(keymap);
@@ -195,8 +196,8 @@ void keyboard_key(void *, wl_keyboard *, uint32_t, uint32_t, uint32_t key, uint3
     if (!vk) return;
     if (state == WL_KEYBOARD_KEY_STATE_PRESSED) {
         // What Windows sends as a system key leaves the table alone here too.
-        const bool alt_held = xkb_state_mod_name_is_active(key_state, XKB_MOD_NAME_ALT,
-                                                           XKB_STATE_MODS_EFFECTIVE) > 0;
+        const bool alt_held =
+            xkb_state_mod_name_is_active(key_state, XKB_MOD_NAME_ALT, XKB_STATE_MODS_EFFECTIVE) > 0;
         if (!screen_system_key(vk, alt_held)) screen_keys[vk & 0x1FF] = 1;
     } else {
         // Every release clears its key, Alt held or not, so that no key stays down.
@@ -212,9 +213,9 @@ void keyboard_modifiers(void *, wl_keyboard *, uint32_t, uint32_t depressed, uin
 // The compositor's key repeat is not wanted: a held key stays down until its release.
 void keyboard_repeat_info(void *, wl_keyboard *, int32_t, int32_t) {}
 
-const wl_keyboard_listener keyboard_listener = {keyboard_keymap, keyboard_enter, keyboard_leave,
-                                                keyboard_key, keyboard_modifiers,
-                                                keyboard_repeat_info};
+const wl_keyboard_listener keyboard_listener = {keyboard_keymap,    keyboard_enter,
+                                                keyboard_leave,     keyboard_key,
+                                                keyboard_modifiers, keyboard_repeat_info};
 
 void release_keyboard() {
     if (!keyboard) return;
@@ -266,9 +267,8 @@ void toplevel_configure_bounds(void *, xdg_toplevel *, int32_t, int32_t) {}
 
 void toplevel_wm_capabilities(void *, xdg_toplevel *, wl_array *) {}
 
-const xdg_toplevel_listener toplevel_listener = {toplevel_configure, toplevel_close,
-                                                 toplevel_configure_bounds,
-                                                 toplevel_wm_capabilities};
+const xdg_toplevel_listener toplevel_listener = {
+    toplevel_configure, toplevel_close, toplevel_configure_bounds, toplevel_wm_capabilities};
 
 // Server-side decorations or not, the window works the same: nothing to do.
 void decoration_configure(void *, zxdg_toplevel_decoration_v1 *, uint32_t) {}
@@ -401,7 +401,8 @@ int wayland_open(int width, int height, const wchar_t *title) {
     xdg_toplevel_set_min_size(toplevel, width, height);
     xdg_toplevel_set_max_size(toplevel, width, height);
     if (decoration_manager) {
-        decoration = zxdg_decoration_manager_v1_get_toplevel_decoration(decoration_manager, toplevel);
+        decoration =
+            zxdg_decoration_manager_v1_get_toplevel_decoration(decoration_manager, toplevel);
         zxdg_toplevel_decoration_v1_add_listener(decoration, &decoration_listener, nullptr);
         zxdg_toplevel_decoration_v1_set_mode(decoration,
                                              ZXDG_TOPLEVEL_DECORATION_V1_MODE_SERVER_SIDE);
@@ -491,7 +492,8 @@ void wayland_present() {
                 std::memcpy(b->pixels, drawn_pixels, words * 4);
             } else {
                 // wl_shm's formats are little-endian words.
-                for (size_t i = 0; i < words; ++i) b->pixels[i] = __builtin_bswap32(drawn_pixels[i]);
+                for (size_t i = 0; i < words; ++i)
+                    b->pixels[i] = __builtin_bswap32(drawn_pixels[i]);
             }
             commit(b);
         }
@@ -505,5 +507,5 @@ void wayland_sleep(int milliseconds) {
 
 } // namespace
 
-const ScreenBackend screen_backend_wayland = {"wayland", wayland_open, wayland_close,
+const ScreenBackend screen_backend_wayland = {"wayland",    wayland_open,    wayland_close,
                                               wayland_pump, wayland_present, wayland_sleep};

@@ -69,12 +69,12 @@ class SwaySession {
             argv = {ORRELIN_SWAY};
         }
         argv.insert(argv.end(), {"-c", (folder_ / "config").string()});
-        if (!sway_.start(argv,
-                         environment({"HOME=" + folder_.string(),
-                                      "XDG_RUNTIME_DIR=" + runtime_.string(),
-                                      "WLR_BACKENDS=headless", "WLR_RENDERER=pixman",
-                                      "WLR_LIBINPUT_NO_DEVICES=1"}),
-                         -1, true)) {
+        if (!sway_.start(
+                argv,
+                environment({"HOME=" + folder_.string(), "XDG_RUNTIME_DIR=" + runtime_.string(),
+                             "WLR_BACKENDS=headless", "WLR_RENDERER=pixman",
+                             "WLR_LIBINPUT_NO_DEVICES=1"}),
+                -1, true)) {
             return fail("sway did not start");
         }
         // Ready once both its Wayland socket and its IPC socket are there.
@@ -97,9 +97,9 @@ class SwaySession {
 
     // The environment of a client of this compositor (and of no X server).
     std::vector<std::string> client_environment(const std::vector<std::string> &extra = {}) const {
-        std::vector<std::string> env = environment({"XDG_RUNTIME_DIR=" + runtime_.string(),
-                                                    "WAYLAND_DISPLAY=" + socket_,
-                                                    "SWAYSOCK=" + ipc_});
+        std::vector<std::string> env =
+            environment({"XDG_RUNTIME_DIR=" + runtime_.string(), "WAYLAND_DISPLAY=" + socket_,
+                         "SWAYSOCK=" + ipc_});
         env.insert(env.end(), extra.begin(), extra.end());
         return env;
     }
@@ -118,15 +118,16 @@ class SwaySession {
     // reach the window as a key already down when the focus came, which reads as up: a key the
     // window does not report goes first.
     static std::vector<std::string> hold(const std::string &key, int hold_ms) {
-        return {ORRELIN_WTYPE, "-k", "Hyper_L", "-s", "100", "-P", key,
-                "-s", std::to_string(hold_ms), "-p", key};
+        return {ORRELIN_WTYPE,           "-k", "Hyper_L", "-s", "100", "-P", key, "-s",
+                std::to_string(hold_ms), "-p", key};
     }
 
     // Presses the key and holds it for hold_ms, long enough for frames to see it down.
     bool press(const std::string &key, int hold_ms = 300) const { return run(hold(key, hold_ms)); }
 
     // Runs a sway command; its reply goes to the file out.
-    bool command(const std::vector<std::string> &words, const std::string &out = "/dev/null") const {
+    bool command(const std::vector<std::string> &words,
+                 const std::string &out = "/dev/null") const {
         std::vector<std::string> argv = {ORRELIN_SWAYMSG};
         argv.insert(argv.end(), words.begin(), words.end());
         return run(argv, out);
@@ -153,7 +154,8 @@ class SwaySession {
         in.get();
         if (magic != "P6" || w != width || h != height || max != 255) return {};
         std::vector<unsigned char> rgb(static_cast<size_t>(w) * h * 3);
-        if (!in.read(reinterpret_cast<char *>(rgb.data()), static_cast<std::streamsize>(rgb.size())))
+        if (!in.read(reinterpret_cast<char *>(rgb.data()),
+                     static_cast<std::streamsize>(rgb.size())))
             return {};
         std::vector<uint32_t> words(static_cast<size_t>(w) * h);
         for (size_t i = 0; i < words.size(); ++i) {

@@ -47,9 +47,9 @@ class DemoOnWayland : public ::testing::Test {
         const auto raw = sway_.folder() / (std::string(mode) + ".raw");
         const auto png = sway_.folder() / (std::string(mode) + ".png");
         Process frame;
-        EXPECT_TRUE(frame.start({ORRELIN_FRAME, "--mode", mode, "--out", png.string(), "--raw",
-                                 raw.string()},
-                                environment({}), -1, true));
+        EXPECT_TRUE(frame.start(
+            {ORRELIN_FRAME, "--mode", mode, "--out", png.string(), "--raw", raw.string()},
+            environment({}), -1, true));
         EXPECT_EQ(frame.wait_exit(exit_timeout), 0);
         std::ifstream in(raw, std::ios::binary);
         std::vector<unsigned char> bytes((std::istreambuf_iterator<char>(in)),
@@ -160,7 +160,8 @@ TEST(DemoWithoutCompositor, SaysWhyInOneLineAndEndsWithMinusOne) {
         std::vector<std::string> env;
         const char *says;
     } cases[] = {
-        {"no socket", {"ORRELIN_SCREEN=wayland", "WAYLAND_DISPLAY=orrelin-none"},
+        {"no socket",
+         {"ORRELIN_SCREEN=wayland", "WAYLAND_DISPLAY=orrelin-none"},
          "orrelin: no Wayland window: no compositor answers"},
         {"unknown backend", {"ORRELIN_SCREEN=mir"}, "orrelin: ORRELIN_SCREEN=mir is not"},
     };
@@ -184,8 +185,8 @@ TEST(DemoWithoutCompositor, SaysWhyInOneLineAndEndsWithMinusOne) {
 }
 
 TEST(DemoHelp, PrintsTheUsageAndOpensNothing) {
-    const auto out = std::filesystem::temp_directory_path() /
-                     ("orrelin-help-" + std::to_string(getpid()));
+    const auto out =
+        std::filesystem::temp_directory_path() / ("orrelin-help-" + std::to_string(getpid()));
     Process demo;
     // No display of any kind: a window would fail with 255.
     ASSERT_TRUE(demo.start({"/bin/sh", "-c", "exec \"$0\" --help > \"$ORRELIN_OUT\"", ORRELIN_DEMO},

@@ -53,9 +53,8 @@ const wl_registry_listener registry_listener = {registry_global, registry_global
 bool send_keymap(zwp_virtual_keyboard_v1 *keyboard) {
     xkb_context *context = xkb_context_new(XKB_CONTEXT_NO_FLAGS);
     const xkb_rule_names names = {"evdev", "pc105", "us", "", ""};
-    xkb_keymap *keymap = context ? xkb_keymap_new_from_names(context, &names,
-                                                             XKB_KEYMAP_COMPILE_NO_FLAGS)
-                                 : nullptr;
+    xkb_keymap *keymap =
+        context ? xkb_keymap_new_from_names(context, &names, XKB_KEYMAP_COMPILE_NO_FLAGS) : nullptr;
     char *text = keymap ? xkb_keymap_get_as_string(keymap, XKB_KEYMAP_FORMAT_TEXT_V1) : nullptr;
     bool sent = false;
     if (text) {
@@ -119,7 +118,8 @@ bool screen_contract_prepare() {
 
 void screen_contract_finish() {
     // The next test's compositor starts from the test's own environment.
-    for (const char *variable : {"XDG_RUNTIME_DIR", "WAYLAND_DISPLAY", "SWAYSOCK", "ORRELIN_SCREEN"})
+    for (const char *variable :
+         {"XDG_RUNTIME_DIR", "WAYLAND_DISPLAY", "SWAYSOCK", "ORRELIN_SCREEN"})
         unsetenv(variable);
     if (!contract->keys.display) {
         delete contract;
