@@ -25,13 +25,35 @@ const char *option_value(int argc, char **argv, const char *name, int *status) {
     return nullptr;
 }
 
+const char usage[] =
+    "Usage: orrelin [--model FILE [--root DIR]]\n"
+    "\n"
+    "Opens a 960 x 720 window and draws the demo's cube, or with --model the model in\n"
+    "FILE (an OBJ, glTF or GLB file; with --root, reading nothing outside DIR).\n"
+    "\n"
+    "Keys: Left and Right turn, Up and Down move the camera, Space steps through the draw modes,\n"
+    "Escape or the close box ends.\n"
+    "\n"
+    "Environment:\n"
+    "  ORRELIN_SCREEN=x11|wayland|headless  the window system on Linux; unset, Wayland\n"
+    "                                       when WAYLAND_DISPLAY names a compositor that\n"
+    "                                       answers, else X11\n"
+    "  ORRELIN_THREADS=N                    drawing threads (1 when unset)\n";
+
 } // namespace
 
 // The entry point on every platform. The Windows build is a GUI program with this same main
-// (demo/CMakeLists.txt), so it starts without a console. With --model FILE it shows that model
+// (demo/CMakeLists.txt), so it starts without a console. --help prints the usage and opens
+// nothing. With --model FILE it shows that model
 // (with --root DIR, reading nothing outside DIR); a file that cannot be loaded is reported by one
 // line on stderr and exit status 2, before any window opens.
 int main(int argc, char **argv) {
+    for (int i = 1; i < argc; i++) {
+        if (std::strcmp(argv[i], "--help") == 0 || std::strcmp(argv[i], "-h") == 0) {
+            std::fputs(usage, stdout);
+            return 0;
+        }
+    }
     int status = 0;
     const char *path = option_value(argc, argv, "--model", &status);
     if (status != 0) {

@@ -2,10 +2,11 @@
 
 #include <cstdint>
 
-// The window the demo draws into: one per process, chosen by the build (X11, Win32, web or
-// headless). The pixel memory holds screen_width x screen_height words 0x00RRGGBB, row 0 at the
-// top, rows screen_pitch = 4 * width bytes apart, so the device's framebuffer rows can point
-// straight into it. screen_keys and screen_exit change only inside screen_open, screen_pump,
+// The window the demo draws into: one per process, its backend chosen by the build (Win32, web or
+// headless) or, on Linux, by each open (Wayland, X11 or headless: screen/screen_choice.cpp). The
+// pixel memory holds screen_width x screen_height words 0x00RRGGBB, row 0 at the top, rows
+// screen_pitch = 4 * width bytes apart, so the device's framebuffer rows can point straight into
+// it. screen_keys and screen_exit change only inside screen_open, screen_pump,
 // screen_present and screen_close.
 //
 // The same rules on every backend:

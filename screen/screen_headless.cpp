@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "screen/keys.h"
+#include "screen/screen_backend.h"
 #include "screen/screen.h"
 #include "screen/screen_size.h"
 #include "screen/screen_state.h"
@@ -115,9 +116,13 @@ int screen_headless_windows() {
     return window ? 1 : 0;
 }
 
-int screen_open(int width, int height, const wchar_t *title) {
+namespace {
+
+int headless_close();
+
+int headless_open(int width, int height, const wchar_t *title) {
     (void)title;
-    screen_close();
+    headless_close();
     // The sizes every backend refuses, before any window system would be asked.
     if (!screen_size_fits(width, height)) return -3;
     // Failing like a real window system: no display, no window, or a window without its image.
@@ -134,7 +139,7 @@ int screen_open(int width, int height, const wchar_t *title) {
     return 0;
 }
 
-int screen_close() {
+int headless_close() {
     std::free(bitmap);
     bitmap = nullptr;
     window = false;
@@ -142,7 +147,7 @@ int screen_close() {
     return 0;
 }
 
-void screen_pump() {
+void headless_pump() {
     // Without a window there is nothing to take messages for: they wait for the next open.
     if (!window) return;
     int index = pump_count++;
@@ -157,16 +162,21 @@ void screen_pump() {
     queue.resize(kept);
 }
 
-void screen_present() {
+void headless_present() {
     if (!window) return;
     int index = ++present_count;
     if (present_callback && bitmap) present_callback(index, bitmap, present_user);
     if (close_bound != 0 && index == close_bound)
         queue.push_back({pump_count, MessageKind::close, 0});
-    screen_pump();
+    headless_pump();
 }
 
-void screen_sleep(int milliseconds) {
+void headless_sleep(int milliseconds) {
     ++sleep_count;
     std::this_thread::sleep_for(std::chrono::milliseconds(milliseconds));
 }
+
+} // namespace
+
+const ScreenBackend screen_backend_headless = {"headless", headless_open, headless_close,
+                                               headless_pump, headless_present, headless_sleep};

@@ -20,6 +20,7 @@
 #include <string>
 #include <thread>
 
+#include "screen/screen_backend.h"
 #include "screen/screen_size.h"
 #include "screen/screen_state.h"
 #include "screen/system_keys.h"
@@ -286,10 +287,10 @@ bool create_plain_image(Visual *visual, int depth, int width, int height) {
     return XInitImage(image) != 0;
 }
 
-} // namespace
+int x11_close();
 
-int screen_open(int width, int height, const wchar_t *title) {
-    screen_close();
+int x11_open(int width, int height, const wchar_t *title) {
+    x11_close();
     if (!screen_size_fits(width, height)) return -3;
     display = XOpenDisplay(nullptr);
     if (!display) return -1;
@@ -360,7 +361,7 @@ int screen_open(int width, int height, const wchar_t *title) {
     return 0;
 }
 
-int screen_close() {
+int x11_close() {
     screen_unpublish();
     if (!display) return 0;
     if (shm_attached) XShmDetach(display, &segment);
@@ -387,7 +388,7 @@ int screen_close() {
     return 0;
 }
 
-void screen_pump() {
+void x11_pump() {
     // Without a window (closed, or an open that failed before it made one) nothing is the screen's.
     if (!display || !window) return;
     while (XPending(display) > 0) {
@@ -429,7 +430,7 @@ void screen_pump() {
     }
 }
 
-void screen_present() {
+void x11_present() {
     // Without published pixel memory (closed, or after a failed open) there is nothing to show.
     if (display && window && image && screen_pixels) {
         if (drawn_pixels) {
@@ -452,9 +453,14 @@ void screen_present() {
                XCheckTypedWindowEvent(display, window, shm_completion_type, &done)) {
         }
     }
-    screen_pump();
+    x11_pump();
 }
 
-void screen_sleep(int milliseconds) {
+void x11_sleep(int milliseconds) {
     std::this_thread::sleep_for(std::chrono::milliseconds(milliseconds));
 }
+
+} // namespace
+
+const ScreenBackend screen_backend_x11 = {"x11", x11_open, x11_close, x11_pump, x11_present,
+                                          x11_sleep};

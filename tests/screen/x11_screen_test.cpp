@@ -62,6 +62,7 @@ bool screen_contract_prepare() {
     contract = new ContractSession;
     if (!contract->server.start("1280x1024x24")) return false;
     setenv("DISPLAY", contract->server.name().c_str(), 1);
+    setenv("ORRELIN_SCREEN", "x11", 1); // the build holds Wayland too
     contract->client = XOpenDisplay(contract->server.name().c_str());
     return contract->client != nullptr;
 }
@@ -125,6 +126,7 @@ class X11Screen : public ::testing::Test {
 
     void connect() {
         setenv("DISPLAY", server_.name().c_str(), 1);
+        setenv("ORRELIN_SCREEN", "x11", 1); // the build holds Wayland too
         client_ = XOpenDisplay(server_.name().c_str());
         ASSERT_NE(client_, nullptr);
     }
