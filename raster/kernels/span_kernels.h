@@ -5,7 +5,9 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "raster/device.h"
 #include "raster/kernels/span_sums.h"
+#include "raster/trapezoid.h"
 
 namespace orrelin {
 
@@ -24,13 +26,26 @@ struct TexelSource {
     float max_u, max_v; // tex_width - 1, tex_height - 1
 };
 
+// A sampled span's sampler: the device's wraps, filters and levels (texel_sample_at), whether
+// every level can be gathered (the base is one array, tex_base, and every level's texel indices fit
+// an int32), whether texels are modulated by the vertex colour, and the rates down of the triangle
+// being filled.
+struct SpanSampler {
+    const Device *device;
+    bool flat;
+    bool modulate;
+    TexelRates down;
+};
+
 // One chunk of up to span_rows rows of a batch: row j has n[j] pixels (0 to span_chunk) from
-// frame[j], depth[j].
+// frame[j], depth[j]; across[j] is its span's step across (premultiplied u, v and rhw), which only
+// the sampled kernels read.
 struct SpanChunk {
     int rows;
     uint32_t *frame[span_rows];
     float *depth[span_rows];
     int n[span_rows];
+    TexelRates across[span_rows];
 };
 
 // The pixels of a chunk: z[j][i] is the rhw of pixel i of row j and u, v (or r, g, b) its
@@ -41,6 +56,11 @@ using TextureSpanKernel = void (*)(const TexelSource *texels, const SpanChunk *c
                                    SpanValues u, SpanValues v);
 using ColorSpanKernel = void (*)(const SpanChunk *chunk, SpanValues z, SpanValues r, SpanValues g,
                                  SpanValues b);
+// Texels under any sampler (texel_sample_at), modulated by the colour r, g, b where the sampler
+// says so (r, g and b are only read then).
+using SampledSpanKernel = void (*)(const SpanSampler *sampler, const SpanChunk *chunk,
+                                   SpanValues z, SpanValues u, SpanValues v, SpanValues r,
+                                   SpanValues g, SpanValues b);
 
 // The loop of every set's chunk kernels: row(j) for each row of the chunk that has pixels.
 template <typename Row> inline void span_chunk_rows(const SpanChunk *chunk, Row &&row) {
@@ -55,6 +75,7 @@ struct SpanKernels {
     SumsWalk walk;
     TextureSpanKernel texture;
     ColorSpanKernel color;
+    SampledSpanKernel sampled;
 };
 
 // The kernels of a fill path (see raster/fill_path.h): the portable set for FILL_PORTABLE, the

@@ -164,7 +164,7 @@ ORRELIN_AVX2 void color_avx2(const SpanChunk *c, SpanValues z, SpanValues r, Spa
     });
 }
 
-const SpanKernels kernels = {walk_avx2, texture_avx2, color_avx2};
+const SpanKernels kernels = {walk_avx2, texture_avx2, color_avx2, span_kernels_portable.sampled};
 
 } // namespace
 

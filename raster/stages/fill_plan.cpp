@@ -23,6 +23,19 @@ TexelSource bound_texels(const Device *device) {
             device->tex_max_v};
 }
 
+// Whether every texel the sampler can read is at an int32 index from its level's first texel,
+// the base being one array: then the kernels may gather them.
+bool levels_flat(const Device *device) {
+    if (device->tex_base == nullptr) return false;
+    if (device->minify <= FILTER_BILINEAR) return true;
+    for (int k = 1; k < device->tex_level_count; k++) {
+        const TexelLevel *level = &device->tex_levels[k];
+        const int64_t pitch = level->pitch < 0 ? -int64_t{level->pitch} : level->pitch;
+        if ((level->height - 1) * pitch + level->width > INT32_MAX) return false;
+    }
+    return true;
+}
+
 // Rows a thread takes at a time, from its own band of the device first (see RowClaims).
 constexpr int claim_rows = 8;
 
@@ -33,7 +46,10 @@ void fill_sides(Device *device, const FillWay *way, const TrapezoidSides *sides,
     if (way->kernels == nullptr) {
         scanline_walk_trapezoid(device, sides, rows);
     } else if (mode & MODE_TEXTURE) {
-        trapezoid_fill_texture(device, sides, rows, way->kernels, &way->texels);
+        if (way->sampled)
+            trapezoid_fill_sampled(device, sides, rows, way->kernels, &way->sampler);
+        else
+            trapezoid_fill_texture(device, sides, rows, way->kernels, &way->texels);
     } else if (mode & MODE_COLOR) {
         trapezoid_fill_color(device, sides, rows, way->kernels);
     } else {
@@ -115,14 +131,17 @@ int fill_threads(Device *device, const TrapezoidSides *sides, int count, int row
 } // namespace
 
 FillWay fill_way(const Device *device) {
-    FillWay way{span_kernels_for(device->fill), {}};
+    FillWay way{span_kernels_for(device->fill), {}, false, {}};
     if (way.kernels && (device->mode & MODE_TEXTURE)) {
-        // The kernels sample as by default only; every other sampler is filled by the reference
-        // walk, on every path, so its rule is stated once and every path draws its bits.
-        if (!texel_sampler_plain(device))
-            way.kernels = nullptr;
-        else
+        // The default sampler has kernels of its own; every other goes through the sampled ones,
+        // which follow texel_sample_at, so every path draws its bits.
+        if (texel_sampler_plain(device)) {
             way.texels = bound_texels(device);
+        } else {
+            way.sampled = true;
+            way.sampler = {device, levels_flat(device), (device->mode & MODE_MODULATE) != 0,
+                           {0, 0, 0}};
+        }
     }
     return way;
 }

@@ -10,6 +10,7 @@
 #include "raster/stages/coverage.h"
 #include "raster/stages/pixel.h"
 #include "raster/stages/span_skip.h"
+#include "raster/stages/texel_sample.h"
 
 namespace orrelin {
 
@@ -22,11 +23,13 @@ namespace {
 // trapezoid_edges_at, trapezoid_scanline, vertex_add and device_sample, so every pixel and every
 // depth value is bit for bit the one the per-pixel record walk gives.
 
-// What a span writes: depth only (neither fill flag), vertex colour, or texels (texture wins
-// over colour, so the colour of a pixel that is then textured is never computed).
-enum SpanKind : int { SPAN_DEPTH, SPAN_COLOR, SPAN_TEXTURE };
+// What a span writes: depth only (neither fill flag), vertex colour, texels under the default
+// sampler, or texels under any other (texture wins over colour, so the colour of a pixel that is
+// then textured is never computed, unless it modulates the texel).
+enum SpanKind : int { SPAN_DEPTH, SPAN_COLOR, SPAN_TEXTURE, SPAN_SAMPLED };
 
-// The read fields of one vertex: rhw, then the kind's attributes.
+// The read fields of one vertex: rhw, then the kind's attributes: u, v (2), r, g, b (3), or u, v,
+// r, g, b (5, texels modulated).
 template <int N> struct Values {
     float rhw;
     float attr[N > 0 ? N : 1] = {};
@@ -41,6 +44,12 @@ template <int N> void load_attributes(Values<N> *out, const Vertex *v) {
         out->attr[0] = v->color.r;
         out->attr[1] = v->color.g;
         out->attr[2] = v->color.b;
+    } else if constexpr (N == 5) {
+        out->attr[0] = v->uv.u;
+        out->attr[1] = v->uv.v;
+        out->attr[2] = v->color.r;
+        out->attr[3] = v->color.g;
+        out->attr[4] = v->color.b;
     }
 }
 
@@ -97,7 +106,9 @@ template <int N> bool values_same(const Values<N> &a, const Values<N> &b) {
 constexpr int short_span = 8;
 template <int Kind, int N>
 void fill_short_span(uint32_t *frame, float *depth, int count, Values<N> v, const Values<N> &step,
-                     const TexelSource *texels) {
+                     const TexelSource *texels, const SpanSampler *sampler) {
+    [[maybe_unused]] const TexelRates across = {step.attr[0], N > 1 ? step.attr[1] : 0.0f,
+                                                step.rhw};
     for (int i = 0; i < count; i++) {
         const float z = v.rhw;
         if (pixel_passes(z, depth[i])) {
@@ -110,6 +121,13 @@ void fill_short_span(uint32_t *frame, float *depth, int count, Values<N> v, cons
                     pixel_texel_index((v.attr[1] * inv) * texels->max_v + 0.5f, texels->max_v);
                 frame[i] =
                     texels->base ? texels->base[ty * texels->pitch + tx] : texels->rows[ty][tx];
+            } else if constexpr (Kind == SPAN_SAMPLED) {
+                if constexpr (N == 5)
+                    frame[i] = texel_shade(sampler->device, v.attr[0], v.attr[1], inv, &across,
+                                           &sampler->down, v.attr[2], v.attr[3], v.attr[4]);
+                else
+                    frame[i] = texel_sample_at(sampler->device, v.attr[0], v.attr[1], inv,
+                                               &across, &sampler->down);
             } else {
                 frame[i] = pixel_color(v.attr[0], v.attr[1], v.attr[2], inv);
             }
@@ -161,7 +179,8 @@ void batch_add(RowBatch<N> *b, uint32_t *frame, float *depth, int count, const V
 // Fills the batch's rows, one chunk of each row at a time, and leaves the batch empty with every
 // lane at zero.
 template <int Kind, int N>
-void batch_fill(RowBatch<N> *b, const SpanKernels *kernels, const TexelSource *texels) {
+void batch_fill(RowBatch<N> *b, const SpanKernels *kernels, const TexelSource *texels,
+                const SpanSampler *sampler) {
     // The walked values, lane by lane as in the batch: row j's value a is sums[a * batch_rows + j].
     alignas(32) float sums[(N + 1) * batch_rows][span_chunk];
     for (;;) {
@@ -181,9 +200,18 @@ void batch_fill(RowBatch<N> *b, const SpanKernels *kernels, const TexelSource *t
             chunk.frame[j] = b->frame[j];
             chunk.depth[j] = b->depth[j];
             chunk.n[j] = b->count[j] < span_chunk ? b->count[j] : span_chunk;
+            if constexpr (Kind == SPAN_SAMPLED)
+                chunk.across[j] = {b->step[batch_rows + j], b->step[2 * batch_rows + j],
+                                   b->step[j]};
         }
         if constexpr (Kind == SPAN_TEXTURE) {
             kernels->texture(texels, &chunk, sums, sums + batch_rows, sums + 2 * batch_rows);
+        } else if constexpr (Kind == SPAN_SAMPLED) {
+            const bool modulate = N == 5;
+            kernels->sampled(sampler, &chunk, sums, sums + batch_rows, sums + 2 * batch_rows,
+                             modulate ? sums + 3 * batch_rows : nullptr,
+                             modulate ? sums + 4 * batch_rows : nullptr,
+                             modulate ? sums + 5 * batch_rows : nullptr);
         } else {
             kernels->color(&chunk, sums, sums + batch_rows, sums + 2 * batch_rows,
                            sums + 3 * batch_rows);
@@ -206,7 +234,8 @@ void batch_fill(RowBatch<N> *b, const SpanKernels *kernels, const TexelSource *t
 // trapezoid_edges_at and trapezoid_scanline make them, pixels as device_fill_scanline writes them.
 template <int Kind, int N>
 void fill_trapezoid(Device *device, const TrapezoidSides *trap, const int rows[2],
-                    const SpanKernels *kernels, const TexelSource *texels) {
+                    const SpanKernels *kernels, const TexelSource *texels,
+                    const SpanSampler *way_sampler) {
     int first, end;
     coverage_rows(device, trap->top, trap->bottom, &first, &end);
     if (first < rows[0]) first = rows[0];
@@ -219,6 +248,14 @@ void fill_trapezoid(Device *device, const TrapezoidSides *trap, const int rows[2
     RowBatch<N> batch;
     bool batch_zeroed = false;
     const int width = device->width;
+    // The sampler with this trapezoid's rates down.
+    SpanSampler sampler_here;
+    const SpanSampler *sampler = nullptr;
+    if constexpr (Kind == SPAN_SAMPLED) {
+        sampler_here = *way_sampler;
+        sampler_here.down = trap->down;
+        sampler = &sampler_here;
+    }
 
     for (int j = first; j < end; j++) {
         const float y = static_cast<float>(j) + 0.5f;
@@ -247,34 +284,43 @@ void fill_trapezoid(Device *device, const TrapezoidSides *trap, const int rows[2
             for (int i = 0; i < count; i++, z += step.rhw)
                 if (pixel_passes(z, depth[i])) depth[i] = z;
         } else if (count <= short_span) {
-            fill_short_span<Kind, N>(frame, depth, count, l, step, texels);
+            fill_short_span<Kind, N>(frame, depth, count, l, step, texels, sampler);
         } else {
             if (!batch_zeroed) {
                 batch = RowBatch<N>{};
                 batch_zeroed = true;
             }
             batch_add(&batch, frame, depth, count, l, step);
-            if (batch.rows == batch_rows) batch_fill<Kind, N>(&batch, kernels, texels);
+            if (batch.rows == batch_rows) batch_fill<Kind, N>(&batch, kernels, texels, sampler);
         }
     }
     if constexpr (Kind != SPAN_DEPTH)
-        if (batch_zeroed && batch.rows > 0) batch_fill<Kind, N>(&batch, kernels, texels);
+        if (batch_zeroed && batch.rows > 0)
+            batch_fill<Kind, N>(&batch, kernels, texels, sampler);
 }
 
 } // namespace
 
 void trapezoid_fill_texture(Device *device, const TrapezoidSides *trap, const int rows[2],
                             const SpanKernels *kernels, const TexelSource *texels) {
-    fill_trapezoid<SPAN_TEXTURE, 2>(device, trap, rows, kernels, texels);
+    fill_trapezoid<SPAN_TEXTURE, 2>(device, trap, rows, kernels, texels, nullptr);
+}
+
+void trapezoid_fill_sampled(Device *device, const TrapezoidSides *trap, const int rows[2],
+                            const SpanKernels *kernels, const SpanSampler *sampler) {
+    if (sampler->modulate)
+        fill_trapezoid<SPAN_SAMPLED, 5>(device, trap, rows, kernels, nullptr, sampler);
+    else
+        fill_trapezoid<SPAN_SAMPLED, 2>(device, trap, rows, kernels, nullptr, sampler);
 }
 
 void trapezoid_fill_color(Device *device, const TrapezoidSides *trap, const int rows[2],
                           const SpanKernels *kernels) {
-    fill_trapezoid<SPAN_COLOR, 3>(device, trap, rows, kernels, nullptr);
+    fill_trapezoid<SPAN_COLOR, 3>(device, trap, rows, kernels, nullptr, nullptr);
 }
 
 void trapezoid_fill_depth(Device *device, const TrapezoidSides *trap, const int rows[2]) {
-    fill_trapezoid<SPAN_DEPTH, 0>(device, trap, rows, nullptr, nullptr);
+    fill_trapezoid<SPAN_DEPTH, 0>(device, trap, rows, nullptr, nullptr, nullptr);
 }
 
 } // namespace orrelin

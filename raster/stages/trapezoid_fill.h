@@ -22,6 +22,11 @@ namespace orrelin {
 void trapezoid_fill_texture(Device *device, const TrapezoidSides *trap, const int rows[2],
                             const SpanKernels *kernels, const TexelSource *texels);
 
+// Texels under any other sampler for every pixel that passes the depth test, modulated where the
+// sampler says so, through kernels; the trapezoid's rates down complete the sampler.
+void trapezoid_fill_sampled(Device *device, const TrapezoidSides *trap, const int rows[2],
+                            const SpanKernels *kernels, const SpanSampler *sampler);
+
 // The vertex colour for every pixel that passes the depth test, through kernels.
 void trapezoid_fill_color(Device *device, const TrapezoidSides *trap, const int rows[2],
                           const SpanKernels *kernels);
