@@ -89,10 +89,22 @@ void sampled_portable(const SpanSampler *s, const SpanChunk *c, SpanValues z, Sp
     });
 }
 
+void sampled_pixels_portable(const SpanSampler *s, const SampledPixels *p) {
+    for (int k = 0; k < p->count; k++) {
+        const float inv = 1.0f / p->z[k];
+        const TexelRates across = {p->across_u[k], p->across_v[k], p->across_rhw[k]};
+        const TexelRates down = {p->down_u[k], p->down_v[k], p->down_rhw[k]};
+        const uint32_t texel = texel_sample_at(s->device, p->u[k], p->v[k], inv, &across, &down);
+        *p->frame[k] = s->modulate
+                           ? pixel_modulate(texel, pixel_color(p->r[k], p->g[k], p->b[k], inv))
+                           : texel;
+    }
+}
+
 } // namespace
 
 const SpanKernels span_kernels_portable = {span_sums_walk, texture_portable, color_portable,
-                                           sampled_portable};
+                                           sampled_portable, sampled_pixels_portable};
 
 const SpanKernels *span_kernels_for(int path) {
     // Asked once: the processor's answer does not change while the program runs.

@@ -68,6 +68,29 @@ template <typename Row> inline void span_chunk_rows(const SpanChunk *chunk, Row 
         if (chunk->n[j] > 0) row(j);
 }
 
+// Pixels of short spans that passed the depth test (their depth written), waiting for their
+// texels: lanes 0 .. count - 1 (1 to 8) each with its rhw z, premultiplied u, v (and r, g, b where
+// the sampler modulates), its span's step across, its triangle's rates down and its frame word.
+// Every lane is set, those past count to lane 0's values. The kernel writes each lane's texel to
+// its frame word, in lane order (the sampler's own rates down are not read).
+struct SampledPixels {
+    int count;
+    alignas(32) float z[8];
+    alignas(32) float u[8];
+    alignas(32) float v[8];
+    alignas(32) float r[8];
+    alignas(32) float g[8];
+    alignas(32) float b[8];
+    alignas(32) float across_u[8];
+    alignas(32) float across_v[8];
+    alignas(32) float across_rhw[8];
+    alignas(32) float down_u[8];
+    alignas(32) float down_v[8];
+    alignas(32) float down_rhw[8];
+    uint32_t *frame[8];
+};
+using SampledPixelsKernel = void (*)(const SpanSampler *sampler, const SampledPixels *pixels);
+
 // span_sums_walk's contract, with lanes and n multiples of 8.
 using SumsWalk = void (*)(float (*out)[span_chunk], int lanes, int n, float *s, const float *d);
 
@@ -76,6 +99,7 @@ struct SpanKernels {
     TextureSpanKernel texture;
     ColorSpanKernel color;
     SampledSpanKernel sampled;
+    SampledPixelsKernel pixels;
 };
 
 // The kernels of a fill path (see raster/fill_path.h): the portable set for FILL_PORTABLE, the

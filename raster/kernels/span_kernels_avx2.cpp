@@ -170,9 +170,8 @@ ORRELIN_AVX2 void color_avx2(const SpanChunk *c, SpanValues z, SpanValues r, Spa
 //
 // The rules of pixel.h lane by lane, in the same single-precision and integer operations: the
 // wrap, the nearest index or the bilinear taps, the footprint and its level of detail, the blend,
-// the mix and the modulation. Eight pixels that all sample the same way (all magnified, or all
-// minified at one mipmap level) take the vector path; a group that straddles a level or the edge
-// between magnified and minified, rare in a span, is sampled lane by lane by texel_sample_at.
+// the mix and the modulation. Eight pixels that do not all sample alike (some magnified, some
+// minified, or at different levels) are sampled in one pass per way, each for its own lanes.
 
 // pixel_wrap_coordinate: floor by rounding toward minus infinity, exact as std::floor; max and
 // min select as the scalar's compares do, NaN included.
@@ -292,21 +291,27 @@ ORRELIN_AVX2 inline __m256i pixel_modulate8(__m256i texel, __m256i color) {
 }
 
 // One derivative of the footprint in texels: ((s - c * sw) * inv) * size.
-ORRELIN_AVX2 inline __m256 footprint_rate8(float s, __m256 c, float sw, __m256 inv, __m256 size) {
-    return _mm256_mul_ps(
-        _mm256_mul_ps(_mm256_sub_ps(_mm256_set1_ps(s), _mm256_mul_ps(c, _mm256_set1_ps(sw))), inv),
-        size);
+ORRELIN_AVX2 inline __m256 footprint_rate8(__m256 s, __m256 c, __m256 sw, __m256 inv,
+                                           __m256 size) {
+    return _mm256_mul_ps(_mm256_mul_ps(_mm256_sub_ps(s, _mm256_mul_ps(c, sw)), inv), size);
 }
 
-// pixel_footprint, eight lanes, with the span's step across and the rates down broadcast.
-ORRELIN_AVX2 inline __m256 pixel_footprint8(__m256 u, __m256 v, __m256 inv,
-                                            const TexelRates *across, const TexelRates *down,
-                                            float width, float height) {
+// A step across or rates down, one per lane.
+struct Rates8 {
+    __m256 u, v, rhw;
+};
+ORRELIN_AVX2 inline Rates8 rates_of(const TexelRates *r) {
+    return {_mm256_set1_ps(r->u), _mm256_set1_ps(r->v), _mm256_set1_ps(r->rhw)};
+}
+
+// pixel_footprint, eight lanes.
+ORRELIN_AVX2 inline __m256 pixel_footprint8(__m256 u, __m256 v, __m256 inv, const Rates8 &across,
+                                            const Rates8 &down, float width, float height) {
     const __m256 w = _mm256_set1_ps(width), h = _mm256_set1_ps(height);
-    const __m256 a = footprint_rate8(across->u, u, across->rhw, inv, w);
-    const __m256 b = footprint_rate8(across->v, v, across->rhw, inv, h);
-    const __m256 c = footprint_rate8(down->u, u, down->rhw, inv, w);
-    const __m256 d = footprint_rate8(down->v, v, down->rhw, inv, h);
+    const __m256 a = footprint_rate8(across.u, u, across.rhw, inv, w);
+    const __m256 b = footprint_rate8(across.v, v, across.rhw, inv, h);
+    const __m256 c = footprint_rate8(down.u, u, down.rhw, inv, w);
+    const __m256 d = footprint_rate8(down.v, v, down.rhw, inv, h);
     const __m256 along = _mm256_add_ps(_mm256_mul_ps(a, a), _mm256_mul_ps(b, b));
     const __m256 downward = _mm256_add_ps(_mm256_mul_ps(c, c), _mm256_mul_ps(d, d));
     return _mm256_blendv_ps(downward, along, _mm256_cmp_ps(along, downward, _CMP_GT_OQ));
@@ -381,101 +386,135 @@ ORRELIN_AVX2 inline __m256i level_sample8(const Device *d, int k, __m256 cu, __m
                    pixel_nearest_index8(cv, static_cast<float>(l.height)), mask);
 }
 
-// Whether every lane of bits (a lane mask) holds the same value of x, and that value.
-ORRELIN_AVX2 inline bool same_in_lanes(__m256i x, int bits, int32_t *value) {
-    alignas(32) int32_t lanes[8];
-    _mm256_store_si256(reinterpret_cast<__m256i *>(lanes), x);
-    *value = lanes[__builtin_ctz(static_cast<unsigned>(bits))];
-    const int same =
-        _mm256_movemask_ps(_mm256_castsi256_ps(_mm256_cmpeq_epi32(x, _mm256_set1_epi32(*value))));
-    return (same & bits) == bits;
+// The lanes of bits (bit k for lane k) as a vector mask.
+ORRELIN_AVX2 inline __m256i mask_of(int bits) {
+    const __m256i lane = _mm256_setr_epi32(1, 2, 4, 8, 16, 32, 64, 128);
+    return _mm256_cmpeq_epi32(_mm256_and_si256(_mm256_set1_epi32(bits), lane), lane);
 }
 
-// sample_mipmapped for eight minified lanes at lod, when they all read the same level (or pair
-// of levels); false, nothing sampled, when they do not.
-ORRELIN_AVX2 inline bool mipmapped8(const Device *d, __m256 u, __m256 v, __m256i lod, int bits,
-                                    __m256i mask, __m256i *out) {
+// sample_mipmapped for the minified lanes of bits at lod. Lanes that read different levels (or
+// pairs of levels) are sampled level by level, each pass for its own lanes only.
+ORRELIN_AVX2 inline __m256i mipmapped8(const Device *d, __m256 u, __m256 v, __m256i lod, int bits) {
     const int filter = d->minify;
     const bool bilinear =
         filter == FILTER_BILINEAR_MIPMAP_NEAREST || filter == FILTER_BILINEAR_MIPMAP_LINEAR;
-    const __m256i last = _mm256_set1_epi32(d->tex_level_count - 1);
+    const int32_t last = d->tex_level_count - 1;
     const bool nearest =
         filter == FILTER_NEAREST_MIPMAP_NEAREST || filter == FILTER_BILINEAR_MIPMAP_NEAREST;
     // pixel_level_nearest, or the upper of the two levels (the last alone from there on).
-    const __m256i level =
-        nearest ? _mm256_min_epi32(_mm256_srai_epi32(_mm256_add_epi32(lod, _mm256_set1_epi32(127)), 8),
-                                   last)
-                : _mm256_min_epi32(_mm256_srai_epi32(lod, 8), last);
-    int32_t k;
-    if (!same_in_lanes(level, bits, &k)) return false;
+    const __m256i level = _mm256_min_epi32(
+        nearest ? _mm256_srai_epi32(_mm256_add_epi32(lod, _mm256_set1_epi32(127)), 8)
+                : _mm256_srai_epi32(lod, 8),
+        _mm256_set1_epi32(last));
     const __m256 cu = pixel_wrap_coordinate8(u, d->wrap_u);
     const __m256 cv = pixel_wrap_coordinate8(v, d->wrap_v);
-    const __m256i upper = level_sample8(d, k, cu, cv, bilinear, mask);
-    if (nearest || k == d->tex_level_count - 1) {
-        *out = upper;
-        return true;
-    }
     // A weight of zero mixes to the upper level's texel unchanged, as the rule's early return.
     const __m256i weight = _mm256_and_si256(lod, _mm256_set1_epi32(255));
-    *out = pixel_mix8(upper, level_sample8(d, k + 1, cu, cv, bilinear, mask), weight);
-    return true;
+    alignas(32) int32_t levels[8];
+    _mm256_store_si256(reinterpret_cast<__m256i *>(levels), level);
+    __m256i out = _mm256_setzero_si256();
+    for (int left = bits; left != 0;) {
+        const int32_t k = levels[__builtin_ctz(static_cast<unsigned>(left))];
+        const int same = _mm256_movemask_ps(
+                             _mm256_castsi256_ps(_mm256_cmpeq_epi32(level, _mm256_set1_epi32(k)))) &
+                         left;
+        left &= ~same;
+        const __m256i mask = mask_of(same);
+        __m256i texel = level_sample8(d, k, cu, cv, bilinear, mask);
+        if (!nearest && k < last)
+            texel = pixel_mix8(texel, level_sample8(d, k + 1, cu, cv, bilinear, mask), weight);
+        out = _mm256_blendv_epi8(out, texel, mask);
+    }
+    return out;
 }
 
-// Eight pixels under the sampler: each lane that passes gets its texel (modulated where asked),
-// the others keep their colour and depth.
+// The texels of the lanes in hits (mask, the same as a vector) at premultiplied pu, pv with
+// inv = 1 / rhw, each lane's step across and rates down in across8 and down8, each modulated by
+// its colour r, g, b where the sampler says so.
+ORRELIN_AVX2 inline __m256i sample8(const SpanSampler *s, const float *pu, const float *pv,
+                                    const float *r, const float *g, const float *b,
+                                    const Rates8 &across8, const Rates8 &down8, __m256 inv,
+                                    int hits, __m256i mask) {
+    const Device *d = s->device;
+    const __m256 u = _mm256_mul_ps(_mm256_loadu_ps(pu), inv);
+    const __m256 v = _mm256_mul_ps(_mm256_loadu_ps(pv), inv);
+    __m256i texel;
+    if (d->minify == d->magnify) {
+        texel = base_sample8(d, u, v, d->magnify, mask);
+    } else {
+        const __m256 f =
+            pixel_footprint8(u, v, inv, across8, down8,
+                             static_cast<float>(d->tex_width), static_cast<float>(d->tex_height));
+        const __m256 minified_mask = _mm256_cmp_ps(f, _mm256_set1_ps(1.0f), _CMP_GT_OQ);
+        const int minified = _mm256_movemask_ps(minified_mask) & hits;
+        const int magnified = hits & ~minified;
+        const bool mipmapped = d->minify > FILTER_BILINEAR;
+        if (mipmapped && d->magnify == FILTER_BILINEAR &&
+            (d->minify == FILTER_BILINEAR_MIPMAP_NEAREST ||
+             d->minify == FILTER_BILINEAR_MIPMAP_LINEAR)) {
+            // A magnified lane samples the base bilinear, which is level 0 at a lod of 0.
+            const __m256i lod = _mm256_and_si256(pixel_lod8(f), _mm256_castps_si256(minified_mask));
+            texel = mipmapped8(d, u, v, lod, hits);
+        } else {
+            texel = _mm256_setzero_si256();
+            if (magnified != 0) texel = base_sample8(d, u, v, d->magnify, mask_of(magnified));
+            if (minified != 0) {
+                const __m256i lanes = mask_of(minified);
+                const __m256i small = mipmapped ? mipmapped8(d, u, v, pixel_lod8(f), minified)
+                                                : base_sample8(d, u, v, d->minify, lanes);
+                texel = _mm256_blendv_epi8(texel, small, lanes);
+            }
+        }
+    }
+    if (s->modulate) {
+        const __m256i cr = pixel_channel8(_mm256_loadu_ps(r), inv);
+        const __m256i cg = pixel_channel8(_mm256_loadu_ps(g), inv);
+        const __m256i cb = pixel_channel8(_mm256_loadu_ps(b), inv);
+        const __m256i color = _mm256_or_si256(
+            _mm256_or_si256(_mm256_slli_epi32(cr, 16), _mm256_slli_epi32(cg, 8)), cb);
+        texel = pixel_modulate8(texel, color);
+    }
+    return texel;
+}
+
+// Eight pixels of a row at a time: each lane that passes gets its texel, the others keep their
+// colour and depth.
 ORRELIN_AVX2 void sampled_row(const SpanSampler *s, const TexelRates *across, uint32_t *frame,
                               float *depth, int n, const float *zs, const float *us,
                               const float *vs, const float *rs, const float *gs,
                               const float *bs) {
-    const Device *d = s->device;
-    const bool footprint = d->minify != d->magnify;
-    const float width = static_cast<float>(d->tex_width), height = static_cast<float>(d->tex_height);
+    const Rates8 across8 = rates_of(across), down8 = rates_of(&s->down);
     for (int i = 0; i < n; i += 8) {
         const Lanes l = load_lanes(frame + i, depth + i, zs + i, n - i);
         const int hits = _mm256_movemask_ps(l.hit);
         if (hits == 0) continue;
         const __m256i mask = _mm256_castps_si256(l.hit);
         const __m256 inv = _mm256_div_ps(_mm256_set1_ps(1.0f), l.z);
-        const __m256 u = _mm256_mul_ps(_mm256_loadu_ps(us + i), inv);
-        const __m256 v = _mm256_mul_ps(_mm256_loadu_ps(vs + i), inv);
-        __m256i texel;
-        bool done = true;
-        int minified = 0;
-        __m256 f = _mm256_setzero_ps();
-        if (footprint) {
-            f = pixel_footprint8(u, v, inv, across, &s->down, width, height);
-            minified = _mm256_movemask_ps(_mm256_cmp_ps(f, _mm256_set1_ps(1.0f), _CMP_GT_OQ)) & hits;
-        }
-        if (minified == 0) {
-            texel = base_sample8(d, u, v, d->magnify, mask);
-        } else if (minified != hits) {
-            done = false;
-        } else if (d->minify <= FILTER_BILINEAR) {
-            texel = base_sample8(d, u, v, d->minify, mask);
-        } else {
-            done = mipmapped8(d, u, v, pixel_lod8(f), hits, mask, &texel);
-        }
-        if (!done) {
-            // Lanes that sample in different ways: each by the rule's own code.
-            alignas(32) uint32_t one[8] = {};
-            alignas(32) float inv_lanes[8];
-            _mm256_store_ps(inv_lanes, inv);
-            for (int k = 0; k < 8; k++)
-                if (hits >> k & 1)
-                    one[k] = texel_sample_at(d, us[i + k], vs[i + k], inv_lanes[k], across,
-                                             &s->down);
-            texel = _mm256_load_si256(reinterpret_cast<const __m256i *>(one));
-        }
-        if (s->modulate) {
-            const __m256i r = pixel_channel8(_mm256_loadu_ps(rs + i), inv);
-            const __m256i g = pixel_channel8(_mm256_loadu_ps(gs + i), inv);
-            const __m256i b = pixel_channel8(_mm256_loadu_ps(bs + i), inv);
-            const __m256i color = _mm256_or_si256(
-                _mm256_or_si256(_mm256_slli_epi32(r, 16), _mm256_slli_epi32(g, 8)), b);
-            texel = pixel_modulate8(texel, color);
-        }
+        const bool colored = s->modulate;
+        const __m256i texel =
+            sample8(s, us + i, vs + i, colored ? rs + i : nullptr, colored ? gs + i : nullptr,
+                    colored ? bs + i : nullptr, across8, down8, inv, hits, mask);
         store_lanes(l, depth + i, _mm256_blendv_epi8(old_colors(l), texel, mask));
     }
+}
+
+// The queued pixels of short spans, each lane with its own step across and frame word.
+ORRELIN_AVX2 void sampled_pixels_avx2(const SpanSampler *s, const SampledPixels *p) {
+    if (!s->flat) {
+        span_kernels_portable.pixels(s, p);
+        return;
+    }
+    const int hits = (1 << p->count) - 1;
+    const __m256i mask = lanes_before(p->count);
+    const Rates8 across8 = {_mm256_load_ps(p->across_u), _mm256_load_ps(p->across_v),
+                            _mm256_load_ps(p->across_rhw)};
+    const Rates8 down8 = {_mm256_load_ps(p->down_u), _mm256_load_ps(p->down_v),
+                          _mm256_load_ps(p->down_rhw)};
+    const __m256 inv = _mm256_div_ps(_mm256_set1_ps(1.0f), _mm256_load_ps(p->z));
+    alignas(32) uint32_t out[8];
+    _mm256_store_si256(reinterpret_cast<__m256i *>(out),
+                       sample8(s, p->u, p->v, p->r, p->g, p->b, across8, down8, inv, hits, mask));
+    for (int k = 0; k < p->count; k++) *p->frame[k] = out[k];
 }
 
 // Levels out of a gather's reach are left to the portable kernel.
@@ -493,7 +532,8 @@ ORRELIN_AVX2 void sampled_avx2(const SpanSampler *s, const SpanChunk *c, SpanVal
     });
 }
 
-const SpanKernels kernels = {walk_avx2, texture_avx2, color_avx2, sampled_avx2};
+const SpanKernels kernels = {walk_avx2, texture_avx2, color_avx2, sampled_avx2,
+                             sampled_pixels_avx2};
 
 } // namespace
 

@@ -41,13 +41,13 @@ constexpr int claim_rows = 8;
 
 // One trapezoid on the rows among rows[0] .. rows[1] - 1.
 void fill_sides(Device *device, const FillWay *way, const TrapezoidSides *sides,
-                const int rows[2]) {
+                const int rows[2], SampledPixels *queue) {
     const int mode = device->mode;
     if (way->kernels == nullptr) {
         scanline_walk_trapezoid(device, sides, rows);
     } else if (mode & MODE_TEXTURE) {
         if (way->sampled)
-            trapezoid_fill_sampled(device, sides, rows, way->kernels, &way->sampler);
+            trapezoid_fill_sampled(device, sides, rows, way->kernels, &way->sampler, queue);
         else
             trapezoid_fill_texture(device, sides, rows, way->kernels, &way->texels);
     } else if (mode & MODE_COLOR) {
@@ -61,7 +61,15 @@ void fill_sides(Device *device, const FillWay *way, const TrapezoidSides *sides,
 // trapezoids in the order they were given, whichever thread draws it.
 void fill_rows(Device *device, const FillWay *way, const TrapezoidSides *sides, int count,
                const int rows[2]) {
-    for (int i = 0; i < count; i++) fill_sides(device, way, &sides[i], rows);
+    if (!way->sampled || !(device->mode & MODE_TEXTURE)) {
+        for (int i = 0; i < count; i++) fill_sides(device, way, &sides[i], rows, nullptr);
+        return;
+    }
+    // The short spans' texels of one trapezoid wait for the next one's.
+    SampledPixels queue;
+    queue.count = 0;
+    for (int i = 0; i < count; i++) fill_sides(device, way, &sides[i], rows, &queue);
+    trapezoid_fill_sampled_end(way->kernels, &way->sampler, &queue);
 }
 
 // A fill shared among the device's threads, claim_rows rows at a time (the claims are made only

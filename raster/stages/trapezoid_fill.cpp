@@ -10,7 +10,6 @@
 #include "raster/stages/coverage.h"
 #include "raster/stages/pixel.h"
 #include "raster/stages/span_skip.h"
-#include "raster/stages/texel_sample.h"
 
 namespace orrelin {
 
@@ -101,14 +100,71 @@ template <int N> bool values_same(const Values<N> &a, const Values<N> &b) {
     return same;
 }
 
+constexpr int queue_alone = 2;
+
+// The queue of short-span pixels under a sampler (see SampledPixels): sampled eight at a time, so
+// that spans of a few pixels, of one trapezoid or of the next, share the vector work. Their depth
+// is written at once and their texels later in the order they came, and the queue is emptied
+// before any other frame word is written (a batch's rows, the end of the fill), so every frame
+// word ends as it would have.
+void queue_flush(SampledPixels *q, const SpanKernels *kernels, const SpanSampler *sampler) {
+    // A pixel or two cost less one by one than a vector of mostly idle lanes.
+    if (q->count <= queue_alone) {
+        span_kernels_portable.pixels(sampler, q);
+        q->count = 0;
+        return;
+    }
+    for (int k = q->count; k < 8; k++) {
+        q->z[k] = q->z[0];
+        q->u[k] = q->u[0];
+        q->v[k] = q->v[0];
+        q->r[k] = q->r[0];
+        q->g[k] = q->g[0];
+        q->b[k] = q->b[0];
+        q->across_u[k] = q->across_u[0];
+        q->across_v[k] = q->across_v[0];
+        q->across_rhw[k] = q->across_rhw[0];
+        q->down_u[k] = q->down_u[0];
+        q->down_v[k] = q->down_v[0];
+        q->down_rhw[k] = q->down_rhw[0];
+    }
+    kernels->pixels(sampler, q);
+    q->count = 0;
+}
+
+template <int N>
+void queue_push(SampledPixels *q, uint32_t *frame, const Values<N> &v, const Values<N> &step,
+                const SpanKernels *kernels, const SpanSampler *sampler) {
+    const int k = q->count++;
+    q->z[k] = v.rhw;
+    q->u[k] = v.attr[0];
+    q->v[k] = v.attr[1];
+    if constexpr (N == 5) {
+        q->r[k] = v.attr[2];
+        q->g[k] = v.attr[3];
+        q->b[k] = v.attr[4];
+    } else {
+        q->r[k] = q->g[k] = q->b[k] = 0.0f;
+    }
+    q->across_u[k] = step.attr[0];
+    q->across_v[k] = step.attr[1];
+    q->across_rhw[k] = step.rhw;
+    q->down_u[k] = sampler->down.u;
+    q->down_v[k] = sampler->down.v;
+    q->down_rhw[k] = sampler->down.rhw;
+    q->frame[k] = frame;
+    if (k == 7) queue_flush(q, kernels, sampler);
+}
+
 // A short span, pixel by pixel: the values the walk would give each pixel, through the kernels'
-// per-pixel arithmetic. Below a few pixels the batch's set-up costs more than it saves.
+// per-pixel arithmetic (under a sampler, their texels queued). Below a few pixels the batch's
+// set-up costs more than it saves.
 constexpr int short_span = 8;
 template <int Kind, int N>
 void fill_short_span(uint32_t *frame, float *depth, int count, Values<N> v, const Values<N> &step,
-                     const TexelSource *texels, const SpanSampler *sampler) {
-    [[maybe_unused]] const TexelRates across = {step.attr[0], N > 1 ? step.attr[1] : 0.0f,
-                                                step.rhw};
+                     const TexelSource *texels, [[maybe_unused]] const SpanKernels *kernels,
+                     [[maybe_unused]] const SpanSampler *sampler,
+                     [[maybe_unused]] SampledPixels *queue) {
     for (int i = 0; i < count; i++) {
         const float z = v.rhw;
         if (pixel_passes(z, depth[i])) {
@@ -122,12 +178,7 @@ void fill_short_span(uint32_t *frame, float *depth, int count, Values<N> v, cons
                 frame[i] =
                     texels->base ? texels->base[ty * texels->pitch + tx] : texels->rows[ty][tx];
             } else if constexpr (Kind == SPAN_SAMPLED) {
-                if constexpr (N == 5)
-                    frame[i] = texel_shade(sampler->device, v.attr[0], v.attr[1], inv, &across,
-                                           &sampler->down, v.attr[2], v.attr[3], v.attr[4]);
-                else
-                    frame[i] = texel_sample_at(sampler->device, v.attr[0], v.attr[1], inv,
-                                               &across, &sampler->down);
+                queue_push(queue, frame + i, v, step, kernels, sampler);
             } else {
                 frame[i] = pixel_color(v.attr[0], v.attr[1], v.attr[2], inv);
             }
@@ -235,7 +286,7 @@ void batch_fill(RowBatch<N> *b, const SpanKernels *kernels, const TexelSource *t
 template <int Kind, int N>
 void fill_trapezoid(Device *device, const TrapezoidSides *trap, const int rows[2],
                     const SpanKernels *kernels, const TexelSource *texels,
-                    const SpanSampler *way_sampler) {
+                    const SpanSampler *way_sampler, SampledPixels *queue) {
     int first, end;
     coverage_rows(device, trap->top, trap->bottom, &first, &end);
     if (first < rows[0]) first = rows[0];
@@ -284,43 +335,57 @@ void fill_trapezoid(Device *device, const TrapezoidSides *trap, const int rows[2
             for (int i = 0; i < count; i++, z += step.rhw)
                 if (pixel_passes(z, depth[i])) depth[i] = z;
         } else if (count <= short_span) {
-            fill_short_span<Kind, N>(frame, depth, count, l, step, texels, sampler);
+            fill_short_span<Kind, N>(frame, depth, count, l, step, texels, kernels, sampler,
+                                     queue);
         } else {
             if (!batch_zeroed) {
                 batch = RowBatch<N>{};
                 batch_zeroed = true;
             }
             batch_add(&batch, frame, depth, count, l, step);
-            if (batch.rows == batch_rows) batch_fill<Kind, N>(&batch, kernels, texels, sampler);
+            if (batch.rows == batch_rows) {
+                if constexpr (Kind == SPAN_SAMPLED)
+                    if (queue->count > 0) queue_flush(queue, kernels, sampler);
+                batch_fill<Kind, N>(&batch, kernels, texels, sampler);
+            }
         }
     }
     if constexpr (Kind != SPAN_DEPTH)
-        if (batch_zeroed && batch.rows > 0)
+        if (batch_zeroed && batch.rows > 0) {
+            if constexpr (Kind == SPAN_SAMPLED)
+                if (queue->count > 0) queue_flush(queue, kernels, sampler);
             batch_fill<Kind, N>(&batch, kernels, texels, sampler);
+        }
 }
 
 } // namespace
 
 void trapezoid_fill_texture(Device *device, const TrapezoidSides *trap, const int rows[2],
                             const SpanKernels *kernels, const TexelSource *texels) {
-    fill_trapezoid<SPAN_TEXTURE, 2>(device, trap, rows, kernels, texels, nullptr);
+    fill_trapezoid<SPAN_TEXTURE, 2>(device, trap, rows, kernels, texels, nullptr, nullptr);
 }
 
 void trapezoid_fill_sampled(Device *device, const TrapezoidSides *trap, const int rows[2],
-                            const SpanKernels *kernels, const SpanSampler *sampler) {
+                            const SpanKernels *kernels, const SpanSampler *sampler,
+                            SampledPixels *queue) {
     if (sampler->modulate)
-        fill_trapezoid<SPAN_SAMPLED, 5>(device, trap, rows, kernels, nullptr, sampler);
+        fill_trapezoid<SPAN_SAMPLED, 5>(device, trap, rows, kernels, nullptr, sampler, queue);
     else
-        fill_trapezoid<SPAN_SAMPLED, 2>(device, trap, rows, kernels, nullptr, sampler);
+        fill_trapezoid<SPAN_SAMPLED, 2>(device, trap, rows, kernels, nullptr, sampler, queue);
+}
+
+void trapezoid_fill_sampled_end(const SpanKernels *kernels, const SpanSampler *sampler,
+                                SampledPixels *queue) {
+    if (queue->count > 0) queue_flush(queue, kernels, sampler);
 }
 
 void trapezoid_fill_color(Device *device, const TrapezoidSides *trap, const int rows[2],
                           const SpanKernels *kernels) {
-    fill_trapezoid<SPAN_COLOR, 3>(device, trap, rows, kernels, nullptr, nullptr);
+    fill_trapezoid<SPAN_COLOR, 3>(device, trap, rows, kernels, nullptr, nullptr, nullptr);
 }
 
 void trapezoid_fill_depth(Device *device, const TrapezoidSides *trap, const int rows[2]) {
-    fill_trapezoid<SPAN_DEPTH, 0>(device, trap, rows, nullptr, nullptr, nullptr);
+    fill_trapezoid<SPAN_DEPTH, 0>(device, trap, rows, nullptr, nullptr, nullptr, nullptr);
 }
 
 } // namespace orrelin
