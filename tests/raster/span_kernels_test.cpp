@@ -416,6 +416,61 @@ TEST(SpanKernels, SampledIsTexelSampleAtWhereThePixelPasses) {
     }
 }
 
+// The queued pixels of short spans: every lane its own step across, rates down and frame word,
+// from one pixel to eight, the same texel_shade colours written in lane order (two lanes on one
+// word leave the later one's).
+TEST(SpanKernels, QueuedPixelsAreTexelSampleAtInLaneOrder) {
+    Rng r(5);
+    std::vector<uint32_t> texels(static_cast<size_t>(61) * 45);
+    for (auto &t : texels) t = static_cast<uint32_t>(r.next());
+    for (const SamplerCase &c : sampler_cases()) {
+        Device d;
+        device_init(&d, 4, 4, nullptr);
+        ASSERT_TRUE(device_set_filter(&d, c.magnify, c.minify));
+        ASSERT_TRUE(device_set_wrap(&d, c.wrap_u, c.wrap_v));
+        ASSERT_TRUE(device_set_texture(&d, texels.data(), 4 * 61, 61, 45));
+        d.mode = MODE_TEXTURE | (c.modulate ? MODE_MODULATE : 0);
+        const SpanSampler s = {&d, true, c.modulate, {nan_value, nan_value, nan_value}};
+        for (const auto &[name, set] : kernel_sets()) {
+            SCOPED_TRACE(::testing::Message() << name << ", wraps " << c.wrap_u << "/" << c.wrap_v
+                                              << ", filters " << c.magnify << "/" << c.minify
+                                              << (c.modulate ? ", modulated" : ""));
+            for (int round = 0; round < 300; round++) {
+                uint32_t got[6], want[6];
+                for (int w = 0; w < 6; w++) got[w] = want[w] = static_cast<uint32_t>(r.next());
+                SampledPixels p;
+                p.count = 1 + round % 8;
+                for (int k = 0; k < 8; k++) {
+                    const bool odd = r.next() % 16 == 0;
+                    const int lane = k < p.count ? k : 0;
+                    const float z = odd ? awkward[r.next() % std::size(awkward)] : r.uniform(0.1f, 1);
+                    p.z[k] = k < p.count ? z : p.z[lane];
+                    p.u[k] = k < p.count ? r.uniform(-2, 3) * z : p.u[lane];
+                    p.v[k] = k < p.count ? (odd ? any_float(&r) : r.uniform(-2, 3) * z) : p.v[lane];
+                    p.r[k] = p.g[k] = p.b[k] = k < p.count ? r.uniform(-0.1f, 1.1f) * z : p.r[lane];
+                    p.across_u[k] = k < p.count ? footprint_rate(&r) : p.across_u[lane];
+                    p.across_v[k] = k < p.count ? footprint_rate(&r) : p.across_v[lane];
+                    p.across_rhw[k] = k < p.count ? footprint_rate(&r) * 0.01f : p.across_rhw[lane];
+                    p.down_u[k] = k < p.count ? footprint_rate(&r) : p.down_u[lane];
+                    p.down_v[k] = k < p.count ? footprint_rate(&r) : p.down_v[lane];
+                    p.down_rhw[k] = k < p.count ? footprint_rate(&r) * 0.01f : p.down_rhw[lane];
+                    const int word = static_cast<int>(r.next() % 6);
+                    p.frame[k] = got + word;
+                    if (k >= p.count) continue;
+                    const TexelRates across = {p.across_u[k], p.across_v[k], p.across_rhw[k]};
+                    const TexelRates down = {p.down_u[k], p.down_v[k], p.down_rhw[k]};
+                    want[word] = texel_shade(&d, p.u[k], p.v[k], 1.0f / p.z[k], &across, &down,
+                                             p.r[k], p.g[k], p.b[k]);
+                }
+                set->pixels(&s, &p);
+                for (int w = 0; w < 6; w++)
+                    ASSERT_EQ(got[w], want[w]) << "round " << round << ", word " << w;
+            }
+        }
+        device_release(&d);
+    }
+}
+
 // Binding a texture records whether its rows form one flat array; device_set_texture reads no
 // texel, so synthetic addresses show each case.
 TEST(TextureLayout, FlatOnlyWhereEveryRowIsAWholeNumberOfTexelsApart) {
