@@ -100,6 +100,8 @@ template <int N> bool values_same(const Values<N> &a, const Values<N> &b) {
     return same;
 }
 
+// Queues of at most this many pixels are sampled one by one: a pixel or two cost less by the
+// scalar code than a vector of mostly idle lanes.
 constexpr int queue_alone = 2;
 
 // The queue of short-span pixels under a sampler (see SampledPixels): sampled eight at a time, so
@@ -108,7 +110,6 @@ constexpr int queue_alone = 2;
 // before any other frame word is written (a batch's rows, the end of the fill), so every frame
 // word ends as it would have.
 void queue_flush(SampledPixels *q, const SpanKernels *kernels, const SpanSampler *sampler) {
-    // A pixel or two cost less one by one than a vector of mostly idle lanes.
     if (q->count <= queue_alone) {
         span_kernels_portable.pixels(sampler, q);
         q->count = 0;
