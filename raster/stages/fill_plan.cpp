@@ -58,14 +58,18 @@ void fill_sides(Device *device, const FillWay *way, const TrapezoidSides *sides,
 }
 
 // Every trapezoid on the rows among rows[0] .. rows[1] - 1, in order, so a row sees the
-// trapezoids in the order they were given, whichever thread draws it.
+// trapezoids in the order they were given, whichever thread draws it. Under a sampler the short
+// spans' texels wait in kept, the scope's queue, or else in one of the fill's own, emptied here.
 void fill_rows(Device *device, const FillWay *way, const TrapezoidSides *sides, int count,
-               const int rows[2]) {
+               const int rows[2], SampledPixels *kept) {
     if (!way->sampled || !(device->mode & MODE_TEXTURE)) {
         for (int i = 0; i < count; i++) fill_sides(device, way, &sides[i], rows, nullptr);
         return;
     }
-    // The short spans' texels of one trapezoid wait for the next one's.
+    if (kept) {
+        for (int i = 0; i < count; i++) fill_sides(device, way, &sides[i], rows, kept);
+        return;
+    }
     SampledPixels queue;
     queue.count = 0;
     for (int i = 0; i < count; i++) fill_sides(device, way, &sides[i], rows, &queue);
@@ -88,7 +92,7 @@ void fill_part(void *context) {
     const int slot = device_threads_slot();
     int rows[2];
     while (row_claims_take(&job->claims, slot, rows))
-        fill_rows(job->device, job->way, job->sides, job->count, rows);
+        fill_rows(job->device, job->way, job->sides, job->count, rows, nullptr);
 }
 
 // Where the side from .. to is at row centre y, for the estimate of a trapezoid's work only.
@@ -154,6 +158,18 @@ FillWay fill_way(const Device *device) {
     return way;
 }
 
+void draw_scope_queue(DrawScope *scope, const Device *device, SampledPixels *queue) {
+    if (scope->way.sampled && (device->mode & MODE_TEXTURE) && !(device->mode & MODE_WIREFRAME)) {
+        queue->count = 0;
+        scope->queue = queue;
+    }
+}
+
+void draw_scope_end(const DrawScope *scope) {
+    if (scope->queue)
+        trapezoid_fill_sampled_end(scope->way.kernels, &scope->way.sampler, scope->queue);
+}
+
 void fill_trapezoids(Device *device, const TrapezoidSides *sides, int count,
                      const DrawScope *scope) {
     if (count <= 0) return;
@@ -161,9 +177,11 @@ void fill_trapezoids(Device *device, const TrapezoidSides *sides, int count,
     const int parts =
         scope->split && device->threads ? fill_threads(device, sides, count, span) : 1;
     if (parts <= 1) {
-        fill_rows(device, &scope->way, sides, count, scope->rows);
+        fill_rows(device, &scope->way, sides, count, scope->rows, scope->queue);
         return;
     }
+    // The threads may write any pixel: what waits for the caller's thread is written first.
+    draw_scope_end(scope);
     // The threads the work is shared among draw the rows of their own bands first.
     SplitJob job{device, sides, count, &scope->way, {}};
     const int threads = device_threads_count(device->threads);
