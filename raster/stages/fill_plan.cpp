@@ -58,14 +58,16 @@ void fill_sides(Device *device, const FillWay *way, const TrapezoidSides *sides,
 }
 
 // Every trapezoid on the rows among rows[0] .. rows[1] - 1, in order, so a row sees the
-// trapezoids in the order they were given, whichever thread draws it. Under a sampler the short
-// spans' texels wait in kept, the scope's queue, or else in one of the fill's own, emptied here.
+// trapezoids in the order they were given, whichever thread draws it.
 void fill_rows(Device *device, const FillWay *way, const TrapezoidSides *sides, int count,
-               const int rows[2], SampledPixels *kept) {
-    if (!way->sampled || !(device->mode & MODE_TEXTURE)) {
-        for (int i = 0; i < count; i++) fill_sides(device, way, &sides[i], rows, nullptr);
-        return;
-    }
+               const int rows[2]) {
+    for (int i = 0; i < count; i++) fill_sides(device, way, &sides[i], rows, nullptr);
+}
+
+// The same under a sampler: the short spans' texels wait in kept, the scope's queue, or else in
+// one of the fill's own, emptied here.
+void fill_rows_sampled(Device *device, const FillWay *way, const TrapezoidSides *sides, int count,
+                       const int rows[2], SampledPixels *kept) {
     if (kept) {
         for (int i = 0; i < count; i++) fill_sides(device, way, &sides[i], rows, kept);
         return;
@@ -83,6 +85,7 @@ struct SplitJob {
     const TrapezoidSides *sides;
     int count;
     const FillWay *way;
+    bool sampled; // textured under a sampler (fill_rows_sampled)
     RowClaims claims;
 };
 
@@ -92,7 +95,10 @@ void fill_part(void *context) {
     const int slot = device_threads_slot();
     int rows[2];
     while (row_claims_take(&job->claims, slot, rows))
-        fill_rows(job->device, job->way, job->sides, job->count, rows, nullptr);
+        if (job->sampled)
+            fill_rows_sampled(job->device, job->way, job->sides, job->count, rows, nullptr);
+        else
+            fill_rows(job->device, job->way, job->sides, job->count, rows);
 }
 
 // Where the side from .. to is at row centre y, for the estimate of a trapezoid's work only.
@@ -176,14 +182,18 @@ void fill_trapezoids(Device *device, const TrapezoidSides *sides, int count,
     int span[2] = {0, 0};
     const int parts =
         scope->split && device->threads ? fill_threads(device, sides, count, span) : 1;
+    const bool sampled = scope->way.sampled && (device->mode & MODE_TEXTURE);
     if (parts <= 1) {
-        fill_rows(device, &scope->way, sides, count, scope->rows, scope->queue);
+        if (sampled)
+            fill_rows_sampled(device, &scope->way, sides, count, scope->rows, scope->queue);
+        else
+            fill_rows(device, &scope->way, sides, count, scope->rows);
         return;
     }
     // The threads may write any pixel: what waits for the caller's thread is written first.
     draw_scope_end(scope);
     // The threads the work is shared among draw the rows of their own bands first.
-    SplitJob job{device, sides, count, &scope->way, {}};
+    SplitJob job{device, sides, count, &scope->way, sampled, {}};
     const int threads = device_threads_count(device->threads);
     row_claims_init(&job.claims, threads, device->height, span[0], span[1], claim_rows);
     device_threads_run(device->threads, parts, fill_part, &job);
