@@ -41,15 +41,12 @@ constexpr int claim_rows = 8;
 
 // One trapezoid on the rows among rows[0] .. rows[1] - 1.
 void fill_sides(Device *device, const FillWay *way, const TrapezoidSides *sides,
-                const int rows[2], SampledPixels *queue) {
+                const int rows[2]) {
     const int mode = device->mode;
     if (way->kernels == nullptr) {
         scanline_walk_trapezoid(device, sides, rows);
     } else if (mode & MODE_TEXTURE) {
-        if (way->sampled)
-            trapezoid_fill_sampled(device, sides, rows, way->kernels, &way->sampler, queue);
-        else
-            trapezoid_fill_texture(device, sides, rows, way->kernels, &way->texels);
+        trapezoid_fill_texture(device, sides, rows, way->kernels, &way->texels);
     } else if (mode & MODE_COLOR) {
         trapezoid_fill_color(device, sides, rows, way->kernels);
     } else {
@@ -61,21 +58,19 @@ void fill_sides(Device *device, const FillWay *way, const TrapezoidSides *sides,
 // trapezoids in the order they were given, whichever thread draws it.
 void fill_rows(Device *device, const FillWay *way, const TrapezoidSides *sides, int count,
                const int rows[2]) {
-    for (int i = 0; i < count; i++) fill_sides(device, way, &sides[i], rows, nullptr);
+    for (int i = 0; i < count; i++) fill_sides(device, way, &sides[i], rows);
 }
 
-// The same under a sampler: the short spans' texels wait in kept, the scope's queue, or else in
-// one of the fill's own, emptied here.
+// The same for a way that samples a texture (way->sampled): the short spans' texels wait in
+// kept, the scope's queue, or else in one of the fill's own, emptied here.
 void fill_rows_sampled(Device *device, const FillWay *way, const TrapezoidSides *sides, int count,
                        const int rows[2], SampledPixels *kept) {
-    if (kept) {
-        for (int i = 0; i < count; i++) fill_sides(device, way, &sides[i], rows, kept);
-        return;
-    }
-    SampledPixels queue;
-    queue.count = 0;
-    for (int i = 0; i < count; i++) fill_sides(device, way, &sides[i], rows, &queue);
-    trapezoid_fill_sampled_end(way->kernels, &way->sampler, &queue);
+    SampledPixels own;
+    SampledPixels *queue = kept ? kept : &own;
+    if (!kept) own.count = 0;
+    for (int i = 0; i < count; i++)
+        trapezoid_fill_sampled(device, &sides[i], rows, way->kernels, &way->sampler, queue);
+    if (!kept) trapezoid_fill_sampled_end(way->kernels, &way->sampler, &own);
 }
 
 // A fill shared among the device's threads, claim_rows rows at a time (the claims are made only
@@ -85,7 +80,7 @@ struct SplitJob {
     const TrapezoidSides *sides;
     int count;
     const FillWay *way;
-    bool sampled; // textured under a sampler (fill_rows_sampled)
+    bool sampled; // the way samples a texture (fill_rows_sampled)
     RowClaims claims;
 };
 
@@ -182,7 +177,7 @@ void fill_trapezoids(Device *device, const TrapezoidSides *sides, int count,
     int span[2] = {0, 0};
     const int parts =
         scope->split && device->threads ? fill_threads(device, sides, count, span) : 1;
-    const bool sampled = scope->way.sampled && (device->mode & MODE_TEXTURE);
+    const bool sampled = scope->way.sampled;
     if (parts <= 1) {
         if (sampled)
             fill_rows_sampled(device, &scope->way, sides, count, scope->rows, scope->queue);

@@ -12,8 +12,9 @@ namespace orrelin {
 // How a device fills now: its kernels (null for the reference walk) and the bound texture as
 // they read it. Found once per draw call; valid while the device's fill, mode, texture and sampler
 // stay.
-// Textures under any sampler but the default go through the sampled kernels (sampled, with
-// sampler; its rates down are each trapezoid's own).
+// Textures under any sampler but the default go through the sampled kernels (sampled, set only
+// for a textured mode and a path with kernels, with sampler; its rates down are each
+// trapezoid's own).
 struct FillWay {
     const SpanKernels *kernels;
     TexelSource texels;
