@@ -44,6 +44,36 @@ void bench_sphere_frame(Device *device, const support::Mesh &sphere, int mode) {
                      sphere.triangle_count());
 }
 
+const char *bench_sampler_name(int sampler) {
+    return sampler == SAMPLER_TRILINEAR ? "trilinear" : "bilinear";
+}
+
+const std::vector<uint32_t> &bench_sampled_texels() {
+    // Gradients across and down under a checker of 16-texel squares, and a fine one of single
+    // texels in the green channel's low bits: every level of the chain differs.
+    static const std::vector<uint32_t> texels = [] {
+        std::vector<uint32_t> t(static_cast<size_t>(bench_sampled_side) * bench_sampled_side);
+        for (int y = 0; y < bench_sampled_side; y++)
+            for (int x = 0; x < bench_sampled_side; x++) {
+                const uint32_t r = static_cast<uint32_t>(x * 255 / (bench_sampled_side - 1));
+                const uint32_t g = static_cast<uint32_t>(((x ^ y) & 1) * 48 + (y & 127));
+                const uint32_t b = (((x >> 4) ^ (y >> 4)) & 1) ? 230u : 20u;
+                t[static_cast<size_t>(y) * bench_sampled_side + x] = (r << 16) | (g << 8) | b;
+            }
+        return t;
+    }();
+    return texels;
+}
+
+void bench_set_sampler(Device *device, int sampler) {
+    device_set_wrap(device, WRAP_REPEAT, WRAP_REPEAT);
+    device_set_filter(device, FILTER_BILINEAR,
+                      sampler == SAMPLER_TRILINEAR ? FILTER_BILINEAR_MIPMAP_LINEAR
+                                                   : FILTER_BILINEAR);
+    device_set_texture(device, bench_sampled_texels().data(), 4 * bench_sampled_side,
+                       bench_sampled_side, bench_sampled_side);
+}
+
 namespace {
 
 // The seeded splitmix64 the tests use too, so every run and every platform draws the same

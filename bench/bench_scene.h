@@ -50,6 +50,16 @@ const support::Mesh &bench_sphere(int triangles);
 // device_draw_mesh call in mode.
 void bench_sphere_frame(orrelin::Device *device, const support::Mesh &sphere, int mode);
 
+// The sampled sphere frames: the same spheres over a bench_sampled_side x bench_sampled_side
+// texture (bench_sampled_texels, detail at every scale), repeated both ways, magnified
+// bilinear and minified bilinear (SAMPLER_BILINEAR) or trilinear (SAMPLER_TRILINEAR, the chain
+// made by the device).
+constexpr int bench_sampled_side = 1024;
+enum BenchSampler : int { SAMPLER_BILINEAR, SAMPLER_TRILINEAR };
+const char *bench_sampler_name(int sampler);
+const std::vector<uint32_t> &bench_sampled_texels();
+void bench_set_sampler(orrelin::Device *device, int sampler);
+
 // The largest test model, the torus of tests/models (9,216 triangles on 4,608 vertices, lit
 // vertex colours, no texture), and the three-quarter view its frames take.
 extern const char bench_torus_path[];

@@ -343,6 +343,37 @@ void sphere_frame_args(benchmark::internal::Benchmark *b) {
 }
 BENCHMARK(BM_SphereFrame)->Apply(sphere_frame_args);
 
+// The sphere frames of 100,000 and 1,000,000 triangles under a 1,024 x 1,024 texture repeated
+// both ways, bilinear magnified and bilinear or trilinear minified (bench_set_sampler), on one
+// thread and on all; each target is made, and its first frame drawn, before the timing.
+void BM_SampledSphereFrame(benchmark::State &state) {
+    const support::Mesh &sphere = bench_sphere(static_cast<int>(state.range(0)));
+    const int sampler = static_cast<int>(state.range(1)), threads = static_cast<int>(state.range(2));
+    static std::map<int, std::unique_ptr<BenchTarget>> kept;
+    std::unique_ptr<BenchTarget> &target = kept[threads * 2 + sampler];
+    if (!target) {
+        target = std::make_unique<BenchTarget>(mesh_width, mesh_height);
+        device_set_threads(&target->device, threads);
+        bench_set_sampler(&target->device, sampler);
+    }
+    Device *device = &target->device;
+    bench_sphere_frame(device, sphere, MODE_TEXTURE);
+    for (auto _ : state) {
+        bench_sphere_frame(device, sphere, MODE_TEXTURE);
+        benchmark::ClobberMemory();
+    }
+    state.SetLabel(bench_sampler_name(sampler));
+    state.counters["triangles"] = sphere.triangle_count();
+    set_threads(state, device);
+}
+void sampled_sphere_frame_args(benchmark::internal::Benchmark *b) {
+    for (int triangles : {100000, 1000000})
+        for (int sampler : {SAMPLER_BILINEAR, SAMPLER_TRILINEAR})
+            for (int threads : {1, all_threads()}) b->Args({triangles, sampler, threads});
+    b->UseRealTime()->Unit(benchmark::kMillisecond);
+}
+BENCHMARK(BM_SampledSphereFrame)->Apply(sampled_sphere_frame_args);
+
 // More threads asked for than there are processors must cost nothing: the textured 100,000
 // triangle sphere frame and the demo's textured frame on all threads and on DEVICE_MAX_THREADS.
 enum AskedFrame : int { ASKED_SPHERE, ASKED_DEMO };

@@ -111,10 +111,13 @@ int device_draw_mesh(Device *device, const Vertex *vertices, int vertex_count, c
 
     if (bands && mesh_bands_draw(device, vertices, corners, indices, triangle_count, threads))
         return MESH_OK;
-    const DrawScope scope = draw_scope_whole(device);
+    DrawScope scope = draw_scope_whole(device);
+    SampledPixels queue;
+    draw_scope_queue(&scope, device, &queue);
     for (const int *t = indices, *end = indices + 3 * triangle_count; t != end; t += 3)
         triangle_draw_corners(device, &vertices[t[0]], &vertices[t[1]], &vertices[t[2]],
                               &corners[t[0]], &corners[t[1]], &corners[t[2]], &scope);
+    draw_scope_end(&scope);
     return MESH_OK;
 }
 

@@ -210,6 +210,31 @@ if sphere_rows:
     checks.append("sphere frames on one thread against llvmpipe on one thread: " +
                   ", ".join(f"{t:,} {kind} {one / a:.2f}" for _, t, kind, one, _, a, _ in sphere_rows) +
                   f" ({verdict(all(one / a <= 0.5 for _, _, _, one, _, a, _ in sphere_rows))} for at most 0.5)")
+# The sampled sphere frames: the same spheres under a 1,024 x 1,024 texture repeated both ways,
+# bilinear magnified, bilinear or trilinear minified; llvmpipe draws them with GL_LINEAR or
+# GL_LINEAR_MIPMAP_LINEAR over glGenerateMipmap's chain. Targets: at most 0.5 of llvmpipe on one
+# thread and on all.
+sampled_rows = []
+for t in (100000, 1000000):
+    for sampler, name in ((0, "bilinear"), (1, "trilinear")):
+        key = f"BM_SampledSphereFrame/{t}/{sampler}"
+        sampled_rows.append((f"sphere, {t:,} triangles, {name}", t, name, orr.get(f"{key}/1"),
+                             orr.get(f"{key}/{all_n}"), lp1.get(key), lpn.get(key)))
+lines.append("")
+lines.append("Sampled sphere frames at 1920 × 1080 (1,024 × 1,024 texture, repeat, bilinear magnified): "
+             "the grey ramp clear and one mesh draw call, ms per frame.")
+lines.append("")
+lines.append(f"| sampled frame | Orrelin 1 thread | Orrelin {all_n} threads | llvmpipe 1 thread | llvmpipe all threads | "
+             f"Orrelin 1 / llvmpipe 1 | Orrelin {all_n} / llvmpipe all |")
+lines.append("|---|---:|---:|---:|---:|---:|---:|")
+for label, t, name, one, many, a, b in sampled_rows:
+    lines.append(f"| {label} | {ms(one)} | {ms(many)} | {ms(a)} | {ms(b)} | {ratio(one, a)} | {ratio(many, b)} |")
+measured = [r for r in sampled_rows if None not in r[3:]]
+if measured:
+    checks.append("sampled sphere frames against llvmpipe, one thread / all threads: " +
+                  ", ".join(f"{t:,} {name} {one / a:.2f} / {many / b:.2f}" for _, t, name, one, many, a, b in measured) +
+                  f" ({verdict(all(one / a <= 0.5 and many / b <= 0.5 for _, _, _, one, many, a, b in measured))}"
+                  " for at most 0.5)")
 # The demo's loop on one thread and on all: processor time per second of the loop, all threads
 # together, so the two runs compare over the same time however many frames each drew.
 pace_all_path = os.path.join(out, "pace-all.json")

@@ -78,6 +78,23 @@ void main() {
 }
 )";
 
+// The sampled frames pass the coordinates as they are: both sides put texel i's centre at
+// (i + 0.5) / size.
+const char *const sampled_vertex_source = R"(#version 300 es
+uniform mat4 combined;
+layout(location = 0) in vec4 pos;
+layout(location = 1) in vec2 uv;
+layout(location = 2) in vec3 color;
+out vec2 v_uv;
+out vec3 v_color;
+void main() {
+    vec4 c = combined * pos;
+    gl_Position = vec4(c.x, c.y, 2.0 * c.z - c.w, c.w);
+    v_uv = uv;
+    v_color = color;
+}
+)";
+
 const char *const texture_source = R"(#version 300 es
 precision highp float;
 uniform sampler2D checker;
@@ -127,6 +144,8 @@ struct Gl {
     GLint texture_combined = -1, color_combined = -1, line_combined = -1;
     GLuint cube_vao = 0, line_vao = 0, ramp_vao = 0;
     GLuint checker = 0;
+    GLuint sampled_program = 0, sampled = 0;
+    GLint sampled_combined = -1;
     GLuint fbo = 0, color_rb = 0, depth_rb = 0;
     int width = 0, height = 0;
     std::string renderer;
@@ -243,6 +262,8 @@ void gl_open() {
     gl.line_program = program(vertex_source, line_source);
     gl.ramp_program = program(ramp_vertex_source, ramp_fragment_source);
     gl.texture_combined = glGetUniformLocation(gl.texture_program, "combined");
+    gl.sampled_program = program(sampled_vertex_source, texture_source);
+    gl.sampled_combined = glGetUniformLocation(gl.sampled_program, "combined");
     gl.color_combined = glGetUniformLocation(gl.color_program, "combined");
     gl.line_combined = glGetUniformLocation(gl.line_program, "combined");
 
@@ -292,6 +313,25 @@ void gl_open() {
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+
+    // The sampled frames' texture, its chain made by the driver, repeated both ways.
+    const std::vector<uint32_t> &sampled = bench_sampled_texels();
+    std::vector<unsigned char> sampled_rgba(sampled.size() * 4);
+    for (size_t i = 0; i < sampled.size(); i++) {
+        sampled_rgba[i * 4 + 0] = static_cast<unsigned char>(sampled[i] >> 16);
+        sampled_rgba[i * 4 + 1] = static_cast<unsigned char>(sampled[i] >> 8);
+        sampled_rgba[i * 4 + 2] = static_cast<unsigned char>(sampled[i]);
+        sampled_rgba[i * 4 + 3] = 255;
+    }
+    glGenTextures(1, &gl.sampled);
+    glBindTexture(GL_TEXTURE_2D, gl.sampled);
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, bench_sampled_side, bench_sampled_side, 0, GL_RGBA,
+                 GL_UNSIGNED_BYTE, sampled_rgba.data());
+    glGenerateMipmap(GL_TEXTURE_2D);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_REPEAT);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_REPEAT);
+    glBindTexture(GL_TEXTURE_2D, gl.checker);
 
     glGenFramebuffers(1, &gl.fbo);
     glGenRenderbuffers(1, &gl.color_rb);
@@ -375,6 +415,22 @@ void gl_mesh_frame(const GlMesh &mesh, const Mat4 &combined, int mode) {
                        &combined.m[0][0]);
     glBindVertexArray(mesh.vao);
     glDrawElements(GL_TRIANGLES, mesh.index_count, GL_UNSIGNED_INT, nullptr);
+    glFinish();
+}
+
+// One sampled sphere frame: the mesh frame's ramp and sphere, textured through the sampled
+// texture with GL_LINEAR or GL_LINEAR_MIPMAP_LINEAR minification; finished before it returns.
+void gl_sampled_frame(const GlMesh &mesh, const Mat4 &combined, int sampler) {
+    gl_ramp(mesh_width, mesh_height);
+    glEnable(GL_DEPTH_TEST);
+    glUseProgram(gl.sampled_program);
+    glUniformMatrix4fv(gl.sampled_combined, 1, GL_FALSE, &combined.m[0][0]);
+    glBindTexture(GL_TEXTURE_2D, gl.sampled);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER,
+                    sampler == SAMPLER_TRILINEAR ? GL_LINEAR_MIPMAP_LINEAR : GL_LINEAR);
+    glBindVertexArray(mesh.vao);
+    glDrawElements(GL_TRIANGLES, mesh.index_count, GL_UNSIGNED_INT, nullptr);
+    glBindTexture(GL_TEXTURE_2D, gl.checker);
     glFinish();
 }
 
@@ -502,6 +558,18 @@ double check_mesh_frames() {
             report("sphere " + std::to_string(triangles) + " " + scene_mode_name(mode),
                    read_and_compare(&t.device, mesh_width, mesh_height, &rgb));
         }
+    // The sampled frames agree less: the two chains and the two levels of detail differ.
+    for (int sampler : {SAMPLER_BILINEAR, SAMPLER_TRILINEAR}) {
+        BenchTarget s(mesh_width, mesh_height);
+        bench_set_sampler(&s.device, sampler);
+        gl_sampled_frame(gl_sphere(100000).mesh, gl_sphere(100000).combined, sampler);
+        bench_sphere_frame(&s.device, bench_sphere(100000), MODE_TEXTURE);
+        std::fprintf(stderr,
+                     "orrelin-peer: sphere 100000 %s sampled frame, %.2f%% of pixels as Orrelin "
+                     "draws them\n",
+                     bench_sampler_name(sampler),
+                     read_and_compare(&s.device, mesh_width, mesh_height, &rgb));
+    }
     const Torus &model = torus();
     gl_mesh_frame(model.gl.mesh, model.gl.combined, MODE_COLOR);
     device_set_clipping(&t.device, CLIP_CUT);
@@ -571,6 +639,23 @@ void sphere_frame_args(benchmark::internal::Benchmark *b) {
     b->UseRealTime()->Unit(benchmark::kMillisecond);
 }
 BENCHMARK(BM_SphereFrame)->Apply(sphere_frame_args);
+
+// Beside Orrelin's BM_SampledSphereFrame: the sampled texture under GL_LINEAR or
+// GL_LINEAR_MIPMAP_LINEAR, its chain made by glGenerateMipmap before the timing.
+void BM_SampledSphereFrame(benchmark::State &state) {
+    const int triangles = static_cast<int>(state.range(0)), sampler = static_cast<int>(state.range(1));
+    GlScene &scene = gl_sphere(triangles);
+    gl_sampled_frame(scene.mesh, scene.combined, sampler); // warm
+    for (auto _ : state) gl_sampled_frame(scene.mesh, scene.combined, sampler);
+    state.SetLabel(bench_sampler_name(sampler));
+    state.counters["triangles"] = triangles;
+}
+void sampled_sphere_frame_args(benchmark::internal::Benchmark *b) {
+    for (int triangles : {100000, 1000000})
+        for (int sampler : {SAMPLER_BILINEAR, SAMPLER_TRILINEAR}) b->Args({triangles, sampler});
+    b->UseRealTime()->Unit(benchmark::kMillisecond);
+}
+BENCHMARK(BM_SampledSphereFrame)->Apply(sampled_sphere_frame_args);
 
 void BM_TorusFrame(benchmark::State &state) {
     GlScene *scene = &torus().gl;

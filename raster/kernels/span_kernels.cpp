@@ -3,6 +3,7 @@
 
 #include "raster/fill_path.h"
 #include "raster/stages/pixel.h"
+#include "raster/stages/texel_sample.h"
 
 namespace orrelin {
 
@@ -52,6 +53,22 @@ void color_row(uint32_t *__restrict frame, float *__restrict depth, int n,
     }
 }
 
+// Texels under any other sampler: the rule's own scalar code, pixel by pixel, for the pixels that
+// pass; the baseline instruction set has no gather to fetch the taps of eight pixels at once.
+void sampled_row(const SpanSampler *s, const TexelRates *across, uint32_t *frame, float *depth,
+                 int n, const float *zs, const float *us, const float *vs, const float *rs,
+                 const float *gs, const float *bs) {
+    for (int i = 0; i < n; i++) {
+        const float z = zs[i];
+        if (!pixel_passes(z, depth[i])) continue;
+        const float inv = 1.0f / z;
+        depth[i] = z;
+        const uint32_t texel = texel_sample_at(s->device, us[i], vs[i], inv, across, &s->down);
+        frame[i] = s->modulate ? pixel_modulate(texel, pixel_color(rs[i], gs[i], bs[i], inv))
+                               : texel;
+    }
+}
+
 void texture_portable(const TexelSource *t, const SpanChunk *c, SpanValues z, SpanValues u,
                       SpanValues v) {
     span_chunk_rows(
@@ -63,9 +80,31 @@ void color_portable(const SpanChunk *c, SpanValues z, SpanValues r, SpanValues g
         c, [&](int j) { color_row(c->frame[j], c->depth[j], c->n[j], z[j], r[j], g[j], b[j]); });
 }
 
+void sampled_portable(const SpanSampler *s, const SpanChunk *c, SpanValues z, SpanValues u,
+                      SpanValues v, SpanValues r, SpanValues g, SpanValues b) {
+    span_chunk_rows(c, [&](int j) {
+        sampled_row(s, &c->across[j], c->frame[j], c->depth[j], c->n[j], z[j], u[j], v[j],
+                    s->modulate ? r[j] : nullptr, s->modulate ? g[j] : nullptr,
+                    s->modulate ? b[j] : nullptr);
+    });
+}
+
+void sampled_pixels_portable(const SpanSampler *s, const SampledPixels *p) {
+    for (int k = 0; k < p->count; k++) {
+        const float inv = 1.0f / p->z[k];
+        const TexelRates across = {p->across_u[k], p->across_v[k], p->across_rhw[k]};
+        const TexelRates down = {p->down_u[k], p->down_v[k], p->down_rhw[k]};
+        const uint32_t texel = texel_sample_at(s->device, p->u[k], p->v[k], inv, &across, &down);
+        *p->frame[k] = s->modulate
+                           ? pixel_modulate(texel, pixel_color(p->r[k], p->g[k], p->b[k], inv))
+                           : texel;
+    }
+}
+
 } // namespace
 
-const SpanKernels span_kernels_portable = {span_sums_walk, texture_portable, color_portable};
+const SpanKernels span_kernels_portable = {span_sums_walk, texture_portable, color_portable,
+                                           sampled_portable, sampled_pixels_portable};
 
 const SpanKernels *span_kernels_for(int path) {
     // Asked once: the processor's answer does not change while the program runs.

@@ -5,7 +5,9 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "raster/device.h"
 #include "raster/kernels/span_sums.h"
+#include "raster/trapezoid.h"
 
 namespace orrelin {
 
@@ -24,13 +26,26 @@ struct TexelSource {
     float max_u, max_v; // tex_width - 1, tex_height - 1
 };
 
+// A sampled span's sampler: the device's wraps, filters and levels (texel_sample_at), whether
+// every level can be gathered (the base is one array, tex_base, and every level's texel indices fit
+// an int32), whether texels are modulated by the vertex colour, and the rates down of the triangle
+// being filled.
+struct SpanSampler {
+    const Device *device;
+    bool flat;
+    bool modulate;
+    TexelRates down;
+};
+
 // One chunk of up to span_rows rows of a batch: row j has n[j] pixels (0 to span_chunk) from
-// frame[j], depth[j].
+// frame[j], depth[j]; across[j] is its span's step across (premultiplied u, v and rhw), which only
+// the sampled kernels read.
 struct SpanChunk {
     int rows;
     uint32_t *frame[span_rows];
     float *depth[span_rows];
     int n[span_rows];
+    TexelRates across[span_rows];
 };
 
 // The pixels of a chunk: z[j][i] is the rhw of pixel i of row j and u, v (or r, g, b) its
@@ -41,12 +56,40 @@ using TextureSpanKernel = void (*)(const TexelSource *texels, const SpanChunk *c
                                    SpanValues u, SpanValues v);
 using ColorSpanKernel = void (*)(const SpanChunk *chunk, SpanValues z, SpanValues r, SpanValues g,
                                  SpanValues b);
+// Texels under any sampler (texel_sample_at), modulated by the colour r, g, b where the sampler
+// says so (r, g and b are only read then).
+using SampledSpanKernel = void (*)(const SpanSampler *sampler, const SpanChunk *chunk,
+                                   SpanValues z, SpanValues u, SpanValues v, SpanValues r,
+                                   SpanValues g, SpanValues b);
 
 // The loop of every set's chunk kernels: row(j) for each row of the chunk that has pixels.
 template <typename Row> inline void span_chunk_rows(const SpanChunk *chunk, Row &&row) {
     for (int j = 0; j < chunk->rows; j++)
         if (chunk->n[j] > 0) row(j);
 }
+
+// Pixels of short spans that passed the depth test (their depth written), waiting for their
+// texels: lanes 0 .. count - 1 (1 to 8) each with its rhw z, premultiplied u, v (and r, g, b where
+// the sampler modulates), its span's step across, its triangle's rates down and its frame word.
+// Every lane is set, those past count to lane 0's values. The kernel writes each lane's texel to
+// its frame word, in lane order (the sampler's own rates down are not read).
+struct SampledPixels {
+    int count;
+    alignas(32) float z[8];
+    alignas(32) float u[8];
+    alignas(32) float v[8];
+    alignas(32) float r[8];
+    alignas(32) float g[8];
+    alignas(32) float b[8];
+    alignas(32) float across_u[8];
+    alignas(32) float across_v[8];
+    alignas(32) float across_rhw[8];
+    alignas(32) float down_u[8];
+    alignas(32) float down_v[8];
+    alignas(32) float down_rhw[8];
+    uint32_t *frame[8];
+};
+using SampledPixelsKernel = void (*)(const SpanSampler *sampler, const SampledPixels *pixels);
 
 // span_sums_walk's contract, with lanes and n multiples of 8.
 using SumsWalk = void (*)(float (*out)[span_chunk], int lanes, int n, float *s, const float *d);
@@ -55,6 +98,8 @@ struct SpanKernels {
     SumsWalk walk;
     TextureSpanKernel texture;
     ColorSpanKernel color;
+    SampledSpanKernel sampled;
+    SampledPixelsKernel pixels;
 };
 
 // The kernels of a fill path (see raster/fill_path.h): the portable set for FILL_PORTABLE, the

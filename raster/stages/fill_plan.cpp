@@ -23,6 +23,19 @@ TexelSource bound_texels(const Device *device) {
             device->tex_max_v};
 }
 
+// Whether every texel the sampler can read is at an int32 index from its level's first texel,
+// the base being one array: then the kernels may gather them.
+bool levels_flat(const Device *device) {
+    if (device->tex_base == nullptr) return false;
+    if (device->minify <= FILTER_BILINEAR) return true;
+    for (int k = 1; k < device->tex_level_count; k++) {
+        const TexelLevel *level = &device->tex_levels[k];
+        const int64_t pitch = level->pitch < 0 ? -int64_t{level->pitch} : level->pitch;
+        if ((level->height - 1) * pitch + level->width > INT32_MAX) return false;
+    }
+    return true;
+}
+
 // Rows a thread takes at a time, from its own band of the device first (see RowClaims).
 constexpr int claim_rows = 8;
 
@@ -48,6 +61,18 @@ void fill_rows(Device *device, const FillWay *way, const TrapezoidSides *sides, 
     for (int i = 0; i < count; i++) fill_sides(device, way, &sides[i], rows);
 }
 
+// The same for a way that samples a texture (way->sampled): the short spans' texels wait in
+// kept, the scope's queue, or else in one of the fill's own, emptied here.
+void fill_rows_sampled(Device *device, const FillWay *way, const TrapezoidSides *sides, int count,
+                       const int rows[2], SampledPixels *kept) {
+    SampledPixels own;
+    SampledPixels *queue = kept ? kept : &own;
+    if (!kept) own.count = 0;
+    for (int i = 0; i < count; i++)
+        trapezoid_fill_sampled(device, &sides[i], rows, way->kernels, &way->sampler, queue);
+    if (!kept) trapezoid_fill_sampled_end(way->kernels, &way->sampler, &own);
+}
+
 // A fill shared among the device's threads, claim_rows rows at a time (the claims are made only
 // for a split: they span many cache lines).
 struct SplitJob {
@@ -55,6 +80,7 @@ struct SplitJob {
     const TrapezoidSides *sides;
     int count;
     const FillWay *way;
+    bool sampled; // the way samples a texture (fill_rows_sampled)
     RowClaims claims;
 };
 
@@ -64,7 +90,10 @@ void fill_part(void *context) {
     const int slot = device_threads_slot();
     int rows[2];
     while (row_claims_take(&job->claims, slot, rows))
-        fill_rows(job->device, job->way, job->sides, job->count, rows);
+        if (job->sampled)
+            fill_rows_sampled(job->device, job->way, job->sides, job->count, rows, nullptr);
+        else
+            fill_rows(job->device, job->way, job->sides, job->count, rows);
 }
 
 // Where the side from .. to is at row centre y, for the estimate of a trapezoid's work only.
@@ -115,16 +144,31 @@ int fill_threads(Device *device, const TrapezoidSides *sides, int count, int row
 } // namespace
 
 FillWay fill_way(const Device *device) {
-    FillWay way{span_kernels_for(device->fill), {}};
+    FillWay way{span_kernels_for(device->fill), {}, false, {}};
     if (way.kernels && (device->mode & MODE_TEXTURE)) {
-        // The kernels sample as by default only; every other sampler is filled by the reference
-        // walk, on every path, so its rule is stated once and every path draws its bits.
-        if (!texel_sampler_plain(device))
-            way.kernels = nullptr;
-        else
+        // The default sampler has kernels of its own; every other goes through the sampled ones,
+        // which follow texel_sample_at, so every path draws its bits.
+        if (texel_sampler_plain(device)) {
             way.texels = bound_texels(device);
+        } else {
+            way.sampled = true;
+            way.sampler = {device, levels_flat(device), (device->mode & MODE_MODULATE) != 0,
+                           {0, 0, 0}};
+        }
     }
     return way;
+}
+
+void draw_scope_queue(DrawScope *scope, const Device *device, SampledPixels *queue) {
+    if (scope->way.sampled && (device->mode & MODE_TEXTURE) && !(device->mode & MODE_WIREFRAME)) {
+        queue->count = 0;
+        scope->queue = queue;
+    }
+}
+
+void draw_scope_end(const DrawScope *scope) {
+    if (scope->queue)
+        trapezoid_fill_sampled_end(scope->way.kernels, &scope->way.sampler, scope->queue);
 }
 
 void fill_trapezoids(Device *device, const TrapezoidSides *sides, int count,
@@ -133,12 +177,18 @@ void fill_trapezoids(Device *device, const TrapezoidSides *sides, int count,
     int span[2] = {0, 0};
     const int parts =
         scope->split && device->threads ? fill_threads(device, sides, count, span) : 1;
+    const bool sampled = scope->way.sampled;
     if (parts <= 1) {
-        fill_rows(device, &scope->way, sides, count, scope->rows);
+        if (sampled)
+            fill_rows_sampled(device, &scope->way, sides, count, scope->rows, scope->queue);
+        else
+            fill_rows(device, &scope->way, sides, count, scope->rows);
         return;
     }
+    // The threads may write any pixel: what waits for the caller's thread is written first.
+    draw_scope_end(scope);
     // The threads the work is shared among draw the rows of their own bands first.
-    SplitJob job{device, sides, count, &scope->way, {}};
+    SplitJob job{device, sides, count, &scope->way, sampled, {}};
     const int threads = device_threads_count(device->threads);
     row_claims_init(&job.claims, threads, device->height, span[0], span[1], claim_rows);
     device_threads_run(device->threads, parts, fill_part, &job);

@@ -76,10 +76,16 @@ uint32_t texel_sample(const Device *device, float u, float v, int filter) {
 
 uint32_t texel_sample_pixel(const Device *device, const Vertex *p, const Vertex *step,
                             const TexelRates *down, float inv) {
-    const float u = p->uv.u * inv, v = p->uv.v * inv;
+    const TexelRates across = {step->uv.u, step->uv.v, step->rhw};
+    return texel_sample_at(device, p->uv.u, p->uv.v, inv, &across, down);
+}
+
+uint32_t texel_sample_at(const Device *device, float pu, float pv, float inv,
+                         const TexelRates *across, const TexelRates *down) {
+    const float u = pu * inv, v = pv * inv;
     if (!texel_sampler_footprint(device)) return texel_sample(device, u, v, device->magnify);
     const float footprint = pixel_footprint(
-        u, v, inv, step->uv.u, step->uv.v, step->rhw, down->u, down->v, down->rhw,
+        u, v, inv, across->u, across->v, across->rhw, down->u, down->v, down->rhw,
         static_cast<float>(device->tex_width), static_cast<float>(device->tex_height));
     if (!(footprint > 1.0f)) return texel_sample(device, u, v, device->magnify);
     if (device->minify <= FILTER_BILINEAR) return texel_sample(device, u, v, device->minify);

@@ -12,8 +12,8 @@
 namespace orrelin {
 
 // Whether the device samples as by default: both axes clamped, both filters nearest, texels not
-// modulated. Only then do the batched kernels draw textures; every other sampler is drawn by the
-// reference walk, so it has one statement and one path (raster/stages/fill_plan.cpp).
+// modulated. Only then do the batched fills take the plain texture kernels; every other sampler
+// goes through the sampled kernels, which follow texel_sample_at pixel for pixel.
 inline bool texel_sampler_plain(const Device *device) {
     return device->wrap_u == WRAP_CLAMP && device->wrap_v == WRAP_CLAMP &&
            device->magnify == FILTER_NEAREST && device->minify == FILTER_NEAREST &&
@@ -45,5 +45,19 @@ uint32_t texel_sample(const Device *device, float u, float v, int filter);
 // the footprint's level of detail.
 uint32_t texel_sample_pixel(const Device *device, const Vertex *p, const Vertex *step,
                             const TexelRates *down, float inv);
+
+// The same from the pixel's premultiplied pu, pv and the span's step across as a record: the one
+// statement of the rule, which texel_sample_pixel and the batched fills call.
+uint32_t texel_sample_at(const Device *device, float pu, float pv, float inv,
+                         const TexelRates *across, const TexelRates *down);
+
+// The colour a textured pixel takes under a sampler that is not the default: its texel, times
+// the vertex colour (r, g, b premultiplied) under MODE_MODULATE.
+inline uint32_t texel_shade(const Device *device, float pu, float pv, float inv,
+                            const TexelRates *across, const TexelRates *down, float r, float g,
+                            float b) {
+    const uint32_t texel = texel_sample_at(device, pu, pv, inv, across, down);
+    return device->mode & MODE_MODULATE ? pixel_modulate(texel, pixel_color(r, g, b, inv)) : texel;
+}
 
 } // namespace orrelin

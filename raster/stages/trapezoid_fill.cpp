@@ -22,11 +22,13 @@ namespace {
 // trapezoid_edges_at, trapezoid_scanline, vertex_add and device_sample, so every pixel and every
 // depth value is bit for bit the one the per-pixel record walk gives.
 
-// What a span writes: depth only (neither fill flag), vertex colour, or texels (texture wins
-// over colour, so the colour of a pixel that is then textured is never computed).
-enum SpanKind : int { SPAN_DEPTH, SPAN_COLOR, SPAN_TEXTURE };
+// What a span writes: depth only (neither fill flag), vertex colour, texels under the default
+// sampler, or texels under any other (texture wins over colour, so the colour of a pixel that is
+// then textured is never computed, unless it modulates the texel).
+enum SpanKind : int { SPAN_DEPTH, SPAN_COLOR, SPAN_TEXTURE, SPAN_SAMPLED };
 
-// The read fields of one vertex: rhw, then the kind's attributes.
+// The read fields of one vertex: rhw, then the kind's attributes: u, v (2), r, g, b (3), or u, v,
+// r, g, b (5, texels modulated).
 template <int N> struct Values {
     float rhw;
     float attr[N > 0 ? N : 1] = {};
@@ -41,6 +43,12 @@ template <int N> void load_attributes(Values<N> *out, const Vertex *v) {
         out->attr[0] = v->color.r;
         out->attr[1] = v->color.g;
         out->attr[2] = v->color.b;
+    } else if constexpr (N == 5) {
+        out->attr[0] = v->uv.u;
+        out->attr[1] = v->uv.v;
+        out->attr[2] = v->color.r;
+        out->attr[3] = v->color.g;
+        out->attr[4] = v->color.b;
     }
 }
 
@@ -92,12 +100,72 @@ template <int N> bool values_same(const Values<N> &a, const Values<N> &b) {
     return same;
 }
 
+// Queues of at most this many pixels are sampled one by one: a pixel or two cost less by the
+// scalar code than a vector of mostly idle lanes.
+constexpr int queue_alone = 2;
+
+// The queue of short-span pixels under a sampler (see SampledPixels): sampled eight at a time, so
+// that spans of a few pixels, of one trapezoid or of the next, share the vector work. Their depth
+// is written at once and their texels later in the order they came, and the queue is emptied
+// before any other frame word is written (a batch's rows, the end of the fill), so every frame
+// word ends as it would have.
+void queue_flush(SampledPixels *q, const SpanKernels *kernels, const SpanSampler *sampler) {
+    if (q->count <= queue_alone) {
+        span_kernels_portable.pixels(sampler, q);
+        q->count = 0;
+        return;
+    }
+    for (int k = q->count; k < 8; k++) {
+        q->z[k] = q->z[0];
+        q->u[k] = q->u[0];
+        q->v[k] = q->v[0];
+        q->r[k] = q->r[0];
+        q->g[k] = q->g[0];
+        q->b[k] = q->b[0];
+        q->across_u[k] = q->across_u[0];
+        q->across_v[k] = q->across_v[0];
+        q->across_rhw[k] = q->across_rhw[0];
+        q->down_u[k] = q->down_u[0];
+        q->down_v[k] = q->down_v[0];
+        q->down_rhw[k] = q->down_rhw[0];
+    }
+    kernels->pixels(sampler, q);
+    q->count = 0;
+}
+
+template <int N>
+void queue_push(SampledPixels *q, uint32_t *frame, const Values<N> &v, const Values<N> &step,
+                const SpanKernels *kernels, const SpanSampler *sampler) {
+    const int k = q->count++;
+    q->z[k] = v.rhw;
+    q->u[k] = v.attr[0];
+    q->v[k] = v.attr[1];
+    if constexpr (N == 5) {
+        q->r[k] = v.attr[2];
+        q->g[k] = v.attr[3];
+        q->b[k] = v.attr[4];
+    } else {
+        q->r[k] = q->g[k] = q->b[k] = 0.0f;
+    }
+    q->across_u[k] = step.attr[0];
+    q->across_v[k] = step.attr[1];
+    q->across_rhw[k] = step.rhw;
+    q->down_u[k] = sampler->down.u;
+    q->down_v[k] = sampler->down.v;
+    q->down_rhw[k] = sampler->down.rhw;
+    q->frame[k] = frame;
+    if (k == 7) queue_flush(q, kernels, sampler);
+}
+
 // A short span, pixel by pixel: the values the walk would give each pixel, through the kernels'
-// per-pixel arithmetic. Below a few pixels the batch's set-up costs more than it saves.
+// per-pixel arithmetic (under a sampler, their texels queued). Below a few pixels the batch's
+// set-up costs more than it saves.
 constexpr int short_span = 8;
 template <int Kind, int N>
 void fill_short_span(uint32_t *frame, float *depth, int count, Values<N> v, const Values<N> &step,
-                     const TexelSource *texels) {
+                     const TexelSource *texels, [[maybe_unused]] const SpanKernels *kernels,
+                     [[maybe_unused]] const SpanSampler *sampler,
+                     [[maybe_unused]] SampledPixels *queue) {
     for (int i = 0; i < count; i++) {
         const float z = v.rhw;
         if (pixel_passes(z, depth[i])) {
@@ -110,6 +178,8 @@ void fill_short_span(uint32_t *frame, float *depth, int count, Values<N> v, cons
                     pixel_texel_index((v.attr[1] * inv) * texels->max_v + 0.5f, texels->max_v);
                 frame[i] =
                     texels->base ? texels->base[ty * texels->pitch + tx] : texels->rows[ty][tx];
+            } else if constexpr (Kind == SPAN_SAMPLED) {
+                queue_push(queue, frame + i, v, step, kernels, sampler);
             } else {
                 frame[i] = pixel_color(v.attr[0], v.attr[1], v.attr[2], inv);
             }
@@ -161,7 +231,8 @@ void batch_add(RowBatch<N> *b, uint32_t *frame, float *depth, int count, const V
 // Fills the batch's rows, one chunk of each row at a time, and leaves the batch empty with every
 // lane at zero.
 template <int Kind, int N>
-void batch_fill(RowBatch<N> *b, const SpanKernels *kernels, const TexelSource *texels) {
+void batch_fill(RowBatch<N> *b, const SpanKernels *kernels, const TexelSource *texels,
+                const SpanSampler *sampler) {
     // The walked values, lane by lane as in the batch: row j's value a is sums[a * batch_rows + j].
     alignas(32) float sums[(N + 1) * batch_rows][span_chunk];
     for (;;) {
@@ -181,9 +252,18 @@ void batch_fill(RowBatch<N> *b, const SpanKernels *kernels, const TexelSource *t
             chunk.frame[j] = b->frame[j];
             chunk.depth[j] = b->depth[j];
             chunk.n[j] = b->count[j] < span_chunk ? b->count[j] : span_chunk;
+            if constexpr (Kind == SPAN_SAMPLED)
+                chunk.across[j] = {b->step[batch_rows + j], b->step[2 * batch_rows + j],
+                                   b->step[j]};
         }
         if constexpr (Kind == SPAN_TEXTURE) {
             kernels->texture(texels, &chunk, sums, sums + batch_rows, sums + 2 * batch_rows);
+        } else if constexpr (Kind == SPAN_SAMPLED) {
+            const bool modulate = N == 5;
+            kernels->sampled(sampler, &chunk, sums, sums + batch_rows, sums + 2 * batch_rows,
+                             modulate ? sums + 3 * batch_rows : nullptr,
+                             modulate ? sums + 4 * batch_rows : nullptr,
+                             modulate ? sums + 5 * batch_rows : nullptr);
         } else {
             kernels->color(&chunk, sums, sums + batch_rows, sums + 2 * batch_rows,
                            sums + 3 * batch_rows);
@@ -206,7 +286,8 @@ void batch_fill(RowBatch<N> *b, const SpanKernels *kernels, const TexelSource *t
 // trapezoid_edges_at and trapezoid_scanline make them, pixels as device_fill_scanline writes them.
 template <int Kind, int N>
 void fill_trapezoid(Device *device, const TrapezoidSides *trap, const int rows[2],
-                    const SpanKernels *kernels, const TexelSource *texels) {
+                    const SpanKernels *kernels, const TexelSource *texels,
+                    const SpanSampler *way_sampler, SampledPixels *queue) {
     int first, end;
     coverage_rows(device, trap->top, trap->bottom, &first, &end);
     if (first < rows[0]) first = rows[0];
@@ -219,6 +300,14 @@ void fill_trapezoid(Device *device, const TrapezoidSides *trap, const int rows[2
     RowBatch<N> batch;
     bool batch_zeroed = false;
     const int width = device->width;
+    // The sampler with this trapezoid's rates down.
+    SpanSampler sampler_here;
+    const SpanSampler *sampler = nullptr;
+    if constexpr (Kind == SPAN_SAMPLED) {
+        sampler_here = *way_sampler;
+        sampler_here.down = trap->down;
+        sampler = &sampler_here;
+    }
 
     for (int j = first; j < end; j++) {
         const float y = static_cast<float>(j) + 0.5f;
@@ -247,34 +336,57 @@ void fill_trapezoid(Device *device, const TrapezoidSides *trap, const int rows[2
             for (int i = 0; i < count; i++, z += step.rhw)
                 if (pixel_passes(z, depth[i])) depth[i] = z;
         } else if (count <= short_span) {
-            fill_short_span<Kind, N>(frame, depth, count, l, step, texels);
+            fill_short_span<Kind, N>(frame, depth, count, l, step, texels, kernels, sampler,
+                                     queue);
         } else {
             if (!batch_zeroed) {
                 batch = RowBatch<N>{};
                 batch_zeroed = true;
             }
             batch_add(&batch, frame, depth, count, l, step);
-            if (batch.rows == batch_rows) batch_fill<Kind, N>(&batch, kernels, texels);
+            if (batch.rows == batch_rows) {
+                if constexpr (Kind == SPAN_SAMPLED)
+                    if (queue->count > 0) queue_flush(queue, kernels, sampler);
+                batch_fill<Kind, N>(&batch, kernels, texels, sampler);
+            }
         }
     }
     if constexpr (Kind != SPAN_DEPTH)
-        if (batch_zeroed && batch.rows > 0) batch_fill<Kind, N>(&batch, kernels, texels);
+        if (batch_zeroed && batch.rows > 0) {
+            if constexpr (Kind == SPAN_SAMPLED)
+                if (queue->count > 0) queue_flush(queue, kernels, sampler);
+            batch_fill<Kind, N>(&batch, kernels, texels, sampler);
+        }
 }
 
 } // namespace
 
 void trapezoid_fill_texture(Device *device, const TrapezoidSides *trap, const int rows[2],
                             const SpanKernels *kernels, const TexelSource *texels) {
-    fill_trapezoid<SPAN_TEXTURE, 2>(device, trap, rows, kernels, texels);
+    fill_trapezoid<SPAN_TEXTURE, 2>(device, trap, rows, kernels, texels, nullptr, nullptr);
+}
+
+void trapezoid_fill_sampled(Device *device, const TrapezoidSides *trap, const int rows[2],
+                            const SpanKernels *kernels, const SpanSampler *sampler,
+                            SampledPixels *queue) {
+    if (sampler->modulate)
+        fill_trapezoid<SPAN_SAMPLED, 5>(device, trap, rows, kernels, nullptr, sampler, queue);
+    else
+        fill_trapezoid<SPAN_SAMPLED, 2>(device, trap, rows, kernels, nullptr, sampler, queue);
+}
+
+void trapezoid_fill_sampled_end(const SpanKernels *kernels, const SpanSampler *sampler,
+                                SampledPixels *queue) {
+    if (queue->count > 0) queue_flush(queue, kernels, sampler);
 }
 
 void trapezoid_fill_color(Device *device, const TrapezoidSides *trap, const int rows[2],
                           const SpanKernels *kernels) {
-    fill_trapezoid<SPAN_COLOR, 3>(device, trap, rows, kernels, nullptr);
+    fill_trapezoid<SPAN_COLOR, 3>(device, trap, rows, kernels, nullptr, nullptr, nullptr);
 }
 
 void trapezoid_fill_depth(Device *device, const TrapezoidSides *trap, const int rows[2]) {
-    fill_trapezoid<SPAN_DEPTH, 0>(device, trap, rows, nullptr, nullptr);
+    fill_trapezoid<SPAN_DEPTH, 0>(device, trap, rows, nullptr, nullptr, nullptr, nullptr);
 }
 
 } // namespace orrelin

@@ -22,6 +22,17 @@ namespace orrelin {
 void trapezoid_fill_texture(Device *device, const TrapezoidSides *trap, const int rows[2],
                             const SpanKernels *kernels, const TexelSource *texels);
 
+// Texels under any other sampler for every pixel that passes the depth test, modulated where the
+// sampler says so, through kernels; the trapezoid's rates down complete the sampler. The texels
+// of short spans may wait in queue (count 0 at the first call) for the next trapezoid's:
+// trapezoid_fill_sampled_end writes them, and must come after the last trapezoid of the fill,
+// before anything else draws.
+void trapezoid_fill_sampled(Device *device, const TrapezoidSides *trap, const int rows[2],
+                            const SpanKernels *kernels, const SpanSampler *sampler,
+                            SampledPixels *queue);
+void trapezoid_fill_sampled_end(const SpanKernels *kernels, const SpanSampler *sampler,
+                                SampledPixels *queue);
+
 // The vertex colour for every pixel that passes the depth test, through kernels.
 void trapezoid_fill_color(Device *device, const TrapezoidSides *trap, const int rows[2],
                           const SpanKernels *kernels);

@@ -125,7 +125,9 @@ void draw_band(BandJob *job, int band) {
     const int first = band * job->band_rows;
     const int end =
         device->height - first > job->band_rows ? first + job->band_rows : device->height;
-    const DrawScope scope{{first, end}, false, job->way};
+    DrawScope scope{{first, end}, false, job->way};
+    SampledPixels queue;
+    draw_scope_queue(&scope, device, &queue);
     for (int chunk = 0; chunk < job->chunks; chunk++) {
         const ChunkSummary *s = &job->summaries[chunk];
         if (band < s->first_band || band > s->last_band) continue;
@@ -138,6 +140,7 @@ void draw_band(BandJob *job, int band) {
                                       &job->corners[t[1]], &job->corners[t[2]], &scope);
             }
     }
+    draw_scope_end(&scope);
 }
 
 void draw_bands(void *context) {

@@ -1,6 +1,7 @@
 // The chunk kernels of every set this build and processor can run (portable, and AVX2 where the
 // processor has it), pinned to the per-pixel arithmetic of raster/stages/pixel.h itself: the depth test
-// pixel_passes, the colour pixel_color and the nearest texel pixel_texel_index, bit for bit. The
+// pixel_passes, the colour pixel_color and the nearest texel pixel_texel_index, bit for bit, and
+// the sampled kernels to texel_sample_at under every sampler. The
 // values reach the awkward corners of single precision: NaN, infinities, signed zeros,
 // subnormals, negatives, channels just below and above 255, coordinates at and around the last
 // texel, and values far beyond any int32. The sums walk is checked against one add at a time.
@@ -17,6 +18,7 @@
 #include "raster/stages/pixel.h"
 #include "raster/kernels/span_kernels.h"
 #include "raster/device.h"
+#include "raster/stages/texel_sample.h"
 #include "support/seeded_random.h"
 #include "tests/support/float_bits.h"
 
@@ -328,6 +330,144 @@ TEST(SpanKernels, TextureIsTheNearestTexelWhereThePixelPasses) {
                     ASSERT_TRUE(same_words(got, want, chunks[n])) << "chunk " << n;
                 }
             }
+    }
+}
+
+// Every sampler the sampled kernels take: each wrap, both magnification filters, the six
+// minification filters, modulated or not.
+struct SamplerCase {
+    int wrap_u, wrap_v, magnify, minify;
+    bool modulate;
+};
+
+std::vector<SamplerCase> sampler_cases() {
+    std::vector<SamplerCase> out;
+    for (int wrap = WRAP_CLAMP; wrap <= WRAP_MIRROR; wrap++)
+        for (int magnify : {FILTER_NEAREST, FILTER_BILINEAR})
+            for (int minify = FILTER_NEAREST; minify <= FILTER_BILINEAR_MIPMAP_LINEAR; minify++)
+                out.push_back({wrap, (wrap + minify) % 3, magnify, minify, (minify + wrap) % 2 == 1});
+    return out;
+}
+
+// A step across or a rate down whose footprint, for coordinates near 0..1, lands anywhere from
+// far below one texel to past the last level, and now and then an awkward value.
+float footprint_rate(Rng *r) {
+    if (r->next() % 16 == 0) return awkward[r->next() % std::size(awkward)];
+    return r->uniform(-1, 1) * std::pow(10.0f, r->uniform(-4, 0));
+}
+
+// What a sampled kernel must leave: for each pixel that passes the depth test its depth and
+// texel_shade's colour (r, g, b all the third attribute), every other word as it was.
+void expect_sampled(Chunk *k, const SpanChunk &view, const SpanSampler &s) {
+    for (int j = 0; j < k->rows; j++)
+        for (int i = 0; i < k->n[j]; i++) {
+            const float z = k->z[j][i];
+            if (!pixel_passes(z, k->depth[j][i])) continue;
+            const float c = k->c[j][i];
+            k->depth[j][i] = z;
+            k->frame[j][i] = texel_shade(s.device, k->a[j][i], k->b[j][i], 1.0f / z,
+                                         &view.across[j], &s.down, c, c, c);
+        }
+}
+
+TEST(SpanKernels, SampledIsTexelSampleAtWhereThePixelPasses) {
+    Rng r(4);
+    std::vector<Chunk> chunks = random_chunks(&r, 40);
+    const std::vector<Pixel> edges = edge_pixels(coordinate_edges(36.0f), coordinate_edges(22.0f));
+    for (Chunk &k : chunks_of(edges, &r)) chunks.push_back(k);
+    const struct {
+        const char *what;
+        int w, h;
+    } sizes[] = {{"37 x 23", 37, 23}, {"256 x 64", 256, 64}, {"one texel", 1, 1}};
+    for (const auto &size : sizes) {
+        std::vector<uint32_t> texels(static_cast<size_t>(size.w) * size.h);
+        for (auto &t : texels) t = static_cast<uint32_t>(r.next());
+        for (const SamplerCase &c : sampler_cases())
+            for (bool flat : {true, false}) {
+                Device d;
+                device_init(&d, 4, 4, nullptr);
+                ASSERT_TRUE(device_set_filter(&d, c.magnify, c.minify));
+                ASSERT_TRUE(device_set_wrap(&d, c.wrap_u, c.wrap_v));
+                ASSERT_TRUE(device_set_texture(&d, texels.data(), 4 * size.w, size.w, size.h));
+                if (!flat) d.tex_base = nullptr;
+                d.mode = MODE_TEXTURE | (c.modulate ? MODE_MODULATE : 0);
+                for (const auto &[name, set] : kernel_sets()) {
+                    SCOPED_TRACE(::testing::Message()
+                                 << name << ", " << size.what << ", wraps " << c.wrap_u << "/"
+                                 << c.wrap_v << ", filters " << c.magnify << "/" << c.minify
+                                 << (c.modulate ? ", modulated" : "")
+                                 << (flat ? "" : ", by rows"));
+                    for (size_t n = 0; n < chunks.size(); n++) {
+                        Chunk want = chunks[n], got = chunks[n];
+                        SpanChunk view = got.view();
+                        for (int j = 0; j < view.rows; j++)
+                            view.across[j] = {footprint_rate(&r), footprint_rate(&r),
+                                              footprint_rate(&r) * 0.01f};
+                        const SpanSampler s = {&d, d.tex_base != nullptr, c.modulate,
+                                               {footprint_rate(&r), footprint_rate(&r),
+                                                footprint_rate(&r) * 0.01f}};
+                        expect_sampled(&want, view, s);
+                        set->sampled(&s, &view, got.z, got.a, got.b, got.c, got.c, got.c);
+                        ASSERT_TRUE(same_words(got, want, chunks[n])) << "chunk " << n;
+                    }
+                }
+                device_release(&d);
+            }
+    }
+}
+
+// The queued pixels of short spans: every lane its own step across, rates down and frame word,
+// from one pixel to eight, the same texel_shade colours written in lane order (two lanes on one
+// word leave the later one's).
+TEST(SpanKernels, QueuedPixelsAreTexelSampleAtInLaneOrder) {
+    Rng r(5);
+    std::vector<uint32_t> texels(static_cast<size_t>(61) * 45);
+    for (auto &t : texels) t = static_cast<uint32_t>(r.next());
+    for (const SamplerCase &c : sampler_cases()) {
+        Device d;
+        device_init(&d, 4, 4, nullptr);
+        ASSERT_TRUE(device_set_filter(&d, c.magnify, c.minify));
+        ASSERT_TRUE(device_set_wrap(&d, c.wrap_u, c.wrap_v));
+        ASSERT_TRUE(device_set_texture(&d, texels.data(), 4 * 61, 61, 45));
+        d.mode = MODE_TEXTURE | (c.modulate ? MODE_MODULATE : 0);
+        const SpanSampler s = {&d, true, c.modulate, {nan_value, nan_value, nan_value}};
+        for (const auto &[name, set] : kernel_sets()) {
+            SCOPED_TRACE(::testing::Message() << name << ", wraps " << c.wrap_u << "/" << c.wrap_v
+                                              << ", filters " << c.magnify << "/" << c.minify
+                                              << (c.modulate ? ", modulated" : ""));
+            for (int round = 0; round < 300; round++) {
+                uint32_t got[6], want[6];
+                for (int w = 0; w < 6; w++) got[w] = want[w] = static_cast<uint32_t>(r.next());
+                SampledPixels p;
+                p.count = 1 + round % 8;
+                for (int k = 0; k < 8; k++) {
+                    const bool odd = r.next() % 16 == 0;
+                    const int lane = k < p.count ? k : 0;
+                    const float z = odd ? awkward[r.next() % std::size(awkward)] : r.uniform(0.1f, 1);
+                    p.z[k] = k < p.count ? z : p.z[lane];
+                    p.u[k] = k < p.count ? r.uniform(-2, 3) * z : p.u[lane];
+                    p.v[k] = k < p.count ? (odd ? any_float(&r) : r.uniform(-2, 3) * z) : p.v[lane];
+                    p.r[k] = p.g[k] = p.b[k] = k < p.count ? r.uniform(-0.1f, 1.1f) * z : p.r[lane];
+                    p.across_u[k] = k < p.count ? footprint_rate(&r) : p.across_u[lane];
+                    p.across_v[k] = k < p.count ? footprint_rate(&r) : p.across_v[lane];
+                    p.across_rhw[k] = k < p.count ? footprint_rate(&r) * 0.01f : p.across_rhw[lane];
+                    p.down_u[k] = k < p.count ? footprint_rate(&r) : p.down_u[lane];
+                    p.down_v[k] = k < p.count ? footprint_rate(&r) : p.down_v[lane];
+                    p.down_rhw[k] = k < p.count ? footprint_rate(&r) * 0.01f : p.down_rhw[lane];
+                    const int word = static_cast<int>(r.next() % 6);
+                    p.frame[k] = got + word;
+                    if (k >= p.count) continue;
+                    const TexelRates across = {p.across_u[k], p.across_v[k], p.across_rhw[k]};
+                    const TexelRates down = {p.down_u[k], p.down_v[k], p.down_rhw[k]};
+                    want[word] = texel_shade(&d, p.u[k], p.v[k], 1.0f / p.z[k], &across, &down,
+                                             p.r[k], p.g[k], p.b[k]);
+                }
+                set->pixels(&s, &p);
+                for (int w = 0; w < 6; w++)
+                    ASSERT_EQ(got[w], want[w]) << "round " << round << ", word " << w;
+            }
+        }
+        device_release(&d);
     }
 }
 
