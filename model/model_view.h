@@ -42,10 +42,8 @@ constexpr float MODEL_VIEW_YAW = 0.5f;
 constexpr float MODEL_VIEW_PITCH = 0.35f;
 
 // The default lens for models: 40 degrees high, near what a photograph of an object uses, so that
-// a cylinder keeps parallel sides. MODEL_QUARTER_TURN is the device's own lens (transform_init),
-// the cube's; a view with it draws the frames of the quarter-turn framing bit for bit.
+// a cylinder keeps its parallel sides (the cube keeps the device's quarter turn).
 constexpr float MODEL_VIEW_FOV = 40 * MODEL_DEGREE;
-constexpr float MODEL_QUARTER_TURN = 1.5707963f;
 
 // The word a MODEL_BACKGROUND_NONE clear writes. A pixel where nothing was drawn keeps it and a
 // depth of 0; a fill writes depth, and a line (which writes none) a 0x00RRGGBB word.
@@ -81,7 +79,6 @@ void model_frame_init(ModelFrame *frame, const Model *model);
 //   view = look_at(eye (0, 0, -distance), at the origin, up +y);
 //   projection = perspective(fov, width / height, 1, far), far = 500, or 2 * distance where that
 //   is further, so that no zoom or lens puts the model past the far plane.
-// With fov MODEL_QUARTER_TURN, v is exactly 1 and the projection transform_init's own.
 // A zoom that is not a positive finite number counts as 1, a fov not strictly between 0 and pi
 // as MODEL_VIEW_FOV. *turn gets the rotation part that the normals take: scaling(1, 1, -1) x
 // rotation(y, yaw) x rotation(x, -pitch).
