@@ -18,6 +18,7 @@
 #include "model/model.h"
 #include "model/model_view.h"
 #include "model/png.h"
+#include "model/view_options.h"
 #include "raster/device.h"
 #include "scene/scene_mode.h"
 #include "tools/frame.h"
@@ -201,63 +202,6 @@ bool parse_size(const char *text, int *width, int *height, std::string *error) {
     }
     *width = static_cast<int>(w);
     *height = static_cast<int>(h);
-    return true;
-}
-
-// Degrees, strictly inside the range a lens can have, kept clear of the extremes where the
-// framing distance loses its precision.
-bool parse_fov(const char *text, float *fov, std::string *error) {
-    float v = 0;
-    if (!parse_float("--fov", text, &v, error)) return false;
-    if (!(v >= 1.0f && v <= 179.0f)) {
-        *error = std::string("bad --fov '") + text + "': expected degrees from 1 to 179";
-        return false;
-    }
-    *fov = v * MODEL_DEGREE;
-    return true;
-}
-
-bool parse_background(const char *text, int *background, uint32_t *color, std::string *error) {
-    if (std::strcmp(text, "ramp") == 0) {
-        *background = MODEL_BACKGROUND_RAMP;
-        return true;
-    }
-    if (std::strcmp(text, "none") == 0) {
-        *background = MODEL_BACKGROUND_NONE;
-        return true;
-    }
-    uint32_t v = 0;
-    int digits = 0;
-    for (const char *p = text; *p; p++, digits++) {
-        const char c = *p;
-        int d = -1;
-        if (c >= '0' && c <= '9') d = c - '0';
-        if (c >= 'a' && c <= 'f') d = c - 'a' + 10;
-        if (c >= 'A' && c <= 'F') d = c - 'A' + 10;
-        if (d < 0 || digits == 6) {
-            digits = -1;
-            break;
-        }
-        v = v << 4 | static_cast<uint32_t>(d);
-    }
-    if (digits != 6) {
-        *error = std::string("bad --background '") + text +
-                 "': expected ramp, none or a colour RRGGBB of six hexadecimal digits";
-        return false;
-    }
-    *background = MODEL_BACKGROUND_COLOR;
-    *color = v;
-    return true;
-}
-
-bool parse_antialias(const char *text, int *antialias, std::string *error) {
-    int64_t v;
-    if (!parse_digits(text, text + std::strlen(text), FRAME_MAX_SAMPLES, &v) || v < 1) {
-        *error = std::string("bad --antialias '") + text + "': expected a whole number from 1 to " +
-                 std::to_string(FRAME_MAX_SAMPLES);
-        return false;
-    }
-    *antialias = static_cast<int>(v);
     return true;
 }
 
@@ -445,11 +389,12 @@ int parse_options(int argc, char **argv, Options *options) {
         else if (name == "--zoom")
             ok = parse_zoom(value, &options->view.zoom, &error);
         else if (name == "--fov")
-            ok = parse_fov(value, &options->view.fov, &error);
+            ok = view_parse_fov(value, &options->view.fov, &error);
         else if (name == "--background")
-            ok = parse_background(value, &frame->background, &frame->background_color, &error);
+            ok = view_parse_background(value, &frame->background, &frame->background_color,
+                                       &error);
         else if (name == "--antialias")
-            ok = parse_antialias(value, &frame->antialias, &error);
+            ok = view_parse_antialias(value, &frame->antialias, &error);
         else if (name == "--clip") {
             ok = parse_clip(value, &frame->clipping, &error);
             options->clip_given = true;
