@@ -47,7 +47,8 @@ void run_model_frames(benchmark::State &state, int width, int height, int mode, 
     device_set_clipping(&device, CLIP_CUT);
     orrelin::ModelFrame frame;
     orrelin::model_frame_init(&frame, &model);
-    const orrelin::ModelView view = {bench_model_yaw, bench_model_pitch, 1.0f};
+    const orrelin::ModelView view = {bench_model_yaw, bench_model_pitch, 1.0f, MODEL_FILTER_FILE,
+                                     bench_model_fov};
     orrelin::model_render_frame(&device, &frame, mode, &view); // the mesh's room, before timing
     for (auto _ : state) {
         orrelin::model_render_frame(&device, &frame, mode, &view);

@@ -51,7 +51,10 @@ const support::Mesh &bench_sphere(int triangles);
 void bench_sphere_frame(orrelin::Device *device, const support::Mesh &sphere, int mode);
 
 // The largest test model, the torus of tests/models (9,216 triangles on 4,608 vertices, lit
-// vertex colours, no texture), and the three-quarter view its frames take.
+// vertex colours, no texture), and the three-quarter view its frames take, through the quarter
+// turn they have been measured through from the first, so that they compare across versions
+// (the default 40 degrees fills more of the frame: BM_ModelAntialias draws through it).
 extern const char bench_torus_path[];
 constexpr float bench_model_yaw = 0.5f;
 constexpr float bench_model_pitch = 0.35f;
+constexpr float bench_model_fov = 1.5707963f;

@@ -23,8 +23,7 @@ struct ResolveJob {
 
 // The n x n block's sum, red and blue packed apart in one word (at most 16 x 255 each, which
 // fits 16 bits) and green in another, written to r, g, b. N fixed, so the loops unroll.
-template <int N>
-void resolve_opaque_rows(const Device *samples, Device *out, int first, int end) {
+template <int N> void resolve_opaque_rows(const Device *samples, Device *out, int first, int end) {
     constexpr uint32_t count = N * N, half = count / 2;
     for (int y = first; y < end; y++) {
         uint32_t *row = out->frame_rows[y];
@@ -69,8 +68,8 @@ void resolve_transparent_rows(const Device *samples, int n, Device *out, int fir
             }
             const uint32_t d = drawn / 2;
             const uint32_t alpha = (255 * drawn + half) / count;
-            row[x] = alpha << 24 | ((r + d) / drawn) << 16 | ((g + d) / drawn) << 8 |
-                     (b + d) / drawn;
+            row[x] =
+                alpha << 24 | ((r + d) / drawn) << 16 | ((g + d) / drawn) << 8 | (b + d) / drawn;
         }
     }
 }

@@ -92,9 +92,9 @@ void model_place(Device *device, const Model *model, const ModelView *view, Mat4
 void model_light(const Model *model, const Mat4 *turn, Vertex *out);
 
 // One frame of the model: the view's background cleared (MODEL_BACKGROUND_NONE clears to
-// MODEL_CLEAR_NONE; the depth buffer always to 0), the view placed, the vertices lit, then each part
-// drawn as one mesh. mode is a sum of MODE_ flags; a part without a texture draws MODE_TEXTURE as
-// MODE_COLOR (its lit colour); a part with one binds it with its chain
+// MODEL_CLEAR_NONE; the depth buffer always to 0), the view placed, the vertices lit, then each
+// part drawn as one mesh. mode is a sum of MODE_ flags; a part without a texture draws MODE_TEXTURE
+// as MODE_COLOR (its lit colour); a part with one binds it with its chain
 // (device_set_texture_levels), sets its sampler (wraps, and filters as view->filter says) and
 // draws MODE_TEXTURE as MODE_TEXTURE | MODE_MODULATE, each texel times the lit vertex colour.
 // The device's wraps and filters are as they were when it returns. Returns MESH_OK, or the first

@@ -30,8 +30,7 @@ bool view_parse_fov(const char *text, float *fov, std::string *error) {
     return true;
 }
 
-bool view_parse_background(const char *text, int *background, uint32_t *color,
-                           std::string *error) {
+bool view_parse_background(const char *text, int *background, uint32_t *color, std::string *error) {
     const std::string name = text;
     if (name == "ramp" || name == "none") {
         *background = name == "ramp" ? MODEL_BACKGROUND_RAMP : MODEL_BACKGROUND_NONE;

@@ -362,10 +362,9 @@ int parse_options(int argc, char **argv, Options *options) {
         }
         if (name == "--help") return fail(exit_usage, "option --help takes no value");
         static const char *const known[] = {
-            "--mode", "--angle",   "--distance", "--size", "--fill",  "--threads",
-            "--out",  "--raw",     "--model",    "--yaw",  "--pitch", "--zoom",
-            "--clip", "--compare", "--diff",     "--root", "--filter", "--fov",
-            "--background", "--antialias"};
+            "--mode", "--angle", "--distance", "--size",  "--fill",       "--threads",  "--out",
+            "--raw",  "--model", "--yaw",      "--pitch", "--zoom",       "--clip",     "--compare",
+            "--diff", "--root",  "--filter",   "--fov",   "--background", "--antialias"};
         bool is_known = false;
         for (const char *option : known) is_known |= name == option;
         if (!is_known) return fail(exit_usage, "unknown option '" + name + "' (try --help)");
@@ -391,8 +390,7 @@ int parse_options(int argc, char **argv, Options *options) {
         else if (name == "--fov")
             ok = view_parse_fov(value, &options->view.fov, &error);
         else if (name == "--background")
-            ok = view_parse_background(value, &frame->background, &frame->background_color,
-                                       &error);
+            ok = view_parse_background(value, &frame->background, &frame->background_color, &error);
         else if (name == "--antialias")
             ok = view_parse_antialias(value, &frame->antialias, &error);
         else if (name == "--clip") {
@@ -471,8 +469,7 @@ int write_frame(const Device *device, const Options *options, std::vector<unsign
     } else {
         encoded = png_encode_rgb(rgb->data(), device->width, device->height, &png);
     }
-    if (!encoded)
-        return fail(exit_io, "cannot encode the PNG image (out of memory?)");
+    if (!encoded) return fail(exit_io, "cannot encode the PNG image (out of memory?)");
     const bool written = std::strcmp(options->out, "-") == 0
                              ? file_write_stdout(png.data(), png.size(), &error)
                              : file_write_whole(options->out, png.data(), png.size(), &error);

@@ -296,8 +296,8 @@ const GoldenCase golden_cases[] = {
     // The lens, the backgrounds and antialiasing, the cube's frame antialiased too.
     model_framed("model_crate_fov_20", "crate.obj", -1, "20", 0, 0, 1, 320, 240),
     model_framed("model_tower_fov_90", "tower.gltf", -1, "90", 0, 0, 1, 320, 240),
-    model_framed("model_crate_background_antialias_2", "crate.obj", -1, "40", 1, 0x336699, 2,
-                 200, 150),
+    model_framed("model_crate_background_antialias_2", "crate.obj", -1, "40", 1, 0x336699, 2, 200,
+                 150),
     model_framed("model_torus_none", "torus.glb", -1, "40", 2, 0, 1, 160, 120),
     model_framed("model_torus_none_antialias_4", "torus.glb", -1, "40", 2, 0, 4, 160, 120),
     model_framed("model_tower_wireframe_none_antialias_3", "tower.gltf", 1, "40", 2, 0, 3, 120,

@@ -68,7 +68,8 @@ struct GoldenCase {
     int magnify = orrelin::FILTER_NEAREST;
     int minify = orrelin::FILTER_NEAREST;
     int model_filter = 0; // models: ModelView::filter (0, MODEL_FILTER_FILE: the file's own)
-    const char *fov = "40"; // models: the lens in degrees, as the frame tool's command line takes it
+    const char *fov =
+        "40"; // models: the lens in degrees, as the frame tool's command line takes it
     // Frames and models: what the clear shows (a MODEL_BACKGROUND_ value; a colour is background)
     // and the samples a pixel takes on each side, named in the settings when not the defaults.
     int frame_background = 0;

@@ -120,15 +120,13 @@ TEST(ModelCamera, FramesTheBoundingSphere) {
         int w, h;
         float fov;
     };
-    for (const Lens &lens : {Lens{960, 720, orrelin::MODEL_VIEW_FOV},
-                             Lens{300, 600, orrelin::MODEL_VIEW_FOV},
-                             Lens{960, 720, 90 * orrelin::MODEL_DEGREE},
-                             Lens{300, 600, 90 * orrelin::MODEL_DEGREE},
-                             Lens{200, 100, 12 * orrelin::MODEL_DEGREE},
-                             Lens{200, 100, 150 * orrelin::MODEL_DEGREE}}) {
+    for (const Lens &lens :
+         {Lens{960, 720, orrelin::MODEL_VIEW_FOV}, Lens{300, 600, orrelin::MODEL_VIEW_FOV},
+          Lens{960, 720, 90 * orrelin::MODEL_DEGREE}, Lens{300, 600, 90 * orrelin::MODEL_DEGREE},
+          Lens{200, 100, 12 * orrelin::MODEL_DEGREE},
+          Lens{200, 100, 150 * orrelin::MODEL_DEGREE}}) {
         const int w = lens.w, h = lens.h;
-        SCOPED_TRACE(std::to_string(w) + "x" + std::to_string(h) + " " +
-                     std::to_string(lens.fov));
+        SCOPED_TRACE(std::to_string(w) + "x" + std::to_string(h) + " " + std::to_string(lens.fov));
         Model m = flat_model(0, 0, 1);
         m.centre = {10, 20, 30, 1};
         m.radius = 7;

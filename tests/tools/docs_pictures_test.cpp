@@ -90,13 +90,7 @@ TEST(DocsPictures, ShowTheCurrentModelFrames) {
         // The README's lens, before and after, and the options of a thumbnail.
         {"lens-90", "crate.obj", -1, quarter_turn, "--fov 90", 240, 180},
         {"lens-40", "crate.obj", -1, {0.5f, 0.35f, 1}, "--fov 40", 240, 180},
-        {"crate-antialias",
-         "crate.obj",
-         -1,
-         backed,
-         "--background 2a3a4a --antialias 4",
-         240,
-         180,
+        {"crate-antialias", "crate.obj", -1, backed, "--background 2a3a4a --antialias 4", 240, 180,
          4},
     };
     for (const Picture &p : pictures) {
@@ -110,8 +104,8 @@ TEST(DocsPictures, ShowTheCurrentModelFrames) {
         std::string error;
         const std::string file = std::string(ORRELIN_SOURCE_DIR "/tests/models/") + p.model;
         ASSERT_TRUE(orrelin::model_load(&model, file.c_str(), &error)) << error;
-        ModelFrameSettings settings = {
-            p.mode < 0 ? orrelin::model_default_mode(&model) : p.mode, p.view, p.width, p.height};
+        ModelFrameSettings settings = {p.mode < 0 ? orrelin::model_default_mode(&model) : p.mode,
+                                       p.view, p.width, p.height};
         settings.antialias = p.antialias;
         Device device;
         orrelin::ModelFrame frame;

@@ -66,8 +66,8 @@ int png_colour_type(const std::string &png) {
 bool decode_as(const std::string &png, int want, std::vector<unsigned char> *rgb, int *w, int *h) {
     std::string error;
     return png_colour_type(png) == want &&
-           orrelin::png_decode_to_rgb(std::vector<unsigned char>(png.begin(), png.end()), rgb, w,
-                                      h, &error);
+           orrelin::png_decode_to_rgb(std::vector<unsigned char>(png.begin(), png.end()), rgb, w, h,
+                                      &error);
 }
 
 class ModelTool : public tool_test::ToolFolder {};
@@ -355,10 +355,15 @@ const ModelCase model_cases[] = {
     // The lens in degrees, the backgrounds, the samples; transparency's colours under its alpha.
     {{"--fov", "25", "--background", "336699", "--antialias", "2", "--size", "100x80"},
      "crate.obj",
-     {-1, {Y, P, 1, 0, 25 * MODEL_DEGREE, MODEL_BACKGROUND_COLOR, 0x336699}, 100, 80, -1, 1,
-      CLIP_CUT, 2}},
-    {{"--fov=90", "--background", "none", "--antialias", "4", "--threads", "3", "--size",
-      "64x48"},
+     {-1,
+      {Y, P, 1, 0, 25 * MODEL_DEGREE, MODEL_BACKGROUND_COLOR, 0x336699},
+      100,
+      80,
+      -1,
+      1,
+      CLIP_CUT,
+      2}},
+    {{"--fov=90", "--background", "none", "--antialias", "4", "--threads", "3", "--size", "64x48"},
      "torus.glb",
      {-1, {Y, P, 1, 0, 90 * MODEL_DEGREE, MODEL_BACKGROUND_NONE}, 64, 48, -1, 1, CLIP_CUT, 4}},
     {{"--background", "ramp", "--antialias", "1", "--size", "64x48"},
@@ -402,16 +407,18 @@ TEST_F(ModelTool, WritesTheInProcessFrame) {
 // frame's.
 TEST_F(ModelTool, WritesTransparencyWhereNothingIsDrawn) {
     ToolRun r = run({"--model", models_folder() + "torus.glb", "--background", "none",
-                     "--antialias", "2", "--yaw", "0", "--pitch", "0", "--size", "80x60",
-                     "--raw", "WORK/frame.raw", "--out", "OUT"});
+                     "--antialias", "2", "--yaw", "0", "--pitch", "0", "--size", "80x60", "--raw",
+                     "WORK/frame.raw", "--out", "OUT"});
     ASSERT_EQ(r.status, 0) << r.err;
     EXPECT_EQ(png_colour_type(read_all(work / "frame.png")), 6);
     const std::string raw = read_all(work / "frame.raw");
     ASSERT_EQ(raw.size(), 4u * 80 * 60);
-    auto alpha = [&](int x, int y) { return static_cast<unsigned char>(raw[4 * (y * 80 + x) + 3]); };
+    auto alpha = [&](int x, int y) {
+        return static_cast<unsigned char>(raw[4 * (y * 80 + x) + 3]);
+    };
     EXPECT_EQ(alpha(0, 0), 0);
     EXPECT_EQ(alpha(79, 59), 0);
-    EXPECT_EQ(alpha(40, 30), 0); // the hole in the middle
+    EXPECT_EQ(alpha(40, 30), 0);   // the hole in the middle
     EXPECT_EQ(alpha(20, 30), 255); // on the ring, seen from the front
     EXPECT_GT(alpha(12, 30), 0);   // its outer edge, partly covered
     EXPECT_LT(alpha(12, 30), 255);
@@ -437,8 +444,8 @@ TEST_F(ModelTool, OneSampleAndTheRampAreTheDefaults) {
           std::vector<std::string>{"--mode", "7"}}) {
         std::vector<std::string> plain = extra, named = extra;
         plain.insert(plain.end(), {"--size", "64x48", "--out", "OUT"});
-        named.insert(named.end(), {"--size", "64x48", "--antialias", "1", "--background",
-                                   "ramp", "--out", "WORK/named.png"});
+        named.insert(named.end(), {"--size", "64x48", "--antialias", "1", "--background", "ramp",
+                                   "--out", "WORK/named.png"});
         ASSERT_EQ(run(plain).status, 0);
         ASSERT_EQ(run(named).status, 0);
         EXPECT_TRUE(read_all(work / "frame.png") == read_all(work / "named.png"));
