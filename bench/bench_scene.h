@@ -61,7 +61,10 @@ const std::vector<uint32_t> &bench_sampled_texels();
 void bench_set_sampler(orrelin::Device *device, int sampler);
 
 // The largest test model, the torus of tests/models (9,216 triangles on 4,608 vertices, lit
-// vertex colours, no texture), and the three-quarter view its frames take.
+// vertex colours, no texture), and the three-quarter view its frames take, through the quarter
+// turn they have been measured through from the first, so that they compare across versions
+// (the default 40 degrees fills more of the frame: BM_ModelAntialias draws through it).
 extern const char bench_torus_path[];
 constexpr float bench_model_yaw = 0.5f;
 constexpr float bench_model_pitch = 0.35f;
+constexpr float bench_model_fov = 1.5707963f;

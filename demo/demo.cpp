@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "model/frame_resolve.h"
 #include "model/model_view.h"
 #include "raster/device.h"
 #include "scene/scene.h"
@@ -89,18 +90,31 @@ int demo_run() {
     return 0;
 }
 
-int demo_run_model(const orrelin::Model *model) {
+int demo_run_model(const orrelin::Model *model, const DemoModelOptions *options) {
     const int states[3] = {MODE_WIREFRAME, MODE_TEXTURE, MODE_COLOR};
     int mode_index = orrelin::model_default_mode(model) == MODE_TEXTURE ? 1 : 2;
     int space_latch = 0;
-    orrelin::ModelView view;
+    const DemoModelOptions defaults;
+    if (!options) options = &defaults;
+    orrelin::ModelView view = options->view;
+    if (view.background == orrelin::MODEL_BACKGROUND_NONE) {
+        view.background = orrelin::MODEL_BACKGROUND_COLOR;
+        view.background_color = 0;
+    }
+    const int n = options->antialias > 1 ? options->antialias : 1;
 
     if (screen_open(960, 720, L"Orrelin v1.0") != 0) return -1;
 
-    Device device;
-    device_init(&device, 960, 720, screen_pixels);
-    device_set_threads(&device, threads_from_environment());
-    device_set_clipping(&device, CLIP_CUT);
+    Device window, samples;
+    device_init(&window, 960, 720, screen_pixels);
+    // The frame is drawn where it is shown, or, antialiased, on samples made once here.
+    Device *target = &window;
+    if (n > 1) {
+        device_init(&samples, 960 * n, 720 * n, nullptr);
+        target = &samples;
+    }
+    device_set_threads(target, threads_from_environment());
+    device_set_clipping(target, CLIP_CUT);
     orrelin::ModelFrame frame;
     orrelin::model_frame_init(&frame, model);
 
@@ -113,10 +127,12 @@ int demo_run_model(const orrelin::Model *model) {
         if (screen_keys[KEY_LEFT]) view.yaw = view.yaw + 0.01f;
         if (screen_keys[KEY_RIGHT]) view.yaw = view.yaw - 0.01f;
         step_mode(&mode_index, &space_latch);
-        orrelin::model_render_frame(&device, &frame, states[mode_index], &view);
+        orrelin::model_render_frame(target, &frame, states[mode_index], &view);
+        if (target != &window) orrelin::frame_resolve(target, n, false, &window);
         screen_present();
         screen_sleep(1);
     }
-    device_release(&device);
+    if (target != &window) device_release(target);
+    device_release(&window);
     return 0;
 }

@@ -36,8 +36,8 @@ bool model_camera_check(const ModelCamera *camera, std::string *error);
 //   world = scaling(1, 1, -1), the file's right-handed space into the device's left-handed one,
 //   so the picture is not mirrored;
 //   view = look_at(eye, target, up), each with z negated;
-//   projection = perspective(fov, width / height, near_plane, far_plane), which model_place
-//   (the framing view) does not set back: transform_init does.
+//   projection = perspective(fov, width / height, near_plane, far_plane); model_place (the
+//   framing view) sets its own.
 // *turn gets what the normals take for the lighting: world x view.
 void model_place_camera(Device *device, const ModelCamera *camera, Mat4 *turn);
 

@@ -14,6 +14,8 @@ void model_frame_init(ModelFrame *frame, const Model *model) {
 void model_place(Device *device, const Model *model, const ModelView *view, Mat4 *turn) {
     float zoom = view->zoom;
     if (!(zoom > 0.0f) || zoom - zoom != 0.0f) zoom = 1.0f;
+    float fov = view->fov;
+    if (!(fov > 0.0f && fov < 3.1415927f)) fov = MODEL_VIEW_FOV;
     const float k = 3.0f / model->radius;
     Mat4 move, scale, yaw, pitch, flip, a, b;
     mat4_translation(&move, -model->centre.x, -model->centre.y, -model->centre.z);
@@ -29,11 +31,15 @@ void model_place(Device *device, const Model *model, const ModelView *view, Mat4
     mat4_mul(turn, &a, &pitch);
 
     const float aspect = static_cast<float>(device->width) / static_cast<float>(device->height);
-    const float t = aspect < 1.0f ? aspect : 1.0f;
+    const float v = static_cast<float>(std::tan(static_cast<double>(fov * 0.5f)));
+    const float across = v * aspect;
+    const float t = across < v ? across : v;
     const float root = static_cast<float>(std::sqrt(static_cast<double>(1.0f + t * t)));
     const float distance = ((3.15f * root) / t) / zoom;
     const Vec4 eye = {0, 0, -distance, 1}, at = {0, 0, 0, 1}, up = {0, 1, 0, 1};
     mat4_look_at(&device->transform.view, &eye, &at, &up);
+    const float far_plane = 2.0f * distance > 500.0f ? 2.0f * distance : 500.0f;
+    mat4_perspective(&device->transform.projection, fov, aspect, 1.0f, far_plane);
     transform_update(&device->transform);
 }
 
@@ -54,7 +60,15 @@ void model_light(const Model *model, const Mat4 *turn, Vertex *out) {
 
 int model_render_frame(Device *device, ModelFrame *frame, int mode, const ModelView *view) {
     const Model *model = frame->model;
-    device_clear(device, 1);
+    if (view->background == MODEL_BACKGROUND_RAMP) {
+        device_clear(device, 1);
+    } else {
+        const uint32_t kept = device->background;
+        device->background =
+            view->background == MODEL_BACKGROUND_NONE ? MODEL_CLEAR_NONE : view->background_color;
+        device_clear(device, 0);
+        device->background = kept;
+    }
     Mat4 turn;
     model_place(device, model, view, &turn);
     return model_draw_parts(device, frame, mode, &turn, view->filter);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <vector>
 
 #include "../math/mat4.h"
@@ -9,13 +10,16 @@
 
 namespace orrelin {
 
-// How a model is seen. The camera frames it: it looks at the model's front (the file's +z side,
-// the file's +y up) from the distance at which the bounding sphere fills the view with a margin of
-// 5%, along the narrower of the device's two fields of view. yaw turns the model about its
-// vertical axis (positive: its right side, +x, comes toward the viewer) and pitch about the
-// horizontal one (positive: its top comes toward the viewer, so it is seen from above), both in
-// radians, yaw first; zoom divides the distance (2: twice as near).
+// How a model is seen. The camera frames it: it looks at the model's centre from the distance at
+// which the bounding sphere fills the view with a margin of 5%, along the narrower of the view's
+// two fields of view, through a lens of vertical field of view fov (radians). yaw turns the model
+// about its vertical axis (positive: its right side, +x, comes toward the viewer) and pitch about
+// the horizontal one (positive: its top comes toward the viewer, so it is seen from above), both
+// in radians, yaw first; yaw 0 and pitch 0 look straight at its front (the file's +z side, +y
+// up). zoom divides the distance (2: twice as near).
 // filter, when not MODEL_FILTER_FILE, replaces every part's filters.
+// background says what the frame shows where the model is not: the grey ramp, one colour, or
+// MODEL_CLEAR_NONE, which frame_resolve (model/frame_resolve.h) turns into transparency.
 enum : int {
     MODEL_FILTER_FILE = 0,      // each part's own, as its file says
     MODEL_FILTER_NEAREST = 1,   // FILTER_NEAREST magnified and minified
@@ -23,11 +27,36 @@ enum : int {
     MODEL_FILTER_TRILINEAR = 3, // FILTER_BILINEAR magnified, FILTER_BILINEAR_MIPMAP_LINEAR minified
 };
 
+enum : int {
+    MODEL_BACKGROUND_RAMP = 0,  // device_clear's grey ramp
+    MODEL_BACKGROUND_COLOR = 1, // background_color, 0x00RRGGBB
+    MODEL_BACKGROUND_NONE = 2,  // cleared to MODEL_CLEAR_NONE: nothing drawn there
+};
+
+// Radians in one degree, as the command lines turn degrees into radians: degrees * MODEL_DEGREE.
+constexpr float MODEL_DEGREE = 0.017453292f;
+
+// The default view: from the front, a little to the model's right and above, so that a box shows
+// three faces and a flat model is not seen edge-on.
+constexpr float MODEL_VIEW_YAW = 0.5f;
+constexpr float MODEL_VIEW_PITCH = 0.35f;
+
+// The default lens for models: 40 degrees high, near what a photograph of an object uses, so that
+// a cylinder keeps its parallel sides (the cube keeps the device's quarter turn).
+constexpr float MODEL_VIEW_FOV = 40 * MODEL_DEGREE;
+
+// The word a MODEL_BACKGROUND_NONE clear writes. A pixel where nothing was drawn keeps it and a
+// depth of 0; a fill writes depth, and a line (which writes none) a 0x00RRGGBB word.
+constexpr uint32_t MODEL_CLEAR_NONE = 0xFF000000u;
+
 struct ModelView {
-    float yaw = 0;
-    float pitch = 0;
+    float yaw = MODEL_VIEW_YAW;
+    float pitch = MODEL_VIEW_PITCH;
     float zoom = 1;
     int filter = MODEL_FILTER_FILE;
+    float fov = MODEL_VIEW_FOV;
+    int background = MODEL_BACKGROUND_RAMP;
+    uint32_t background_color = 0;
 };
 
 // What drawing a model needs beside the device, made once: the lit vertices of each frame.
@@ -39,16 +68,20 @@ struct ModelFrame {
 // Sizes frame for model; the only allocation of drawing it.
 void model_frame_init(ModelFrame *frame, const Model *model);
 
-// Sets the device's world and view matrices for the view, in this order of operations:
+// Sets the device's world, view and projection for the view, in this order of operations:
 //   k = 3 / radius; world = translation(-centre) x scaling(k, k, -k) x rotation(y axis, yaw) x
 //   rotation(x axis, -pitch), the z flip turning the file's right-handed space into the device's
 //   left-handed one, so the picture is not mirrored;
-//   t = min(1, width / height), the tangent of the narrower half field of view;
+//   v = tan(fov * 0.5) (in double, rounded to float, as mat4_perspective takes it), the tangent
+//   of half the vertical field of view; t = min(v, v * (width / height)), of the narrower half;
 //   distance = ((3.15 * sqrt(1 + t * t)) / t) / zoom, the sphere of radius 3 at 1.05 times the
-//   distance at which it touches the view's sides;
-//   view = look_at(eye (0, 0, -distance), at the origin, up +y).
-// A zoom that is not a positive finite number counts as 1. *turn gets the rotation part that
-// the normals take: scaling(1, 1, -1) x rotation(y, yaw) x rotation(x, -pitch).
+//   distance 3 / sin(atan t) at which it touches the view's narrower sides;
+//   view = look_at(eye (0, 0, -distance), at the origin, up +y);
+//   projection = perspective(fov, width / height, 1, far), far = 500, or 2 * distance where that
+//   is further, so that no zoom or lens puts the model past the far plane.
+// A zoom that is not a positive finite number counts as 1, a fov not strictly between 0 and pi
+// as MODEL_VIEW_FOV. *turn gets the rotation part that the normals take: scaling(1, 1, -1) x
+// rotation(y, yaw) x rotation(x, -pitch).
 void model_place(Device *device, const Model *model, const ModelView *view, Mat4 *turn);
 
 // The vertices of model lit for the view whose normals' rotation is turn, written to out (one per
@@ -58,9 +91,10 @@ void model_place(Device *device, const Model *model, const ModelView *view, Mat4
 // an ambient quarter and a directional light along the line of sight, lighting both faces.
 void model_light(const Model *model, const Mat4 *turn, Vertex *out);
 
-// One frame of the model: the grey ramp clear, the view placed, the vertices lit, then each part
-// drawn as one mesh. mode is a sum of MODE_ flags; a part without a texture draws MODE_TEXTURE as
-// MODE_COLOR (its lit colour); a part with one binds it with its chain
+// One frame of the model: the view's background cleared (MODEL_BACKGROUND_NONE clears to
+// MODEL_CLEAR_NONE; the depth buffer always to 0), the view placed, the vertices lit, then each
+// part drawn as one mesh. mode is a sum of MODE_ flags; a part without a texture draws MODE_TEXTURE
+// as MODE_COLOR (its lit colour); a part with one binds it with its chain
 // (device_set_texture_levels), sets its sampler (wraps, and filters as view->filter says) and
 // draws MODE_TEXTURE as MODE_TEXTURE | MODE_MODULATE, each texel times the lit vertex colour.
 // The device's wraps and filters are as they were when it returns. Returns MESH_OK, or the first

@@ -14,6 +14,11 @@ namespace orrelin {
 bool png_encode_rgb(const unsigned char *rgb, int width, int height,
                     std::vector<unsigned char> *out);
 
+// Encodes width x height RGBA quadruples (straight alpha) as a PNG file image in *out, as
+// png_encode_rgb does.
+bool png_encode_rgba(const unsigned char *rgba, int width, int height,
+                     std::vector<unsigned char> *out);
+
 // The size a PNG file image's header gives, read without decoding it; the file's chunks are
 // checked to lie within it first. False, with the reason in *error, for bytes that are not a
 // PNG or a damaged one.

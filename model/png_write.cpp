@@ -50,6 +50,14 @@ bool png_encode_rgb(const unsigned char *rgb, int width, int height,
     return ok != 0 && !sink.failed;
 }
 
+bool png_encode_rgba(const unsigned char *rgba, int width, int height,
+                     std::vector<unsigned char> *out) {
+    out->clear();
+    Sink sink = {out, false};
+    int ok = stbi_write_png_to_func(append, &sink, width, height, 4, rgba, 4 * width);
+    return ok != 0 && !sink.failed;
+}
+
 bool png_write_file(const char *path, const unsigned char *rgb, int width, int height,
                     std::string *error) {
     std::vector<unsigned char> png;

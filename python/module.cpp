@@ -2,6 +2,7 @@
 #include <pybind11/numpy.h>
 #include <pybind11/pybind11.h>
 
+#include "model/model_view.h"
 #include "python/module.h"
 
 namespace py = pybind11;
@@ -15,10 +16,11 @@ PYBIND11_MODULE(orrelin, m) {
     py::register_exception<Error>(m, "Error");
     const py::object none = py::none();
     m.def("render_model", &render_model, "path"_a, "size"_a = py::make_tuple(960, 720),
-          "yaw"_a = 0.0f, "pitch"_a = 0.0f, "zoom"_a = 1.0f, "mode"_a = none, "threads"_a = none,
-          "eye"_a = none, "target"_a = none, "up"_a = none, "fov"_a = none,
-          "render_model(path, size=(960, 720), yaw=0, pitch=0, zoom=1, mode=None, threads=None, "
-          "eye=None, target=None, up=None, fov=None)\n\n"
+          "yaw"_a = orrelin::MODEL_VIEW_YAW, "pitch"_a = orrelin::MODEL_VIEW_PITCH, "zoom"_a = 1.0f,
+          "mode"_a = none, "threads"_a = none, "eye"_a = none, "target"_a = none, "up"_a = none,
+          "fov"_a = none,
+          "render_model(path, size=(960, 720), yaw=0.5, pitch=0.35, zoom=1, mode=None, "
+          "threads=None, eye=None, target=None, up=None, fov=None)\n\n"
           "The model file at path drawn as orrelin-frame --model draws it: a uint8 array of "
           "shape (height, width, 3), row 0 at the top. With eye (and target, up, fov) a camera "
           "in the file's coordinates replaces the framing view.");

@@ -70,7 +70,7 @@ py::array_t<uint8_t> render_model(const py::handle &path, const py::handle &size
                               ": expected a positive number");
     if (framed && !(target.is_none() && up.is_none() && fov.is_none()))
         throw py::value_error("target, up and fov place a camera, which needs eye");
-    if (!framed && (yaw != 0.0f || pitch != 0.0f || zoom != 1.0f))
+    if (!framed && (yaw != MODEL_VIEW_YAW || pitch != MODEL_VIEW_PITCH || zoom != 1.0f))
         throw py::value_error("yaw, pitch and zoom turn the framing view; a camera is placed by "
                               "eye, target, up and fov");
     ModelCamera camera;

@@ -14,9 +14,11 @@
 
 #include "model/file_output.h"
 #include "model/frame_compare.h"
+#include "model/frame_resolve.h"
 #include "model/model.h"
 #include "model/model_view.h"
 #include "model/png.h"
+#include "model/view_options.h"
 #include "raster/device.h"
 #include "scene/scene_mode.h"
 #include "tools/frame.h"
@@ -37,13 +39,16 @@ const char usage[] =
     "Usage: orrelin-frame [--mode wireframe|texture|color|N] [--angle A] [--distance D]\n"
     "                     [--size WxH] [--fill reference|portable|avx2] [--threads N]\n"
     "                     [--clip reject|cut] [--filter nearest|bilinear|trilinear]\n"
+    "                     [--background RRGGBB|ramp|none] [--antialias N]\n"
     "                     [--out FILE.png|-] [--raw FILE] [--compare REF.png [--diff DIFF.png]]\n"
-    "       orrelin-frame --model FILE [--root DIR] [--yaw Y] [--pitch P] [--zoom Z] [--mode M]\n"
-    "                     [--size WxH] [--fill F] [--threads N] [--clip reject|cut] [--filter F]\n"
+    "       orrelin-frame --model FILE [--root DIR] [--yaw Y] [--pitch P] [--zoom Z] [--fov F]\n"
+    "                     [--mode M] [--size WxH] [--fill F] [--threads N] [--clip reject|cut]\n"
+    "                     [--filter F] [--background B] [--antialias N]\n"
     "                     [--out FILE.png|-] [--raw FILE] [--compare REF.png [--diff DIFF.png]]\n"
     "\n"
     "Renders one frame of the demo's cube, or of a model file (Wavefront OBJ with its MTL, glTF\n"
-    "or binary glTF), without a window and writes it as an 8-bit RGB PNG.\n"
+    "or binary glTF), without a window and writes it as an 8-bit RGB PNG (RGBA with\n"
+    "--background none).\n"
     "\n"
     "  --mode M      wireframe, texture, color, or a raw mode value N from 0 to 7:\n"
     "                the sum of 1 (edges as lines), 2 (texture) and 4 (vertex colour);\n"
@@ -54,19 +59,30 @@ const char usage[] =
     "  --angle A     the cube's rotation in radians (default 1.0)\n"
     "  --distance D  the camera's position on the x axis (default 3.5)\n"
     "  --model FILE  draw this model instead of the cube, framed so that its bounding sphere\n"
-    "                fills the view, seen from the front (the file's +z side, +y up)\n"
+    "                fills the view, seen from the front (the file's +z side, +y up), a little\n"
+    "                from its right and from above (--yaw 0.5 --pitch 0.35)\n"
     "  --root DIR    read the model and every file it names only from inside DIR, links\n"
     "                followed; any other file is refused with one message, whether or not it\n"
     "                exists (for services that draw files from strangers)\n"
-    "  --yaw Y       turn the model about its vertical axis by Y radians (default 0)\n"
-    "  --pitch P     then about the horizontal axis by P radians (default 0)\n"
+    "  --yaw Y       turn the model about its vertical axis by Y radians, its right side\n"
+    "                toward the viewer (default 0.5; 0 looks straight at its front)\n"
+    "  --pitch P     then about the horizontal axis by P radians, its top toward the viewer\n"
+    "                (default 0.35; 0 looks level)\n"
     "  --zoom Z      bring the camera Z times nearer, a positive number (default 1)\n"
+    "  --fov F       the model view's vertical field of view in degrees, from 1 to 179\n"
+    "                (default 40; 90 is the cube's lens); the model fills it the same way\n"
     "  --clip C      triangles not wholly in view: reject drops them, cut cuts them at the\n"
     "                near and far planes (default: reject for the cube, cut for a model)\n"
     "  --filter F    how texels are filtered: nearest, bilinear, or trilinear (bilinear\n"
     "                within the two nearest mipmap levels when minified, blended between\n"
     "                them). Default: nearest for the cube; for a model what its file says\n"
-    "  --size WxH    frame size in pixels (default 960x720; at most 67108864 pixels)\n"
+    "  --background B  what is behind the picture: ramp (the grey ramp, the default), a\n"
+    "                colour RRGGBB in hexadecimal, or none: an RGBA PNG, transparent where\n"
+    "                nothing was drawn (--raw words then carry the alpha in their top byte)\n"
+    "  --antialias N draw N x N samples a pixel, N from 1 (the default) to 4, averaged in\n"
+    "                integer arithmetic; every path and thread count gives the same bits\n"
+    "  --size WxH    frame size in pixels (default 960x720; at most 67108864 pixels, the\n"
+    "                samples of --antialias included)\n"
     "  --fill F      how trapezoids are filled: reference (the plain row walk), portable or\n"
     "                avx2; every path draws the same bits (default: ORRELIN_FILL, else the\n"
     "                fastest this processor runs)\n"
@@ -82,7 +98,7 @@ const char usage[] =
     "                black where the pixels agree and white where they differ\n"
     "  -h, --help    show this text and exit\n"
     "\n"
-    "A, D, Y, P and Z are single-precision floats as strtof reads them (\"nan\" and \"inf\"\n"
+    "A, D, Y, P, Z and F are single-precision floats as strtof reads them (\"nan\" and \"inf\"\n"
     "included for A, D, Y and P); the whole argument must be a number. Options may also be\n"
     "written --name=value, and each may be given once.\n"
     "Each file is written to a temporary beside it and renamed, so it is complete or absent.\n"
@@ -300,6 +316,15 @@ int check_options(Options *options, const std::vector<std::string> &given) {
         options->frame.magnify = FILTER_BILINEAR;
         options->frame.minify = FILTER_BILINEAR_MIPMAP_LINEAR;
     }
+    FrameSettings *frame = &options->frame;
+    const int64_t samples = int64_t{frame->antialias} * frame->antialias;
+    if (int64_t{frame->width} * frame->height * samples > max_pixels)
+        return fail(exit_usage, "--size " + std::to_string(frame->width) + "x" +
+                                    std::to_string(frame->height) + " with --antialias " +
+                                    std::to_string(frame->antialias) + " is too large: at most " +
+                                    std::to_string(max_pixels) + " samples");
+    options->view.background = frame->background;
+    options->view.background_color = frame->background_color;
     if (options->model) {
         for (const char *cube_only : {"--angle", "--distance"})
             if (named(given, cube_only))
@@ -308,7 +333,7 @@ int check_options(Options *options, const std::vector<std::string> &given) {
                                             "and --zoom");
         if (!options->clip_given) options->frame.clipping = CLIP_CUT;
     } else {
-        for (const char *model_only : {"--yaw", "--pitch", "--zoom", "--root"})
+        for (const char *model_only : {"--yaw", "--pitch", "--zoom", "--fov", "--root"})
             if (named(given, model_only))
                 return fail(exit_usage, std::string(model_only) + " needs --model");
     }
@@ -337,9 +362,9 @@ int parse_options(int argc, char **argv, Options *options) {
         }
         if (name == "--help") return fail(exit_usage, "option --help takes no value");
         static const char *const known[] = {
-            "--mode", "--angle",   "--distance", "--size", "--fill",  "--threads",
-            "--out",  "--raw",     "--model",    "--yaw",  "--pitch", "--zoom",
-            "--clip", "--compare", "--diff",     "--root", "--filter"};
+            "--mode", "--angle", "--distance", "--size",  "--fill",       "--threads",  "--out",
+            "--raw",  "--model", "--yaw",      "--pitch", "--zoom",       "--clip",     "--compare",
+            "--diff", "--root",  "--filter",   "--fov",   "--background", "--antialias"};
         bool is_known = false;
         for (const char *option : known) is_known |= name == option;
         if (!is_known) return fail(exit_usage, "unknown option '" + name + "' (try --help)");
@@ -362,6 +387,12 @@ int parse_options(int argc, char **argv, Options *options) {
             ok = parse_float("--pitch", value, &options->view.pitch, &error);
         else if (name == "--zoom")
             ok = parse_zoom(value, &options->view.zoom, &error);
+        else if (name == "--fov")
+            ok = view_parse_fov(value, &options->view.fov, &error);
+        else if (name == "--background")
+            ok = view_parse_background(value, &frame->background, &frame->background_color, &error);
+        else if (name == "--antialias")
+            ok = view_parse_antialias(value, &frame->antialias, &error);
         else if (name == "--clip") {
             ok = parse_clip(value, &frame->clipping, &error);
             options->clip_given = true;
@@ -406,8 +437,9 @@ int parse_options(int argc, char **argv, Options *options) {
 // A failed allocation inside device_init ends the program; try the memory first so that a frame
 // too large for this machine gets a plain message instead.
 bool memory_available(const FrameSettings *frame) {
-    size_t pixels = static_cast<size_t>(frame->width) * static_cast<size_t>(frame->height);
-    size_t rows = static_cast<size_t>(frame->height);
+    const size_t n = static_cast<size_t>(frame->antialias);
+    size_t pixels = static_cast<size_t>(frame->width) * static_cast<size_t>(frame->height) * n * n;
+    size_t rows = static_cast<size_t>(frame->height) * n;
     void *probe = std::malloc(8 * pixels + 16 * rows + 16384);
     if (!probe) return false;
     std::free(probe);
@@ -428,8 +460,16 @@ int write_frame(const Device *device, const Options *options, std::vector<unsign
     frame_pack_rgb(device, rgb->data());
     if (!options->out) return 0;
     std::vector<unsigned char> png;
-    if (!png_encode_rgb(rgb->data(), device->width, device->height, &png))
-        return fail(exit_io, "cannot encode the PNG image (out of memory?)");
+    bool encoded;
+    if (options->frame.background == MODEL_BACKGROUND_NONE) {
+        bytes.resize(frame_raw_size(device));
+        frame_pack_rgba(device, bytes.data());
+        encoded = png_encode_rgba(bytes.data(), device->width, device->height, &png);
+        std::vector<unsigned char>().swap(bytes);
+    } else {
+        encoded = png_encode_rgb(rgb->data(), device->width, device->height, &png);
+    }
+    if (!encoded) return fail(exit_io, "cannot encode the PNG image (out of memory?)");
     const bool written = std::strcmp(options->out, "-") == 0
                              ? file_write_stdout(png.data(), png.size(), &error)
                              : file_write_whole(options->out, png.data(), png.size(), &error);
@@ -504,7 +544,8 @@ int main(int argc, char **argv) {
                                              f.height,
                                              f.fill,
                                              f.threads,
-                                             f.clipping};
+                                             f.clipping,
+                                             f.antialias};
         frame_render_model(&device, &model_frame, &model, &settings);
     } else {
         frame_render(&device, &options.frame);

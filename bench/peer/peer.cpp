@@ -468,7 +468,7 @@ GlScene &gl_sphere(int triangles) {
 // first use.
 struct Torus {
     Model model;
-    ModelView view = {bench_model_yaw, bench_model_pitch, 1.0f};
+    ModelView view = {bench_model_yaw, bench_model_pitch, 1.0f, MODEL_FILTER_FILE, bench_model_fov};
     GlScene gl;
 };
 

@@ -141,8 +141,14 @@ void run_frame(const GoldenCase *c, const CaseRun *run, CaseSink *sink) {
                               c->width,
                               c->height,
                               run->path};
+    settings.background = c->frame_background;
+    settings.background_color = c->background;
+    settings.antialias = c->antialias;
     Device device;
-    if ((run->threads > 1 && !run->default_split) || !default_sampler(c)) {
+    // A case with another background or samples is drawn by frame_render alone, on the run's
+    // threads under the device's own split.
+    const bool plain = c->frame_background == MODEL_BACKGROUND_RAMP && c->antialias == 1;
+    if (plain && ((run->threads > 1 && !run->default_split) || !default_sampler(c))) {
         // frame_render's steps, with the case's sampler, and with every clear and fill split
         // among the threads unless the device's own thresholds are asked for.
         device_init(&device, settings.width, settings.height, nullptr);
@@ -171,15 +177,19 @@ void run_model(const GoldenCase *c, const CaseRun *run, CaseSink *sink) {
     }
     ModelFrameSettings settings = {c->mode < 0 ? orrelin::model_default_mode(&model) : c->mode,
                                    {std::strtof(c->yaw, nullptr), std::strtof(c->pitch, nullptr),
-                                    std::strtof(c->zoom, nullptr), c->model_filter},
+                                    std::strtof(c->zoom, nullptr), c->model_filter,
+                                    std::strtof(c->fov, nullptr) * orrelin::MODEL_DEGREE,
+                                    c->frame_background, c->background},
                                    c->width,
                                    c->height,
                                    run->path,
                                    1,
-                                   c->clipping};
+                                   c->clipping,
+                                   c->antialias};
     Device device;
     orrelin::ModelFrame frame;
-    if (run->threads > 1 && !run->default_split) {
+    const bool plain = c->frame_background == MODEL_BACKGROUND_RAMP && c->antialias == 1;
+    if (plain && run->threads > 1 && !run->default_split) {
         // frame_render_model's steps, with every clear and fill split among the threads.
         device_init(&device, settings.width, settings.height, nullptr);
         if (settings.fill >= 0) device_set_fill(&device, settings.fill);

@@ -3,6 +3,8 @@
 #include <cstdio>
 #include <cstring>
 
+#include "model/model_view.h"
+
 using namespace orrelin;
 
 namespace {
@@ -56,6 +58,28 @@ constexpr GoldenCase model_filtered(const char *name, const char *file, const ch
                                     const char *zoom, int width, int height, int filter) {
     GoldenCase c = model(name, file, -1, "0", pitch, zoom, width, height);
     c.model_filter = filter;
+    return c;
+}
+
+// A model's frame through another lens, over another background or antialiased.
+constexpr GoldenCase model_framed(const char *name, const char *file, int mode, const char *fov,
+                                  int background, uint32_t color, int antialias, int width,
+                                  int height) {
+    GoldenCase c = model(name, file, mode, "0.5", "0.35", "1", width, height);
+    c.fov = fov;
+    c.frame_background = background;
+    c.background = color;
+    c.antialias = antialias;
+    return c;
+}
+
+// The cube's frame over another background or antialiased.
+constexpr GoldenCase frame_framed(const char *name, int mode, int background, uint32_t color,
+                                  int antialias, int width, int height) {
+    GoldenCase c = frame(name, mode, "1.0", "3.5", width, height);
+    c.frame_background = background;
+    c.background = color;
+    c.antialias = antialias;
     return c;
 }
 
@@ -269,6 +293,18 @@ const GoldenCase golden_cases[] = {
     model("model_torus", "torus.glb", -1, "0.5", "0.35", "1", 320, 240),
     model("model_torus_zoom_2_5_mode6", "torus.glb", 6, "0.9", "0.2", "2.5", 320, 240),
     model("model_torus_front_960x720", "torus.glb", -1, "0", "0", "1", 960, 720),
+    // The lens, the backgrounds and antialiasing, the cube's frame antialiased too.
+    model_framed("model_crate_fov_20", "crate.obj", -1, "20", 0, 0, 1, 320, 240),
+    model_framed("model_tower_fov_90", "tower.gltf", -1, "90", 0, 0, 1, 320, 240),
+    model_framed("model_crate_background_antialias_2", "crate.obj", -1, "40", 1, 0x336699, 2, 200,
+                 150),
+    model_framed("model_torus_none", "torus.glb", -1, "40", 2, 0, 1, 160, 120),
+    model_framed("model_torus_none_antialias_4", "torus.glb", -1, "40", 2, 0, 4, 160, 120),
+    model_framed("model_tower_wireframe_none_antialias_3", "tower.gltf", 1, "40", 2, 0, 3, 120,
+                 160),
+    frame_framed("frame_texture_antialias_3_320x240", 2, 0, 0, 3, 320, 240),
+    frame_framed("frame_mode7_background_antialias_4_97x61", 7, 1, 0x102030, 4, 97, 61),
+    frame_framed("frame_wireframe_none_160x120", 1, 2, 0, 1, 160, 120),
     // Textures as their files sample them: each wrap with coordinates from -1 to 2, nearest and
     // linear magnified, the four mipmapped filters minified, a texture transform on the second
     // coordinate set, MTL's -clamp, -o and -s; the floor under its own filters (trilinear, as the
@@ -396,6 +432,14 @@ std::string golden_case_settings(const GoldenCase *c) {
     if (c->clipping == CLIP_CUT) text += " clipping=cut";
     if (c->culling == CULL_BACK) text += " culling=back";
     if (c->culling == CULL_FRONT) text += " culling=front";
+    if (c->kind == KIND_MODEL) text += std::string(" fov=") + c->fov;
+    if (c->frame_background == MODEL_BACKGROUND_COLOR) {
+        char hex[9];
+        std::snprintf(hex, sizeof hex, "%06x", static_cast<unsigned>(c->background));
+        text += std::string(" background=") + hex;
+    }
+    if (c->frame_background == MODEL_BACKGROUND_NONE) text += " background=none";
+    if (c->antialias > 1) text += " antialias=" + std::to_string(c->antialias);
     if (c->kind == KIND_MODEL && c->model_filter > 0) {
         static const char *const filters[] = {"file", "nearest", "bilinear", "trilinear"};
         text += std::string(" filter=") + filters[c->model_filter];

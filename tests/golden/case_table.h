@@ -68,6 +68,12 @@ struct GoldenCase {
     int magnify = orrelin::FILTER_NEAREST;
     int minify = orrelin::FILTER_NEAREST;
     int model_filter = 0; // models: ModelView::filter (0, MODEL_FILTER_FILE: the file's own)
+    const char *fov =
+        "40"; // models: the lens in degrees, as the frame tool's command line takes it
+    // Frames and models: what the clear shows (a MODEL_BACKGROUND_ value; a colour is background)
+    // and the samples a pixel takes on each side, named in the settings when not the defaults.
+    int frame_background = 0;
+    int antialias = 1;
 };
 
 extern const GoldenCase golden_cases[];
@@ -80,5 +86,7 @@ const GoldenCase *golden_case_find(const char *name);
 // "frame mode=2 angle=1.0 distance=3.5 size=960x720"; clipping and culling are named only when
 // they are not the defaults ("random mode=7 size=200x150 seed=50 clipping=cut culling=back"), a
 // floor's sampler always ("floor mode=2 size=160x120 seed=60 wrap=repeat magnify=bilinear
-// minify=nearest"), a model's filter when it overrides the file's ("filter=trilinear").
+// minify=nearest"), a model's filter when it overrides the file's ("filter=trilinear"), a model's
+// lens always ("fov=40"), a background other than the ramp ("background=336699" or
+// "background=none") and antialiasing above 1 ("antialias=4").
 std::string golden_case_settings(const GoldenCase *c);

@@ -309,8 +309,8 @@ TEST(Allocation, ThousandFramesOfTheFrameLoopAllocateNothing) {
     screen_close();
 }
 
-// The model loop draws a textured model and an untextured one: 300 frames of each, cycling the
-// modes and turning and zooming on the way, allocate nothing after the first frame.
+// The model loop draws a textured model and an untextured one, antialiased: 300 frames of each,
+// cycling the modes and turning and zooming on the way, allocate nothing after the first frame.
 TEST(Allocation, FramesOfTheModelLoopAllocateNothing) {
     SKIP_UNLESS_COUNTING();
     enum { SPACE = 32, LEFT = 37, UP = 38 };
@@ -333,7 +333,10 @@ TEST(Allocation, FramesOfTheModelLoopAllocateNothing) {
         LoopCount count;
         screen_headless_on_present(count_model_frames, &count);
         screen_headless_close_after(301);
-        ASSERT_EQ(demo_run_model(&model), 0);
+        // The untextured one antialiased: its samples are made once, before the loop.
+        DemoModelOptions options;
+        options.antialias = std::string(file) == "tower.gltf" ? 2 : 1;
+        ASSERT_EQ(demo_run_model(&model, &options), 0);
         EXPECT_EQ(screen_headless_presents(), 301);
         EXPECT_EQ(count.allocations, 0);
         EXPECT_EQ(count.releases, 0);

@@ -113,17 +113,28 @@ TEST(ModelLight, AmbientPlusTheLightAlongTheLineOfSight) {
 
 // The framing camera puts the sphere's centre at the frame's centre and its outline, the tangents
 // from the eye, at the distance along the narrower axis that a 5% margin of distance leaves:
-// tan(asin(sin(a) / 1.05)) / tan(a) of the half frame, a the narrower half field of view.
+// tan(asin(sin(a) / 1.05)) / tan(a) of the half frame, a the narrower half field of view, through
+// every lens.
 TEST(ModelCamera, FramesTheBoundingSphere) {
-    for (auto [w, h] : {std::pair{960, 720}, std::pair{300, 600}}) {
-        SCOPED_TRACE(std::to_string(w) + "x" + std::to_string(h));
+    struct Lens {
+        int w, h;
+        float fov;
+    };
+    for (const Lens &lens :
+         {Lens{960, 720, orrelin::MODEL_VIEW_FOV}, Lens{300, 600, orrelin::MODEL_VIEW_FOV},
+          Lens{960, 720, 90 * orrelin::MODEL_DEGREE}, Lens{300, 600, 90 * orrelin::MODEL_DEGREE},
+          Lens{200, 100, 12 * orrelin::MODEL_DEGREE},
+          Lens{200, 100, 150 * orrelin::MODEL_DEGREE}}) {
+        const int w = lens.w, h = lens.h;
+        SCOPED_TRACE(std::to_string(w) + "x" + std::to_string(h) + " " + std::to_string(lens.fov));
         Model m = flat_model(0, 0, 1);
         m.centre = {10, 20, 30, 1};
         m.radius = 7;
         Device device;
         device_init(&device, w, h, nullptr);
         Mat4 turn;
-        const orrelin::ModelView view;
+        orrelin::ModelView view;
+        view.fov = lens.fov;
         orrelin::model_place(&device, &m, &view, &turn);
         auto project = [&](Vec4 p) {
             Vec4 clip, screen;
@@ -145,8 +156,8 @@ TEST(ModelCamera, FramesTheBoundingSphere) {
                 reach_x = std::max(reach_x, std::abs(p.x - w / 2.0));
                 reach_y = std::max(reach_y, std::abs(p.y - h / 2.0));
             }
-        const double t =
-            std::min(1.0, static_cast<double>(w) / h); // the narrower half-angle's tangent
+        const double v = std::tan(lens.fov / 2.0); // the narrower half-angle's tangent
+        const double t = std::min(v, v * w / h);
         const double a = std::atan(t);
         const double expected = std::tan(std::asin(std::sin(a) / 1.05)) / t;
         const double narrow = w < h ? reach_x / (w / 2.0) : reach_y / (h / 2.0);

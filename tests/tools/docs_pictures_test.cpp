@@ -47,7 +47,13 @@ TEST(DocsPictures, ShowTheCurrentModelFrames) {
         orrelin::ModelView view;
         const char *options;
         int width = 320, height = 240;
+        int antialias = 1;
     };
+    orrelin::ModelView quarter_turn = {0.5f, 0.35f, 1};
+    quarter_turn.fov = 90 * orrelin::MODEL_DEGREE;
+    orrelin::ModelView backed = {0.5f, 0.35f, 1};
+    backed.background = orrelin::MODEL_BACKGROUND_COLOR;
+    backed.background_color = 0x2a3a4a;
     const Picture pictures[] = {
         {"crate", "crate.obj", -1, {0.5f, 0.35f, 1}, "--yaw 0.5 --pitch 0.35"},
         {"crate-wireframe",
@@ -64,23 +70,28 @@ TEST(DocsPictures, ShowTheCurrentModelFrames) {
          "floor.gltf",
          -1,
          {0, 0.42f, 1.6f, MODEL_FILTER_NEAREST},
-         "--pitch 0.42 --zoom 1.6 --filter nearest",
+         "--yaw 0 --pitch 0.42 --zoom 1.6 --filter nearest",
          240,
          180},
         {"floor-bilinear",
          "floor.gltf",
          -1,
          {0, 0.42f, 1.6f, MODEL_FILTER_BILINEAR},
-         "--pitch 0.42 --zoom 1.6 --filter bilinear",
+         "--yaw 0 --pitch 0.42 --zoom 1.6 --filter bilinear",
          240,
          180},
         {"floor-trilinear",
          "floor.gltf",
          -1,
          {0, 0.42f, 1.6f, MODEL_FILTER_TRILINEAR},
-         "--pitch 0.42 --zoom 1.6 --filter trilinear",
+         "--yaw 0 --pitch 0.42 --zoom 1.6 --filter trilinear",
          240,
          180},
+        // The README's lens, before and after, and the options of a thumbnail.
+        {"lens-90", "crate.obj", -1, quarter_turn, "--fov 90", 240, 180},
+        {"lens-40", "crate.obj", -1, {0.5f, 0.35f, 1}, "--fov 40", 240, 180},
+        {"crate-antialias", "crate.obj", -1, backed, "--background 2a3a4a --antialias 4", 240, 180,
+         4},
     };
     for (const Picture &p : pictures) {
         SCOPED_TRACE(p.name);
@@ -93,8 +104,9 @@ TEST(DocsPictures, ShowTheCurrentModelFrames) {
         std::string error;
         const std::string file = std::string(ORRELIN_SOURCE_DIR "/tests/models/") + p.model;
         ASSERT_TRUE(orrelin::model_load(&model, file.c_str(), &error)) << error;
-        const ModelFrameSettings settings = {
-            p.mode < 0 ? orrelin::model_default_mode(&model) : p.mode, p.view, p.width, p.height};
+        ModelFrameSettings settings = {p.mode < 0 ? orrelin::model_default_mode(&model) : p.mode,
+                                       p.view, p.width, p.height};
+        settings.antialias = p.antialias;
         Device device;
         orrelin::ModelFrame frame;
         frame_render_model(&device, &frame, &model, &settings);

@@ -53,7 +53,8 @@ TEST_F(FrameTool, HelpExplainsEveryOptionAndSucceeds) {
     EXPECT_EQ(r.out.rfind("Usage: orrelin-frame", 0), 0u);
     for (const char *option :
          {"--mode", "--angle", "--distance", "--size", "--fill", "--threads", "--out", "--raw",
-          "--model", "--yaw", "--pitch", "--zoom", "--clip", "--compare", "--diff", "--filter"})
+          "--model", "--yaw", "--pitch", "--zoom", "--clip", "--compare", "--diff", "--filter",
+          "--fov", "--background", "--antialias"})
         EXPECT_NE(r.out.find(option), std::string::npos) << option;
     for (int mode : scene_modes)
         EXPECT_NE(r.out.find(scene_mode_name(mode)), std::string::npos) << scene_mode_name(mode);
@@ -83,6 +84,23 @@ const BadCase bad_cases[] = {
      2,
      "expected nearest, bilinear or trilinear"},
     {"filter empty", {"--filter=", "--out", "OUT"}, 2, "bad --filter ''"},
+    {"background short",
+     {"--background", "12345", "--out", "OUT"},
+     2,
+     "expected ramp, none or a colour RRGGBB of six hexadecimal digits"},
+    {"background long", {"--background", "1234567", "--out", "OUT"}, 2, "bad --background"},
+    {"background not hex", {"--background", "12345g", "--out", "OUT"}, 2, "bad --background"},
+    {"background with a hash", {"--background", "#123456", "--out", "OUT"}, 2, "bad --background"},
+    {"background empty", {"--background=", "--out", "OUT"}, 2, "bad --background"},
+    {"background in capitals", {"--background", "NONE", "--out", "OUT"}, 2, "bad --background"},
+    {"antialias zero", {"--antialias", "0", "--out", "OUT"}, 2, "from 1 to 4"},
+    {"antialias five", {"--antialias", "5", "--out", "OUT"}, 2, "from 1 to 4"},
+    {"antialias fraction", {"--antialias", "2.5", "--out", "OUT"}, 2, "from 1 to 4"},
+    {"antialias past the largest frame",
+     {"--antialias", "2", "--size", "8192x4097", "--out", "OUT"},
+     2,
+     "with --antialias 2 is too large"},
+    {"fov without a model", {"--fov", "40", "--out", "OUT"}, 2, "--fov needs --model"},
     {"mode too large", {"--mode", "8", "--out", "OUT"}, 2},
     {"mode negative", {"--mode", "-1", "--out", "OUT"}, 2},
     {"mode empty", {"--mode=", "--out", "OUT"}, 2},

@@ -56,6 +56,20 @@ bool decode(const std::string &png, std::vector<unsigned char> *rgb, int *w, int
     return png_decode_rgb(std::vector<unsigned char>(png.begin(), png.end()), rgb, w, h);
 }
 
+// The colour type of a PNG file image, the tenth byte of its IHDR chunk: 2 RGB, 6 RGBA.
+int png_colour_type(const std::string &png) {
+    constexpr size_t at = 8 + 8 + 9;
+    return png.size() > at ? static_cast<unsigned char>(png[at]) : -1;
+}
+
+// Decodes RGB or RGBA, the alpha dropped; false unless the colour type is want.
+bool decode_as(const std::string &png, int want, std::vector<unsigned char> *rgb, int *w, int *h) {
+    std::string error;
+    return png_colour_type(png) == want &&
+           orrelin::png_decode_to_rgb(std::vector<unsigned char>(png.begin(), png.end()), rgb, w, h,
+                                      &error);
+}
+
 class ModelTool : public tool_test::ToolFolder {};
 
 void expect_one_line(const ToolRun &r, const std::string &says) {
@@ -305,36 +319,56 @@ struct ModelCase {
     ModelFrameSettings expected; // mode -1: the model's default
 };
 
+// The default view's yaw and pitch, as the tool takes them when not given.
+constexpr float Y = MODEL_VIEW_YAW, P = MODEL_VIEW_PITCH;
+
 const ModelCase model_cases[] = {
-    {{}, "crate.obj", {-1, {0, 0, 1}, 960, 720}},
-    {{"--yaw", "0.5", "--pitch=0.35", "--size", "97x61", "--threads", "7"},
+    {{}, "crate.obj", {-1, {Y, P, 1}, 960, 720}},
+    {{"--yaw", "0", "--pitch=0", "--size", "97x61", "--threads", "7"},
      "crate.obj",
-     {-1, {0.5f, 0.35f, 1}, 97, 61}},
+     {-1, {0, 0, 1}, 97, 61}},
     {{"--mode", "color", "--zoom", "4", "--clip", "reject", "--size", "160x120"},
      "crate.obj",
-     {MODE_COLOR, {0, 0, 4}, 160, 120, -1, 1, CLIP_REJECT}},
+     {MODE_COLOR, {Y, P, 4}, 160, 120, -1, 1, CLIP_REJECT}},
     {{"--mode", "7", "--yaw", "-1", "--fill", "reference", "--size", "120x90"},
      "tower.gltf",
-     {7, {-1, 0, 1}, 120, 90}},
+     {7, {-1, P, 1}, 120, 90}},
     {{"--mode", "wireframe", "--pitch", "1", "--size", "90x120"},
      "tiles.glb",
-     {MODE_WIREFRAME, {0, 1, 1}, 90, 120}},
+     {MODE_WIREFRAME, {Y, 1, 1}, 90, 120}},
     {{"--zoom", "2.5", "--fill=portable", "--size", "200x100"},
      "torus.glb",
-     {-1, {0, 0, 2.5f}, 200, 100}},
+     {-1, {Y, P, 2.5f}, 200, 100}},
     // --filter overrides what the file says; without it the file's own filters.
     {{"--filter", "nearest", "--pitch", "0.42", "--zoom", "1.6", "--size", "120x90"},
      "floor.gltf",
-     {-1, {0, 0.42f, 1.6f, MODEL_FILTER_NEAREST}, 120, 90}},
+     {-1, {Y, 0.42f, 1.6f, MODEL_FILTER_NEAREST}, 120, 90}},
     {{"--filter=trilinear", "--size", "100x80"},
      "wraps.gltf",
-     {-1, {0, 0, 1, MODEL_FILTER_TRILINEAR}, 100, 80}},
+     {-1, {Y, P, 1, MODEL_FILTER_TRILINEAR}, 100, 80}},
     {{"--filter", "bilinear", "--mode", "7", "--size", "100x80"},
      "clamp.obj",
-     {7, {0, 0, 1, MODEL_FILTER_BILINEAR}, 100, 80}},
+     {7, {Y, P, 1, MODEL_FILTER_BILINEAR}, 100, 80}},
     {{"--pitch", "0.3", "--zoom", "1.5", "--size", "100x80"},
      "minify.gltf",
-     {-1, {0, 0.3f, 1.5f}, 100, 80}},
+     {-1, {Y, 0.3f, 1.5f}, 100, 80}},
+    // The lens in degrees, the backgrounds, the samples; transparency's colours under its alpha.
+    {{"--fov", "25", "--background", "336699", "--antialias", "2", "--size", "100x80"},
+     "crate.obj",
+     {-1,
+      {Y, P, 1, 0, 25 * MODEL_DEGREE, MODEL_BACKGROUND_COLOR, 0x336699},
+      100,
+      80,
+      -1,
+      1,
+      CLIP_CUT,
+      2}},
+    {{"--fov=90", "--background", "none", "--antialias", "4", "--threads", "3", "--size", "64x48"},
+     "torus.glb",
+     {-1, {Y, P, 1, 0, 90 * MODEL_DEGREE, MODEL_BACKGROUND_NONE}, 64, 48, -1, 1, CLIP_CUT, 4}},
+    {{"--background", "ramp", "--antialias", "1", "--size", "64x48"},
+     "tower.gltf",
+     {-1, {Y, P, 1}, 64, 48}},
 };
 
 // A file's trilinear sampler is what --filter trilinear draws.
@@ -358,12 +392,63 @@ TEST_F(ModelTool, WritesTheInProcessFrame) {
         EXPECT_EQ(r.err, "");
         std::vector<unsigned char> decoded;
         int w = 0, h = 0;
-        ASSERT_TRUE(decode(read_all(work / "frame.png"), &decoded, &w, &h));
+        const bool none = c.expected.view.background == MODEL_BACKGROUND_NONE;
+        ASSERT_TRUE(decode_as(read_all(work / "frame.png"), none ? 6 : 2, &decoded, &w, &h));
         EXPECT_EQ(w, c.expected.width);
         EXPECT_EQ(h, c.expected.height);
         EXPECT_TRUE(decoded ==
                     in_process_rgb(models_folder() + c.file, c.expected, c.expected.mode < 0))
             << "PNG pixels differ";
+    }
+}
+
+// Under --background none the raw words carry the alpha: 0 in the corners, where nothing is
+// drawn, 255 on the torus's ring, between on its antialiased edge, and each the in-process
+// frame's.
+TEST_F(ModelTool, WritesTransparencyWhereNothingIsDrawn) {
+    ToolRun r = run({"--model", models_folder() + "torus.glb", "--background", "none",
+                     "--antialias", "2", "--yaw", "0", "--pitch", "0", "--size", "80x60", "--raw",
+                     "WORK/frame.raw", "--out", "OUT"});
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(png_colour_type(read_all(work / "frame.png")), 6);
+    const std::string raw = read_all(work / "frame.raw");
+    ASSERT_EQ(raw.size(), 4u * 80 * 60);
+    auto alpha = [&](int x, int y) {
+        return static_cast<unsigned char>(raw[4 * (y * 80 + x) + 3]);
+    };
+    EXPECT_EQ(alpha(0, 0), 0);
+    EXPECT_EQ(alpha(79, 59), 0);
+    EXPECT_EQ(alpha(40, 30), 0);   // the hole in the middle
+    EXPECT_EQ(alpha(20, 30), 255); // on the ring, seen from the front
+    EXPECT_GT(alpha(12, 30), 0);   // its outer edge, partly covered
+    EXPECT_LT(alpha(12, 30), 255);
+    orrelin::Model model;
+    std::string error;
+    ASSERT_TRUE(orrelin::model_load(&model, (models_folder() + "torus.glb").c_str(), &error));
+    ModelFrameSettings settings = {orrelin::model_default_mode(&model), {0, 0, 1}, 80, 60};
+    settings.view.background = MODEL_BACKGROUND_NONE;
+    settings.antialias = 2;
+    Device device;
+    orrelin::ModelFrame frame;
+    frame_render_model(&device, &frame, &model, &settings);
+    std::vector<unsigned char> expected(frame_raw_size(&device));
+    frame_pack_raw(&device, expected.data());
+    device_release(&device);
+    EXPECT_TRUE(std::string(expected.begin(), expected.end()) == raw) << "raw words differ";
+}
+
+// --antialias 1 and --background ramp are the frame without them, bit for bit, cube and model.
+TEST_F(ModelTool, OneSampleAndTheRampAreTheDefaults) {
+    for (std::vector<std::string> extra :
+         {std::vector<std::string>{"--model", models_folder() + "crate.obj"},
+          std::vector<std::string>{"--mode", "7"}}) {
+        std::vector<std::string> plain = extra, named = extra;
+        plain.insert(plain.end(), {"--size", "64x48", "--out", "OUT"});
+        named.insert(named.end(), {"--size", "64x48", "--antialias", "1", "--background", "ramp",
+                                   "--out", "WORK/named.png"});
+        ASSERT_EQ(run(plain).status, 0);
+        ASSERT_EQ(run(named).status, 0);
+        EXPECT_TRUE(read_all(work / "frame.png") == read_all(work / "named.png"));
     }
 }
 
@@ -404,6 +489,16 @@ TEST_F(ModelTool, RefusesOptionsThatDoNotFit) {
         {{"--model", crate, "--zoom", "inf", "--out", "OUT"}, "expected a positive number"},
         {{"--model", crate, "--zoom", "nan", "--out", "OUT"}, "expected a positive number"},
         {{"--model", crate, "--yaw", "x", "--out", "OUT"}, "bad --yaw 'x'"},
+        {{"--model", crate, "--fov", "0", "--out", "OUT"},
+         "bad --fov '0': expected degrees from 1 to 179"},
+        {{"--model", crate, "--fov", "0.99", "--out", "OUT"}, "expected degrees from 1 to 179"},
+        {{"--model", crate, "--fov", "179.5", "--out", "OUT"}, "expected degrees from 1 to 179"},
+        {{"--model", crate, "--fov", "180", "--out", "OUT"}, "expected degrees from 1 to 179"},
+        {{"--model", crate, "--fov", "-40", "--out", "OUT"}, "expected degrees from 1 to 179"},
+        {{"--model", crate, "--fov", "nan", "--out", "OUT"}, "expected degrees from 1 to 179"},
+        {{"--model", crate, "--fov", "inf", "--out", "OUT"}, "expected degrees from 1 to 179"},
+        {{"--model", crate, "--fov", "40deg", "--out", "OUT"}, "bad --fov '40deg'"},
+        {{"--model", crate, "--fov", "40", "--fov", "40", "--out", "OUT"}, "given twice"},
         {{"--model", crate, "--clip", "none", "--out", "OUT"}, "expected reject or cut"},
         {{"--clip", "cut", "--clip", "cut", "--out", "OUT"}, "given twice"},
         {{"--model", crate, "--filter", "mipmap", "--out", "OUT"},
