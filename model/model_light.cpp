@@ -54,7 +54,10 @@ Color punctual_light(const Model *model, const Vec4 *position, const Vec4 *norma
         float facing = dot3(normal, &toward);
         if (both_faces) facing = facing < 0.0f ? -facing : facing;
         else facing = facing < 0.0f ? 0.0f : facing;
-        const float f = (light.intensity * facing) * attenuation;
+        float f = (light.intensity * facing) * attenuation;
+        // A light at a hair's breadth would send an infinite amount, times a zero facing NaN.
+        f = f == f ? f : 0.0f;
+        f = f < MODEL_LIGHT_MOST ? f : MODEL_LIGHT_MOST;
         sum.r = sum.r + light.colour.r * f;
         sum.g = sum.g + light.colour.g * f;
         sum.b = sum.b + light.colour.b * f;

@@ -8,8 +8,10 @@
 
 namespace orrelin {
 
-// The light every lit vertex of a model with lights gets whatever the lights do.
+// The light every lit vertex of a model with lights gets whatever the lights do, and the most
+// one light adds (NaN adding nothing), well past what saturates any colour.
 constexpr float MODEL_AMBIENT = 0.125f;
+constexpr float MODEL_LIGHT_MOST = 64.0f;
 
 // The vertices of one part of model lit, written to out[0 .. part->vertex_count). Each colour
 // channel c of the vertex becomes, in this order:
@@ -17,7 +19,7 @@ constexpr float MODEL_AMBIENT = 0.125f;
 //   no lights:   c * (0.25 + 0.75 * min(1, |nz|)), nz the normal's z after turn (the light of
 //                the eye, both faces alike);
 //   with lights: c * (MODEL_AMBIENT + sum over the lights, in file order, of
-//                light colour * ((intensity * d) * a)), with
+//                light colour * min(MODEL_LIGHT_MOST, (intensity * d) * a)), with
 //                d = n . l (|n . l| for a double-sided part, else 0 where negative), l the unit
 //                direction toward the light, and a the attenuation: 1 for a directional light;
 //                for point and spot lights 1 / s (s the squared distance) times, with a range,
