@@ -311,18 +311,20 @@ TEST(ModelMaterial, HowEachLightLightsAVertex) {
 TEST(ModelMaterial, OneSidedFacesAreCulledAndTheDeviceKeepsItsCulling) {
     struct Case {
         const char *material;
-        float yaw;
+        bool behind; // seen from -z
+        bool camera; // by model_render_camera, else the framing view
         bool drawn;
     };
     const std::string orange = "\"pbrMetallicRoughness\":{\"baseColorFactor\":[1,0.5,0.2,1]}";
     const std::string one = "{" + orange + "}", both = "{\"doubleSided\":true," + orange + "}";
     const Case cases[] = {
-        {one.c_str(), 0, true},
-        {one.c_str(), 3.1415927f, false},
-        {both.c_str(), 3.1415927f, true},
+        {one.c_str(), false, false, true},  {one.c_str(), true, false, false},
+        {both.c_str(), true, false, true},  {one.c_str(), false, true, true},
+        {one.c_str(), true, true, false},   {both.c_str(), true, true, true},
     };
     for (const Case &c : cases) {
-        SCOPED_TRACE(std::string(c.material) + " yaw " + std::to_string(c.yaw));
+        SCOPED_TRACE(std::string(c.material) + (c.behind ? " behind" : " in front") +
+                     (c.camera ? ", camera" : ", framed"));
         Model m;
         std::string error;
         ASSERT_TRUE(load_gltf(&m, c.material, "", &error)) << error;
@@ -332,11 +334,19 @@ TEST(ModelMaterial, OneSidedFacesAreCulledAndTheDeviceKeepsItsCulling) {
         device_set_culling(&device, CULL_FRONT);
         ModelFrame frame;
         model_frame_init(&frame, &m);
-        ModelView view;
-        view.yaw = c.yaw;
-        ASSERT_EQ(model_render_frame(&device, &frame, MODE_COLOR, &view), MESH_OK);
-        // A pixel inside the triangle, away from its edges: lit colour, or the grey ramp.
-        const uint32_t pixel = fb[24 * 64 + (c.yaw == 0 ? 30 : 34)];
+        if (c.camera) {
+            ModelCamera camera;
+            camera.eye = {0.25f, 0.25f, c.behind ? -2.0f : 2.0f, 1};
+            camera.target = {0.25f, 0.25f, 0, 1};
+            ASSERT_EQ(model_render_camera(&device, &frame, MODE_COLOR, &camera), MESH_OK);
+        } else {
+            ModelView view;
+            view.yaw = c.behind ? 3.1415927f : 0.0f;
+            ASSERT_EQ(model_render_frame(&device, &frame, MODE_COLOR, &view), MESH_OK);
+        }
+        // A pixel inside the triangle, away from its edges: its colour, or the grey ramp.
+        const int x = c.camera ? 32 : (c.behind ? 34 : 30);
+        const uint32_t pixel = fb[24 * 64 + static_cast<size_t>(x)];
         const uint32_t grey = pixel & 0xFF;
         EXPECT_EQ(pixel == (grey << 16 | grey << 8 | grey), !c.drawn) << std::hex << pixel;
         EXPECT_EQ(device.culling, CULL_FRONT);
