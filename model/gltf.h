@@ -82,7 +82,7 @@ struct Gltf {
     std::vector<GltfBytes> buffer_data;               // each buffer's bytes, once read
     std::vector<std::vector<unsigned char>> embedded; // those of data: URIs
     std::vector<GltfMaterial> material_info;
-    std::vector<ModelLight> lights; // the document's, before any node places them
+    std::vector<ModelLight> lights;              // the document's, before any node places them
     std::set<std::string> untextured_primitives; // warned of: a texture without its coordinates
     long long primitives_drawn = 0;
     ModelBuilder builder;

@@ -33,9 +33,12 @@ bool read_light(Gltf *g, int object, const std::string &where, ModelLight *light
     const std::string *type;
     if (!gltf_string(g, object, "type", where, &type)) return false;
     if (!type) return g->fail(where + ".type is missing");
-    if (*type == "directional") light->type = MODEL_LIGHT_DIRECTIONAL;
-    else if (*type == "point") light->type = MODEL_LIGHT_POINT;
-    else if (*type == "spot") light->type = MODEL_LIGHT_SPOT;
+    if (*type == "directional")
+        light->type = MODEL_LIGHT_DIRECTIONAL;
+    else if (*type == "point")
+        light->type = MODEL_LIGHT_POINT;
+    else if (*type == "spot")
+        light->type = MODEL_LIGHT_SPOT;
     else
         return g->fail(where + ".type '" + type->substr(0, 20) +
                        "' is not directional, point or spot");
@@ -57,8 +60,7 @@ bool read_light(Gltf *g, int object, const std::string &where, ModelLight *light
     if (range >= 0) {
         if (!gltf_number(g, range, where + ".range", &light->range)) return false;
         if (!(light->range > 0.0f))
-            return g->fail(where + ".range is " + std::to_string(light->range) +
-                           ": not positive");
+            return g->fail(where + ".range is " + std::to_string(light->range) + ": not positive");
         // A directional light reaches everywhere; glTF gives it no range.
         if (light->type == MODEL_LIGHT_DIRECTIONAL) light->range = 0;
     }
@@ -124,8 +126,8 @@ bool gltf_node_light(Gltf *g, int node, const std::string &where, const Mat4 *wo
     std::string why;
     if (!model_position_ok(&light.position, &why))
         return g->fail(where + ": its light placed by the node: " + why);
-    if (light.type != MODEL_LIGHT_POINT && light.direction.x == 0.0f &&
-        light.direction.y == 0.0f && light.direction.z == 0.0f)
+    if (light.type != MODEL_LIGHT_POINT && light.direction.x == 0.0f && light.direction.y == 0.0f &&
+        light.direction.z == 0.0f)
         return g->fail(where + ": its light has no direction: the node's matrix flattens it");
     g->model->lights.push_back(light);
     return true;

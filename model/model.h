@@ -62,17 +62,16 @@ enum : int {
 // What a part's surface is beyond its colour and texture. The default is an OBJ material's:
 // both faces drawn, lit, no emission, opaque.
 struct ModelMaterial {
-    bool double_sided = true; // false: faces seen from behind are culled
-    bool unlit = false;       // the colour as it is, without any light
+    bool double_sided = true;   // false: faces seen from behind are culled
+    bool unlit = false;         // the colour as it is, without any light
     Color emissive = {0, 0, 0}; // added after lighting (untextured parts only, for now)
     int alpha_mode = MODEL_ALPHA_OPAQUE;
     float alpha_cutoff = 0.5f;
     float alpha = 1; // the material's opacity: glTF's base colour alpha, OBJ's d (or 1 - Tr)
     bool operator==(const ModelMaterial &o) const {
-        return double_sided == o.double_sided && unlit == o.unlit &&
-               emissive.r == o.emissive.r && emissive.g == o.emissive.g &&
-               emissive.b == o.emissive.b && alpha_mode == o.alpha_mode &&
-               alpha_cutoff == o.alpha_cutoff && alpha == o.alpha;
+        return double_sided == o.double_sided && unlit == o.unlit && emissive.r == o.emissive.r &&
+               emissive.g == o.emissive.g && emissive.b == o.emissive.b &&
+               alpha_mode == o.alpha_mode && alpha_cutoff == o.alpha_cutoff && alpha == o.alpha;
     }
 };
 
@@ -99,11 +98,11 @@ struct ModelLight {
     int type = MODEL_LIGHT_DIRECTIONAL;
     Color colour = {1, 1, 1};
     float intensity = 1;
-    float range = 0;             // point and spot: 0 for no end
-    Vec4 position = {0, 0, 0, 1}; // point and spot
+    float range = 0;                // point and spot: 0 for no end
+    Vec4 position = {0, 0, 0, 1};   // point and spot
     Vec4 direction = {0, 0, -1, 0}; // directional and spot: unit, the way the light travels
-    float cos_inner = 1;         // spot: the cosines of the inner and outer cone angles,
-    float cos_outer = 0.70710677f; // cos_inner > cos_outer
+    float cos_inner = 1;            // spot: the cosines of the inner and outer cone angles,
+    float cos_outer = 0.70710677f;  // cos_inner > cos_outer
 };
 
 // A model ready to draw: every primitive or face group of the file turned into triangles, glTF

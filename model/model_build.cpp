@@ -114,11 +114,10 @@ bool model_build_finish(ModelBuilder *builder, Model *model, std::string *error)
     for (ModelBuildPart &part : builder->parts) {
         if (filled == 1) break;
         if (part.indices.empty()) continue;
-        model->parts.push_back({part.texture, static_cast<int>(model->vertices.size()),
-                                static_cast<int>(part.vertices.size()),
-                                static_cast<int>(model->indices.size()),
-                                static_cast<int>(part.indices.size() / 3), part.sampler,
-                                    part.material});
+        model->parts.push_back(
+            {part.texture, static_cast<int>(model->vertices.size()),
+             static_cast<int>(part.vertices.size()), static_cast<int>(model->indices.size()),
+             static_cast<int>(part.indices.size() / 3), part.sampler, part.material});
         model->vertices.insert(model->vertices.end(), part.vertices.begin(), part.vertices.end());
         model->normals.insert(model->normals.end(), part.normals.begin(), part.normals.end());
         model->indices.insert(model->indices.end(), part.indices.begin(), part.indices.end());

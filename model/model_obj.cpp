@@ -72,6 +72,8 @@ struct ObjLoader {
     std::vector<int> ring;        // the corners of a face still to clip, reused face to face
     std::vector<float> projected; // their positions in the face's plane, u and v
     std::vector<int> clipped;     // the triangles clipped so far, three corners each
+    long long clip_steps = 0;     // corners tested against ears so far, in all faces
+    bool fan_warned = false;      // of a concave face fanned: once a load, however many
     // The vertex each corner key became, per part.
     std::vector<std::unordered_map<CornerKey, int, CornerHash>> shared;
 
@@ -239,7 +241,7 @@ bool load_mtl(ObjLoader *obj, std::string_view reference) {
         const std::string_view key = words[0];
         if (key == "newmtl") {
             const std::string material(words.size() < 2 ? std::string_view{}
-                                                          : text_rest(line, key));
+                                                        : text_rest(line, key));
             if (material.empty())
                 obj->model->warnings.push_back(path + ": line " + std::to_string(lines.number) +
                                                ": newmtl without a name; read as the material "
@@ -395,16 +397,19 @@ float turn(const float *a, const float *b, const float *c) {
     return (b[0] - a[0]) * (c[1] - a[1]) - (b[1] - a[1]) * (c[0] - a[0]);
 }
 
-// Corners that ear clipping takes on; a larger concave face is fanned, with a warning, since
-// clipping costs the square of its corners.
+// Corners that ear clipping takes on, and the corner tests it may make in one load: clipping a
+// face costs up to the cube of its corners, so past either the face is fanned, with a warning.
 constexpr size_t OBJ_MAX_CLIPPED_CORNERS = 1024;
+constexpr long long OBJ_MAX_CLIP_STEPS = 1ll << 27;
+static_assert(OBJ_MAX_CLIPPED_CORNERS == 1024, "the warning names the number");
 
 // Ear clipping of the face's corners projected into obj->projected, counter-clockwise: each
 // round takes, from the start of the remaining ring, the first corner that turns
 // counter-clockwise and whose triangle with its two neighbours holds no other remaining corner
 // (on its edges counts as in; a corner at the same place as one of the three does not), and
-// cuts it off. False when a round finds no such corner: the face crosses itself.
-bool clip_ears(ObjLoader *obj, size_t n) {
+// cuts it off. Null when done, else why not: a round found no such corner (the face crosses
+// itself), or the load's corner tests ran out.
+const char *clip_ears(ObjLoader *obj, size_t n) {
     obj->ring.resize(n);
     for (size_t i = 0; i < n; i++) obj->ring[i] = static_cast<int>(i);
     obj->clipped.clear();
@@ -417,6 +422,9 @@ bool clip_ears(ObjLoader *obj, size_t n) {
         for (size_t i = 0; i < m && !cut; i++) {
             const int a = obj->ring[(i + m - 1) % m], b = obj->ring[i], c = obj->ring[(i + 1) % m];
             if (!(turn(at(a), at(b), at(c)) > 0.0f)) continue;
+            obj->clip_steps += static_cast<long long>(m);
+            if (obj->clip_steps > OBJ_MAX_CLIP_STEPS)
+                return "past the corner tests of a load's ear clipping";
             bool empty = true;
             for (size_t k = 0; k < m && empty; k++) {
                 const int q = obj->ring[k];
@@ -429,10 +437,10 @@ bool clip_ears(ObjLoader *obj, size_t n) {
             obj->ring.erase(obj->ring.begin() + static_cast<std::ptrdiff_t>(i));
             cut = true;
         }
-        if (!cut) return false;
+        if (!cut) return "that crosses itself";
     }
     obj->clipped.insert(obj->clipped.end(), {obj->ring[0], obj->ring[1], obj->ring[2]});
-    return true;
+    return nullptr;
 }
 
 // A face of three corners or more: a convex one (every turn counter-clockwise or straight, in
@@ -445,7 +453,8 @@ void add_face(ObjLoader *obj, const std::vector<Corner> &corners, int line) {
         // The Newell normal, summed edge by edge from the first corner.
         float nx = 0, ny = 0, nz = 0;
         for (size_t i = 0; i < n; i++) {
-            const Vec4 &a = obj->positions[corners[i].v], &b = obj->positions[corners[(i + 1) % n].v];
+            const Vec4 &a = obj->positions[corners[i].v],
+                       &b = obj->positions[corners[(i + 1) % n].v];
             nx = nx + (a.y - b.y) * (a.z + b.z);
             ny = ny + (a.z - b.z) * (a.x + b.x);
             nz = nz + (a.x - b.x) * (a.y + b.y);
@@ -473,20 +482,20 @@ void add_face(ObjLoader *obj, const std::vector<Corner> &corners, int line) {
             convex = turn(p + 2 * ((i + n - 1) % n), p + 2 * i, p + 2 * ((i + 1) % n)) >= 0.0f;
         if (!(sign != 0.0f)) convex = true; // no area: nothing to clip, fanned as it is
         if (!convex) {
-            const bool small = n <= OBJ_MAX_CLIPPED_CORNERS;
-            if (small && clip_ears(obj, n)) {
+            const char *why = n <= OBJ_MAX_CLIPPED_CORNERS ? clip_ears(obj, n)
+                                                           : "of more than 1024 corners";
+            if (!why) {
                 for (size_t t = 0; t < obj->clipped.size(); t += 3)
                     add_triangle(obj, corners[static_cast<size_t>(obj->clipped[t])],
                                  corners[static_cast<size_t>(obj->clipped[t + 1])],
                                  corners[static_cast<size_t>(obj->clipped[t + 2])]);
                 return;
             }
-            obj->model->warnings.push_back(
-                obj->name + ": line " + std::to_string(line) + ": a concave face " +
-                (small ? "that crosses itself" : "of more than " +
-                                                     std::to_string(OBJ_MAX_CLIPPED_CORNERS) +
-                                                     " corners") +
-                "; drawn as a fan from its first corner");
+            if (!obj->fan_warned)
+                obj->model->warnings.push_back(
+                    obj->name + ": line " + std::to_string(line) + ": a concave face " + why +
+                    "; drawn as a fan from its first corner (and so is any other after it)");
+            obj->fan_warned = true;
         }
     }
     for (size_t i = 1; i + 1 < n; i++) add_triangle(obj, corners[0], corners[i], corners[i + 1]);
@@ -556,11 +565,13 @@ bool load(ObjLoader *obj, const unsigned char *bytes, size_t size) {
                 words.size() < 2 ? std::string_view{} : text_rest(line, key);
             auto found = obj->material_names.find(material);
             obj->material = found == obj->material_names.end() ? 0 : found->second;
+            // Said once a name, for the first few names: a file of many is one mistake.
             if (found == obj->material_names.end() && !obj->library_unread &&
+                obj->unknown_materials.size() < 16 &&
                 obj->unknown_materials.try_emplace(std::string(material), number).second)
-                obj->model->warnings.push_back(
-                    obj->name + ": line " + std::to_string(number) + ": usemtl " +
-                    text_quoted(material.substr(0, 60)) + " names no material read; drawn white");
+                obj->model->warnings.push_back(obj->name + ": line " + std::to_string(number) +
+                                               ": usemtl " + text_quoted(material.substr(0, 60)) +
+                                               " names no material read; drawn white");
         } else if (key == "mtllib") {
             for (size_t i = 1; i < words.size(); i++)
                 if (!load_mtl(obj, words[i])) return false;

@@ -98,7 +98,8 @@ TEST(ModelMaterial, MalformedMaterialsAndLightsSayWhatIsWrong) {
         {"{\"emissiveFactor\":[0,1e999,0]}", "", nullptr,
          "materials[0].emissiveFactor[1] is not a finite number"},
         {"{\"alphaCutoff\":-0.5}", "", nullptr, "materials[0].alphaCutoff is -0.500000: negative"},
-        {"{\"alphaCutoff\":\"half\"}", "", nullptr, "materials[0].alphaCutoff is not a finite number"},
+        {"{\"alphaCutoff\":\"half\"}", "", nullptr,
+         "materials[0].alphaCutoff is not a finite number"},
         {"{\"alphaMode\":3}", "", nullptr, "materials[0].alphaMode is not a string"},
         {"{\"pbrMetallicRoughness\":{\"baseColorFactor\":[1,1,1,-1]}}", "", nullptr,
          "baseColorFactor[3] is -1.000000: not within 0 .. 1"},
@@ -116,11 +117,9 @@ TEST(ModelMaterial, MalformedMaterialsAndLightsSayWhatIsWrong) {
          "lights[0].range is 0.000000: not positive"},
         {"", lights("{\"type\":\"spot\",\"spot\":{\"outerConeAngle\":2}}"), nullptr,
          "lights[0].spot.outerConeAngle is 2.000000: not within 0 .. pi / 2"},
-        {"", lights("{\"type\":\"spot\",\"spot\":{\"innerConeAngle\":0.5,\"outerConeAngle\":0.5}}")
-         ,
+        {"", lights("{\"type\":\"spot\",\"spot\":{\"innerConeAngle\":0.5,\"outerConeAngle\":0.5}}"),
          nullptr, "lights[0].spot.innerConeAngle is 0.500000: not at least 0 and less than"},
-        {"", lights("{\"type\":\"spot\",\"spot\":[]}"), nullptr,
-         "lights[0].spot is not an object"},
+        {"", lights("{\"type\":\"spot\",\"spot\":[]}"), nullptr, "lights[0].spot is not an object"},
         {"", ",\"extensions\":{\"KHR_lights_punctual\":{\"lights\":{}}}", nullptr,
          "KHR_lights_punctual.lights is not an array"},
         {"", lights(""), placed,
@@ -189,17 +188,16 @@ TEST(ModelMaterial, TheExtensionsReadMayBeRequired) {
                              "KHR_texture_transform"}) {
         Model m;
         std::string error;
-        EXPECT_TRUE(load_gltf(&m, "", std::string(",\"extensionsRequired\":[\"") + name + "\"]",
-                              &error))
+        EXPECT_TRUE(
+            load_gltf(&m, "", std::string(",\"extensionsRequired\":[\"") + name + "\"]", &error))
             << error;
     }
 }
 
 TEST(ModelMaterial, GltfOneIsNamedAsSuch) {
-    for (const char *json :
-         {"{\"asset\":{\"version\":\"1.0\"},\"meshes\":{\"m\":{}}}",
-          "{\"meshes\":{\"box\":{\"primitives\":[]}},\"nodes\":{}}",
-          "{\"asset\":{\"version\":\"1.0.1\"}}"}) {
+    for (const char *json : {"{\"asset\":{\"version\":\"1.0\"},\"meshes\":{\"m\":{}}}",
+                             "{\"meshes\":{\"box\":{\"primitives\":[]}},\"nodes\":{}}",
+                             "{\"asset\":{\"version\":\"1.0.1\"}}"}) {
         Model m;
         std::string error;
         const ModelFiles files = {TableFiles::read, nullptr};
@@ -212,10 +210,9 @@ TEST(ModelMaterial, GltfOneIsNamedAsSuch) {
 TEST(ModelMaterial, LightsArePlacedByTheirNodes) {
     Model m;
     std::string error;
-    const std::string nodes =
-        "[{\"mesh\":0},{\"translation\":[1,2,3],\"children\":[2]},"
-        "{\"rotation\":[-0.7071068,0,0,0.7071068],"
-        "\"extensions\":{\"KHR_lights_punctual\":{\"light\":1}}}]";
+    const std::string nodes = "[{\"mesh\":0},{\"translation\":[1,2,3],\"children\":[2]},"
+                              "{\"rotation\":[-0.7071068,0,0,0.7071068],"
+                              "\"extensions\":{\"KHR_lights_punctual\":{\"light\":1}}}]";
     ASSERT_TRUE(load_gltf(&m, "",
                           lights("{\"type\":\"point\"},{\"type\":\"spot\",\"color\":[1,0.5,0],"
                                  "\"intensity\":3,\"range\":4,\"spot\":{\"innerConeAngle\":0.5,"
@@ -318,9 +315,9 @@ TEST(ModelMaterial, OneSidedFacesAreCulledAndTheDeviceKeepsItsCulling) {
     const std::string orange = "\"pbrMetallicRoughness\":{\"baseColorFactor\":[1,0.5,0.2,1]}";
     const std::string one = "{" + orange + "}", both = "{\"doubleSided\":true," + orange + "}";
     const Case cases[] = {
-        {one.c_str(), false, false, true},  {one.c_str(), true, false, false},
-        {both.c_str(), true, false, true},  {one.c_str(), false, true, true},
-        {one.c_str(), true, true, false},   {both.c_str(), true, true, true},
+        {one.c_str(), false, false, true}, {one.c_str(), true, false, false},
+        {both.c_str(), true, false, true}, {one.c_str(), false, true, true},
+        {one.c_str(), true, true, false},  {both.c_str(), true, true, true},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(std::string(c.material) + (c.behind ? " behind" : " in front") +
@@ -379,15 +376,18 @@ TEST(ModelMaterial, QuantizedAttributesAreScaledAsGltfSays) {
         "{\"buffer\":0,\"byteOffset\":36,\"byteLength\":12,\"byteStride\":4}],"
         "\"accessors\":[{\"bufferView\":0,\"componentType\":5122,\"count\":3,\"type\":\"VEC3\","
         "\"min\":[0,0,0],\"max\":[300,300,0]},"
-        "{\"bufferView\":1,\"componentType\":5120,\"normalized\":true,\"count\":3,\"type\":\"VEC3\"},"
-        "{\"bufferView\":2,\"componentType\":5121,\"normalized\":true,\"count\":3,\"type\":\"VEC2\"}],"
+        "{\"bufferView\":1,\"componentType\":5120,\"normalized\":true,\"count\":3,\"type\":"
+        "\"VEC3\"},"
+        "{\"bufferView\":2,\"componentType\":5121,\"normalized\":true,\"count\":3,\"type\":"
+        "\"VEC2\"}],"
         "\"meshes\":[{\"primitives\":[{\"attributes\":{\"POSITION\":0,\"NORMAL\":1,"
         "\"TEXCOORD_0\":2}}]}],\"nodes\":[{\"mesh\":0,\"scale\":[0.01,0.01,0.01]}]}";
     const ModelFiles files = {TableFiles::read, &table};
     Model m;
     std::string error;
-    ASSERT_TRUE(model_load_gltf(&m, "dir/m.gltf", reinterpret_cast<const unsigned char *>(json.data()),
-                                json.size(), &files, &error))
+    ASSERT_TRUE(model_load_gltf(&m, "dir/m.gltf",
+                                reinterpret_cast<const unsigned char *>(json.data()), json.size(),
+                                &files, &error))
         << error;
     ASSERT_EQ(m.vertices.size(), 3u);
     EXPECT_EQ(m.vertices[1].pos.x, 300.0f * 0.01f);
@@ -398,8 +398,9 @@ TEST(ModelMaterial, QuantizedAttributesAreScaledAsGltfSays) {
     // A byte normal must be normalized.
     std::string bad = json;
     bad.replace(bad.find("5120,\"normalized\":true"), 22, "5120");
-    EXPECT_FALSE(model_load_gltf(&m, "dir/m.gltf", reinterpret_cast<const unsigned char *>(bad.data()),
-                                 bad.size(), &files, &error));
+    EXPECT_FALSE(model_load_gltf(&m, "dir/m.gltf",
+                                 reinterpret_cast<const unsigned char *>(bad.data()), bad.size(),
+                                 &files, &error));
     EXPECT_NE(error.find("NORMAL holds bytes without \"normalized\": true"), std::string::npos)
         << error;
 }
@@ -461,7 +462,7 @@ TEST(ModelMaterial, AConcaveFaceTooLargeToClipIsFannedWithAWarning) {
     ASSERT_TRUE(load_obj(&m, obj + face + "\n", "", &error)) << error;
     ASSERT_EQ(m.warnings.size(), 1u);
     EXPECT_NE(m.warnings[0].find(": a concave face of more than 1024 corners; drawn as a fan from "
-                                 "its first corner"),
+                                 "its first corner (and so is any other after it)"),
               std::string::npos)
         << m.warnings[0];
     EXPECT_EQ(m.indices.size(), 3u * 1024);

@@ -1,7 +1,8 @@
 // Writes the test models into a folder: OBJ and glTF, textured and untextured, with vertex
 // colours, polygons, a node hierarchy, triangle strips and fans, data: URIs, a JPEG texture in a
 // binary glTF, a wide texture, a torus of 9,216 triangles for the benchmarks, and textures under
-// each sampler, a texture transform and MTL texture options. The files are checked in; run it again only to change them:
+// each sampler, a texture transform and MTL texture options. The files are checked in; run it again
+// only to change them:
 //     build/release/tests/models/orrelin-make-models tests/models
 #include <cmath>
 #include <cstdint>
@@ -188,9 +189,9 @@ void write_prism() {
     for (int ring = 0; ring < 2; ring++)
         for (int k = 0; k < 6; k++) {
             const double a = k * 3.14159265358979323846 / 3;
-            std::snprintf(line, sizeof line, "v %.6f %.6f %.6f %.3f %.3f %.3f\n",
-                          1.2 * std::cos(a), ring ? 0.9 : -0.9, 1.2 * std::sin(a),
-                          0.5 + 0.5 * std::cos(a), 0.5 + 0.5 * std::sin(a), ring ? 0.9 : 0.2);
+            std::snprintf(line, sizeof line, "v %.6f %.6f %.6f %.3f %.3f %.3f\n", 1.2 * std::cos(a),
+                          ring ? 0.9 : -0.9, 1.2 * std::sin(a), 0.5 + 0.5 * std::cos(a),
+                          0.5 + 0.5 * std::sin(a), ring ? 0.9 : 0.2);
             obj += line;
         }
     obj += "f 6 5 4 3 2 1\nf 7 8 9 10 11 12\n";
@@ -229,8 +230,10 @@ struct BufferBuilder {
             const size_t start = bytes.size();
             for (int k = 0; k < per; k++) {
                 const unsigned v = static_cast<unsigned>(values[i + static_cast<size_t>(k)]);
-                if (size == 1) bytes.u8(v & 0xFF);
-                else bytes.u16(v & 0xFFFF);
+                if (size == 1)
+                    bytes.u8(v & 0xFF);
+                else
+                    bytes.u16(v & 0xFFFF);
             }
             while (bytes.size() - start < element) bytes.u8(0);
         }
@@ -241,8 +244,8 @@ struct BufferBuilder {
         if (!accessors.empty()) accessors += ",";
         accessors += "{\"bufferView\":" + std::to_string(view) +
                      ",\"componentType\":" + std::to_string(component) +
-                     ",\"count\":" + std::to_string(count) + ",\"type\":\"" + type + "\"" +
-                     extra + "}";
+                     ",\"count\":" + std::to_string(count) + ",\"type\":\"" + type + "\"" + extra +
+                     "}";
         return accessor_count++;
     }
     int floats(const std::vector<float> &values, int per, const char *type,
@@ -331,17 +334,18 @@ void write_tower() {
     const int cube_pos = b.floats(pos, 3, "VEC3", minmax(pos));
     const int cube_nrm = b.floats(nrm, 3, "VEC3");
     const int cube_idx = b.indices16(idx);
-    const std::vector<float> pyr = {0, 0.8f, 0, -0.5f, 0, -0.5f, 0.5f, 0, -0.5f,
-                                    0.5f, 0, 0.5f, -0.5f, 0, 0.5f};
-    const std::vector<float> pyr_col = {1, 1, 1, 1, 0.2f, 0.2f, 0.2f, 1, 0.2f,
-                                        0.2f, 0.2f, 1, 1, 1, 0.2f};
+    const std::vector<float> pyr = {0,     0.8f, 0, -0.5f, 0,     -0.5f, 0.5f, 0,
+                                    -0.5f, 0.5f, 0, 0.5f,  -0.5f, 0,     0.5f};
+    const std::vector<float> pyr_col = {1,    1,    1,    1, 0.2f, 0.2f, 0.2f, 1,
+                                        0.2f, 0.2f, 0.2f, 1, 1,    1,    0.2f};
     const int pyr_pos = b.floats(pyr, 3, "VEC3", minmax(pyr));
     const int pyr_colour = b.floats(pyr_col, 3, "VEC3");
     const int pyr_idx = b.indices16({0, 2, 1, 0, 3, 2, 0, 4, 3, 0, 1, 4, 1, 2, 3, 1, 3, 4});
     auto cube_prim = [&](int material) {
         return "{\"attributes\":{\"POSITION\":" + std::to_string(cube_pos) +
-               ",\"NORMAL\":" + std::to_string(cube_nrm) + "},\"indices\":" +
-               std::to_string(cube_idx) + ",\"material\":" + std::to_string(material) + "}";
+               ",\"NORMAL\":" + std::to_string(cube_nrm) +
+               "},\"indices\":" + std::to_string(cube_idx) +
+               ",\"material\":" + std::to_string(material) + "}";
     };
     const std::string json =
         "{\"asset\":{\"version\":\"2.0\",\"generator\":\"orrelin-make-models\"},\"scene\":0,"
@@ -351,7 +355,8 @@ void write_tower() {
         "{\"name\":\"base\",\"mesh\":0,\"scale\":[2.4,0.5,2.4]},"
         "{\"name\":\"middle\",\"mesh\":1,\"translation\":[0,0.75,0],\"scale\":[1.2,1,1.2],"
         "\"children\":[4]},"
-        "{\"name\":\"side\",\"mesh\":0,\"matrix\":[0.5,0,0,0, 0,0.5,0,0, 0,0,0.5,0, 1.6,0.5,1.6,1]},"
+        "{\"name\":\"side\",\"mesh\":0,\"matrix\":[0.5,0,0,0, 0,0.5,0,0, 0,0,0.5,0, "
+        "1.6,0.5,1.6,1]},"
         "{\"name\":\"top\",\"mesh\":2,\"translation\":[0,0.5,0],\"rotation\":[0,0,0.0871557,"
         "0.9961947]}],"
         "\"meshes\":[{\"primitives\":[" +
@@ -426,8 +431,8 @@ void write_banner() {
     const std::string json =
         "{\"asset\":{\"version\":\"2.0\"},\"scene\":0,\"scenes\":[{\"nodes\":[0]}],"
         "\"nodes\":[{\"mesh\":0}],\"meshes\":[{\"primitives\":[{\"attributes\":{\"POSITION\":" +
-        std::to_string(p) + ",\"TEXCOORD_0\":" + std::to_string(t) + "},\"indices\":" +
-        std::to_string(i) +
+        std::to_string(p) + ",\"TEXCOORD_0\":" + std::to_string(t) +
+        "},\"indices\":" + std::to_string(i) +
         ",\"material\":0}]}],"
         "\"materials\":[{\"pbrMetallicRoughness\":{\"baseColorTexture\":{\"index\":0}}}],"
         "\"textures\":[{\"source\":0}],\"images\":[{\"uri\":\"data:image/png;base64," +
@@ -448,14 +453,15 @@ void write_torus() {
             const double u = 2 * 3.14159265358979323846 * i / major;
             const double v = 2 * 3.14159265358979323846 * j / minor;
             const double r = 1.0 + 0.4 * std::cos(v);
-            pos.insert(pos.end(), {static_cast<float>(r * std::cos(u)),
-                                   static_cast<float>(0.4 * std::sin(v)),
-                                   static_cast<float>(r * std::sin(u))});
+            pos.insert(pos.end(),
+                       {static_cast<float>(r * std::cos(u)), static_cast<float>(0.4 * std::sin(v)),
+                        static_cast<float>(r * std::sin(u))});
             nrm.insert(nrm.end(), {static_cast<float>(std::cos(v) * std::cos(u)),
                                    static_cast<float>(std::sin(v)),
                                    static_cast<float>(std::cos(v) * std::sin(u))});
             const int a = i * minor + j, bb = ((i + 1) % major) * minor + j;
-            const int c = ((i + 1) % major) * minor + (j + 1) % minor, d = i * minor + (j + 1) % minor;
+            const int c = ((i + 1) % major) * minor + (j + 1) % minor,
+                      d = i * minor + (j + 1) % minor;
             idx.insert(idx.end(), {a, d, c, c, bb, a});
         }
     const int p = b.floats(pos, 3, "VEC3", minmax(pos));
@@ -465,8 +471,8 @@ void write_torus() {
         "{\"asset\":{\"version\":\"2.0\"},\"scene\":0,\"scenes\":[{\"nodes\":[0]}],"
         "\"nodes\":[{\"mesh\":0,\"rotation\":[0.3826834,0,0,0.9238795]}],"
         "\"meshes\":[{\"primitives\":[{\"attributes\":{\"POSITION\":" +
-        std::to_string(p) + ",\"NORMAL\":" + std::to_string(nm) + "},\"indices\":" +
-        std::to_string(ix) +
+        std::to_string(p) + ",\"NORMAL\":" + std::to_string(nm) +
+        "},\"indices\":" + std::to_string(ix) +
         ",\"material\":0}]}],"
         "\"materials\":[{\"pbrMetallicRoughness\":{\"baseColorFactor\":[0.95,0.75,0.3,1]}}],"
         "\"accessors\":[" +
@@ -537,8 +543,8 @@ std::string quads_gltf(const std::vector<Quad> &quads, const std::string &member
         }
         const int p = b.floats(pos, 3, "VEC3", minmax(pos));
         const int t = b.floats(uv, 2, "VEC2");
-        std::string attributes = "\"POSITION\":" + std::to_string(p) +
-                                 ",\"TEXCOORD_0\":" + std::to_string(t);
+        std::string attributes =
+            "\"POSITION\":" + std::to_string(p) + ",\"TEXCOORD_0\":" + std::to_string(t);
         if (!q.uv1.empty())
             attributes += ",\"TEXCOORD_1\":" + std::to_string(b.floats(q.uv1, 2, "VEC2"));
         if (!prims.empty()) prims += ",";
@@ -567,8 +573,8 @@ std::string textured_materials(int n) {
     std::string out = "\"materials\":[";
     for (int k = 0; k < n; k++)
         out += std::string(k ? "," : "") +
-               "{\"pbrMetallicRoughness\":{\"baseColorTexture\":{\"index\":" +
-               std::to_string(k) + "}}}";
+               "{\"pbrMetallicRoughness\":{\"baseColorTexture\":{\"index\":" + std::to_string(k) +
+               "}}}";
     return out + "]";
 }
 
@@ -625,10 +631,10 @@ void write_minify() {
     }
     std::string samplers = "\"samplers\":[";
     for (int k = 0; k < 4; k++)
-        samplers += std::string(k ? "," : "") + "{\"magFilter\":9729,\"minFilter\":" +
-                    std::to_string(9984 + k) + "}";
-    const std::string members = textured_materials(4) + "," + sampled_textures(4) + "," +
-                                samplers + "],\"images\":[{\"uri\":\"" +
+        samplers += std::string(k ? "," : "") +
+                    "{\"magFilter\":9729,\"minFilter\":" + std::to_string(9984 + k) + "}";
+    const std::string members = textured_materials(4) + "," + sampled_textures(4) + "," + samplers +
+                                "],\"images\":[{\"uri\":\"" +
                                 png_data_uri(floor_texels(64), 64, 64) + "\"}]";
     write_file("minify.gltf", quads_gltf(quads, members));
 }
@@ -669,9 +675,10 @@ void write_floor() {
 // times across and twice down on the right.
 void write_clamp() {
     write_file("ramp.png", png(ramp_texels(8), 8, 8));
-    write_file("clamp.mtl", "# map_Kd options: -clamp, -o, -s, and -bm skipped with its value\n"
-                            "newmtl clamped\nKd 1 1 1\nmap_Kd -clamp on -o -0.5 -0.5 -s 2 2 ramp.png\n\n"
-                            "newmtl repeated\nKd 0.9 1 0.9\nmap_Kd -bm 1 -s 3 2 1 -o 0.25 0 ramp.png\n");
+    write_file("clamp.mtl",
+               "# map_Kd options: -clamp, -o, -s, and -bm skipped with its value\n"
+               "newmtl clamped\nKd 1 1 1\nmap_Kd -clamp on -o -0.5 -0.5 -s 2 2 ramp.png\n\n"
+               "newmtl repeated\nKd 0.9 1 0.9\nmap_Kd -bm 1 -s 3 2 1 -o 0.25 0 ramp.png\n");
     write_file("clamp.obj", "# Two quads of one texture under different map_Kd options\n"
                             "mtllib clamp.mtl\n"
                             "v -2.1 -1 0\nv -0.1 -1 0\nv -0.1 1 0\nv -2.1 1 0\n"
@@ -687,8 +694,8 @@ void write_clamp() {
 std::string scene_gltf(const BufferBuilder &b, const std::string &nodes, const std::string &prims,
                        const std::string &members) {
     return "{\"asset\":{\"version\":\"2.0\"},\"scene\":0,\"scenes\":[{\"nodes\":[" + nodes +
-           "]}]," + members + ",\"meshes\":[{\"primitives\":[" + prims +
-           "]}],\"accessors\":[" + b.accessors + "],\"bufferViews\":[" + b.views +
+           "]}]," + members + ",\"meshes\":[{\"primitives\":[" + prims + "]}],\"accessors\":[" +
+           b.accessors + "],\"bufferViews\":[" + b.views +
            "],\"buffers\":[{\"byteLength\":" + std::to_string(b.bytes.size()) +
            ",\"uri\":\"data:application/octet-stream;base64," + base64(b.bytes.data) + "\"}]}\n";
 }
@@ -712,9 +719,10 @@ void write_sides() {
         flat_quad(0.1f, -2.1f, 2.1f, -0.1f, 0, 0, 1, 1, 1),
     };
     write_file("sides.gltf",
-               quads_gltf(quads, "\"materials\":[{\"pbrMetallicRoughness\":{\"baseColorFactor\":"
-                                 "[0.9,0.5,0.2,1]}},{\"doubleSided\":true,"
-                                 "\"pbrMetallicRoughness\":{\"baseColorFactor\":[0.2,0.6,0.9,1]}}]"));
+               quads_gltf(quads,
+                          "\"materials\":[{\"pbrMetallicRoughness\":{\"baseColorFactor\":"
+                          "[0.9,0.5,0.2,1]}},{\"doubleSided\":true,"
+                          "\"pbrMetallicRoughness\":{\"baseColorFactor\":[0.2,0.6,0.9,1]}}]"));
 }
 
 // Two quads of one colour, tilted so the light of the eye dims them: shaded on the left, unlit
@@ -738,10 +746,9 @@ void write_emissive() {
                                      flat_quad(-1, -1, 1, 1, 0, 0, 1, 1, 1),
                                      flat_quad(1.1f, -1, 3.1f, 1, 0, 0, 1, 1, 2)};
     const std::string base = "\"pbrMetallicRoughness\":{\"baseColorFactor\":[0.2,0.2,0.3,1]}";
-    write_file("emissive.gltf",
-               quads_gltf(quads, "\"materials\":[{" + base + "},{" + base +
-                                     ",\"emissiveFactor\":[0.6,0.1,0]},{" + base +
-                                     ",\"emissiveFactor\":[1,1,1]}]"));
+    write_file("emissive.gltf", quads_gltf(quads, "\"materials\":[{" + base + "},{" + base +
+                                                      ",\"emissiveFactor\":[0.6,0.1,0]},{" + base +
+                                                      ",\"emissiveFactor\":[1,1,1]}]"));
 }
 
 // A floor of 12 x 12 cells and a cube on it, lit by the one light the file gives: directional,
@@ -753,7 +760,8 @@ void write_lit(const char *name, const std::string &light, const std::string &li
     const int cells = 12;
     for (int z = 0; z <= cells; z++)
         for (int x = 0; x <= cells; x++) {
-            floor_pos.insert(floor_pos.end(), {-2.5f + 5.0f * x / cells, 0, 2.5f - 5.0f * z / cells});
+            floor_pos.insert(floor_pos.end(),
+                             {-2.5f + 5.0f * x / cells, 0, 2.5f - 5.0f * z / cells});
             floor_nrm.insert(floor_nrm.end(), {0, 1, 0});
         }
     for (int z = 0; z < cells; z++)
@@ -770,20 +778,23 @@ void write_lit(const char *name, const std::string &light, const std::string &li
     const int cn = b.floats(cube_nrm, 3, "VEC3");
     const int ci = b.indices16(cube_idx);
     auto prim = [](int p, int n, int i, int m) {
-        return "{\"attributes\":{\"POSITION\":" + std::to_string(p) + ",\"NORMAL\":" +
-               std::to_string(n) + "},\"indices\":" + std::to_string(i) +
+        return "{\"attributes\":{\"POSITION\":" + std::to_string(p) +
+               ",\"NORMAL\":" + std::to_string(n) + "},\"indices\":" + std::to_string(i) +
                ",\"material\":" + std::to_string(m) + "}";
     };
     const std::string members =
         "\"extensionsUsed\":[\"KHR_lights_punctual\"],"
         "\"extensionsRequired\":[\"KHR_lights_punctual\"],"
-        "\"extensions\":{\"KHR_lights_punctual\":{\"lights\":[" + light + "]}},"
-        "\"nodes\":[{\"mesh\":0},{" + light_node +
+        "\"extensions\":{\"KHR_lights_punctual\":{\"lights\":[" +
+        light +
+        "]}},"
+        "\"nodes\":[{\"mesh\":0},{" +
+        light_node +
         ",\"extensions\":{\"KHR_lights_punctual\":{\"light\":0}}}],"
         "\"materials\":[{\"pbrMetallicRoughness\":{\"baseColorFactor\":[0.8,0.8,0.8,1]}},"
         "{\"pbrMetallicRoughness\":{\"baseColorFactor\":[0.9,0.4,0.3,1]}}]";
-    write_file(name, scene_gltf(b, "0,1", prim(fp, fn, fi, 0) + "," + prim(cp, cn, ci, 1),
-                                members));
+    write_file(name,
+               scene_gltf(b, "0,1", prim(fp, fn, fi, 0) + "," + prim(cp, cn, ci, 1), members));
 }
 
 void write_lights() {
@@ -817,7 +828,8 @@ void write_quantized() {
         quv.push_back(corner == 1 || corner == 2 ? 255 : 0);
         quv.push_back(corner >= 2 ? 0 : 255);
     }
-    const int p = b.integers(qpos, 3, 5122, "VEC3", ",\"min\":[-100,-100,-100],\"max\":[100,100,100]");
+    const int p =
+        b.integers(qpos, 3, 5122, "VEC3", ",\"min\":[-100,-100,-100],\"max\":[100,100,100]");
     const int n = b.integers(qnrm, 3, 5120, "VEC3", ",\"normalized\":true");
     const int t = b.integers(quv, 2, 5121, "VEC2", ",\"normalized\":true");
     const int i = b.indices16(idx);
@@ -825,10 +837,10 @@ void write_quantized() {
     const int w = b.integers(wedge, 3, 5120, "VEC3",
                              ",\"normalized\":true,\"min\":[-127,-127,0],\"max\":[127,127,0]");
     const int wi = b.indices16({0, 1, 2});
-    const std::string prims =
-        "{\"attributes\":{\"POSITION\":" + std::to_string(p) + ",\"NORMAL\":" + std::to_string(n) +
-        ",\"TEXCOORD_0\":" + std::to_string(t) + "},\"indices\":" + std::to_string(i) +
-        ",\"material\":0}";
+    const std::string prims = "{\"attributes\":{\"POSITION\":" + std::to_string(p) +
+                              ",\"NORMAL\":" + std::to_string(n) +
+                              ",\"TEXCOORD_0\":" + std::to_string(t) +
+                              "},\"indices\":" + std::to_string(i) + ",\"material\":0}";
     const std::string members =
         "\"extensionsUsed\":[\"KHR_mesh_quantization\"],"
         "\"extensionsRequired\":[\"KHR_mesh_quantization\"],"
@@ -838,12 +850,13 @@ void write_quantized() {
         "{\"doubleSided\":true,\"pbrMetallicRoughness\":{\"baseColorFactor\":[0.9,0.8,0.2,1]}}],"
         "\"textures\":[{\"source\":0,\"sampler\":0}],"
         "\"samplers\":[{\"magFilter\":9728,\"minFilter\":9728}],"
-        "\"images\":[{\"uri\":\"" + png_data_uri(ramp_texels(4), 4, 4) + "\"}]";
+        "\"images\":[{\"uri\":\"" +
+        png_data_uri(ramp_texels(4), 4, 4) + "\"}]";
     std::string json = scene_gltf(b, "0,1", prims, members);
     // The wedge is a second mesh.
-    const std::string wedge_mesh = "]},{\"primitives\":[{\"attributes\":{\"POSITION\":" +
-                                   std::to_string(w) + "},\"indices\":" + std::to_string(wi) +
-                                   ",\"material\":1}";
+    const std::string wedge_mesh =
+        "]},{\"primitives\":[{\"attributes\":{\"POSITION\":" + std::to_string(w) +
+        "},\"indices\":" + std::to_string(wi) + ",\"material\":1}";
     const size_t end_of_prims = json.find("]}],\"accessors\"");
     json.insert(end_of_prims, wedge_mesh);
     write_file("quantized.gltf", json);
