@@ -400,7 +400,7 @@ float turn(const float *a, const float *b, const float *c) {
 // Corners that ear clipping takes on, and the corner tests it may make in one load: clipping a
 // face costs up to the cube of its corners, so past either the face is fanned, with a warning.
 constexpr size_t OBJ_MAX_CLIPPED_CORNERS = 1024;
-constexpr long long OBJ_MAX_CLIP_STEPS = 1ll << 27;
+constexpr long long OBJ_MAX_CLIP_STEPS = 1ll << 25;
 static_assert(OBJ_MAX_CLIPPED_CORNERS == 1024, "the warning names the number");
 
 // Ear clipping of the face's corners projected into obj->projected, counter-clockwise: each
