@@ -26,6 +26,12 @@ void normal_matrix(const Mat4 *m, float c[3][3]) {
     c[2][2] = a[0][0] * a[1][1] - a[0][1] * a[1][0];
 }
 
+// Each triangle of corners with its last two corners swapped: its winding turned. Kept out of
+// line, as rare as mirroring nodes are, so that the primitive's loops stay as they were.
+[[gnu::noinline]] void turn_triangles(std::vector<int> *corners) {
+    for (size_t t = 0; t < corners->size(); t += 3) std::swap((*corners)[t + 1], (*corners)[t + 2]);
+}
+
 } // namespace
 
 bool gltf_primitive(Gltf *g, int prim, const std::string &where, const Mat4 *world) {
@@ -157,8 +163,7 @@ bool gltf_primitive(Gltf *g, int prim, const std::string &where, const Mat4 *wor
     // takes them with two corners swapped, so that what the file calls the front stays in front.
     const auto &w = world->m;
     const float determinant = (w[0][0] * cof[0][0] + w[0][1] * cof[0][1]) + w[0][2] * cof[0][2];
-    if (!info->material.double_sided && determinant < 0.0f)
-        for (size_t t = 0; t < corners.size(); t += 3) std::swap(corners[t + 1], corners[t + 2]);
+    if (!info->material.double_sided && determinant < 0.0f) turn_triangles(&corners);
     for (int i = 0; i < n; i++) {
         Vertex &v = placed[static_cast<size_t>(i)];
         const Vec4 p = {gltf_read_float(&pos, i, 0), gltf_read_float(&pos, i, 1),
