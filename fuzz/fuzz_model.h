@@ -86,6 +86,11 @@ inline void check_model(const orrelin::Model &model, const std::string &error, b
         FUZZ_EXPECT(s.wrap_v >= WRAP_CLAMP && s.wrap_v <= WRAP_MIRROR);
         FUZZ_EXPECT(s.magnify == FILTER_NEAREST || s.magnify == FILTER_BILINEAR);
         FUZZ_EXPECT(s.minify >= FILTER_NEAREST && s.minify <= FILTER_BILINEAR_MIPMAP_LINEAR);
+        const ModelMaterial &m = part.material;
+        for (float c : {m.emissive.r, m.emissive.g, m.emissive.b, m.alpha})
+            FUZZ_EXPECT(c >= 0.0f && c <= 1.0f);
+        FUZZ_EXPECT(m.alpha_mode >= MODEL_ALPHA_OPAQUE && m.alpha_mode <= MODEL_ALPHA_BLEND);
+        FUZZ_EXPECT(finite(m.alpha_cutoff) && m.alpha_cutoff >= 0.0f);
         for (int i = 0; i < 3 * part.triangle_count; i++) {
             const int k = model.indices[index + static_cast<size_t>(i)];
             FUZZ_EXPECT(k >= 0 && k < part.vertex_count);
@@ -104,6 +109,20 @@ inline void check_model(const orrelin::Model &model, const std::string &error, b
         FUZZ_EXPECT(length2 == 0.0f || (length2 > 0.999f && length2 < 1.001f));
     }
     FUZZ_EXPECT(finite(model.radius) && model.radius > 0.0f);
+    FUZZ_EXPECT(model.lights.size() <= static_cast<size_t>(orrelin::MODEL_MAX_LIGHTS));
+    for (const orrelin::ModelLight &light : model.lights) {
+        FUZZ_EXPECT(light.type >= MODEL_LIGHT_DIRECTIONAL && light.type <= MODEL_LIGHT_SPOT);
+        for (float c : {light.colour.r, light.colour.g, light.colour.b})
+            FUZZ_EXPECT(c >= 0.0f && c <= 1.0f);
+        FUZZ_EXPECT(finite(light.intensity) && light.intensity >= 0.0f);
+        FUZZ_EXPECT(finite(light.range) && light.range >= 0.0f);
+        for (float c : {light.position.x, light.position.y, light.position.z})
+            FUZZ_EXPECT(finite(c));
+        const Vec4 &d = light.direction;
+        const float length2 = (d.x * d.x + d.y * d.y) + d.z * d.z;
+        FUZZ_EXPECT(light.type == MODEL_LIGHT_POINT || (length2 > 0.999f && length2 < 1.001f));
+        FUZZ_EXPECT(light.type != MODEL_LIGHT_SPOT || light.cos_inner > light.cos_outer);
+    }
     for (const orrelin::ModelTexture &t : model.textures) {
         FUZZ_EXPECT(t.width >= 1 && t.width <= orrelin::MODEL_MAX_TEXTURE_SIDE);
         FUZZ_EXPECT(t.height >= 1 && t.height <= orrelin::MODEL_MAX_TEXTURE_SIDE);

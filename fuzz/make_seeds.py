@@ -272,6 +272,15 @@ def load_obj_seeds():
            b"newmtl b\nmap_Kd -clamp maybe -o -s 1e39 -fancy 1 on -mm 1 tex.png\n"
            b"newmtl c\nmap_Kd -s 3e38 3e38 -o -3e38 1 tex.png\n")
     write("load_obj", "map_options", with_length(obj, mtl))
+    write("load_obj", "concave", with_length(model_file("concave.obj")))
+    write("load_obj", "unnamed_materials", with_length(model_file("unnamed.obj"),
+                                                       model_file("unnamed.mtl")))
+    # Concave faces clipped, crossing themselves, pinched and collinear; opacities out of range.
+    obj = (b"mtllib m.mtl\nv 1 2 0\nv 0 2 0\nv 0 0 0\nv 2 0 0\nv 2 1 0\nv 1 1 0\nv 1 1 0\n"
+           b"usemtl\nf 1 2 3 4 5 6\nf 1 3 2 4 6 5\nf 6 7 1 2 3 4 5\nf 3 4 5 1\nusemtl gone\n"
+           b"f 6 5 4 3 2 1\n")
+    mtl = b"newmtl\nd -halo 0.5\nnewmtl b\nTr 1e39\nd nan\n"
+    write("load_obj", "concave_and_opacity", with_length(obj, mtl))
 
 
 def load_gltf_seeds():
@@ -298,6 +307,29 @@ def load_gltf_seeds():
     write("load_gltf", "texture_transform", with_length(model_file("transform.gltf")))
     write("load_gltf", "minified_samplers", with_length(model_file("minify.gltf")))
     write("load_gltf", "samplers_unknown_values", with_length(sampled_doc(uri).encode()))
+    write("load_gltf", "faces_one_and_both", with_length(model_file("sides.gltf")))
+    write("load_gltf", "unlit", with_length(model_file("unlit.gltf")))
+    write("load_gltf", "emissive", with_length(model_file("emissive.gltf")))
+    write("load_gltf", "light_spot", with_length(model_file("light_spot.gltf")))
+    write("load_gltf", "quantized", with_length(model_file("quantized.gltf")))
+    # Every material member and kind of light at once, values at their edges: alpha modes known
+    # and not, cutoffs, emission, lights under a mirroring node, a spot of nearly equal cones.
+    lit = doc.replace('"materials":[{', '"materials":[{"doubleSided":false,"alphaMode":"MASK",'
+                      '"alphaCutoff":0,"emissiveFactor":[1,0,0.5],'
+                      '"extensions":{"KHR_materials_unlit":{}},')
+    lit = lit.replace('"nodes":[{', '"extensionsRequired":["KHR_lights_punctual",'
+                      '"KHR_materials_unlit","KHR_mesh_quantization"],'
+                      '"extensions":{"KHR_lights_punctual":{"lights":['
+                      '{"type":"directional","intensity":3e38},'
+                      '{"type":"point","color":[0,1,0],"range":1e-30},'
+                      '{"type":"spot","spot":{"innerConeAngle":0.7853981,"outerConeAngle":0.7853982}}'
+                      ']}},"nodes":[{"extensions":{"KHR_lights_punctual":{"light":2}},'
+                      '"scale":[-1,1,1],', 1)
+    lit = lit.replace('"matrix":[1,0,0,0,0,1,0,0,0,0,1,0,0,0,1,1]',
+                      '"matrix":[1,0,0,0,0,1,0,0,0,0,1,0,0,0,0,1],'
+                      '"extensions":{"KHR_lights_punctual":{"light":1}}')
+    write("load_gltf", "materials_and_lights", with_length(lit.encode()))
+    write("load_gltf", "gltf_one", with_length(b'{"asset":{"version":"1.0"},"meshes":{"m":{}}}'))
 
 
 def sampled_doc(buffer_uri):

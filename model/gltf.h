@@ -40,6 +40,8 @@ struct GltfAccessor {
 
 struct GltfMaterial {
     Color colour = {1, 1, 1};
+    // glTF's default material: one face drawn, lit, opaque.
+    ModelMaterial material = {.double_sided = false};
     int texture = -1;  // the model's texture, or -1
     int tex_coord = 0; // TEXCOORD_n of the base colour texture
     ModelSampler sampler;
@@ -80,6 +82,7 @@ struct Gltf {
     std::vector<GltfBytes> buffer_data;               // each buffer's bytes, once read
     std::vector<std::vector<unsigned char>> embedded; // those of data: URIs
     std::vector<GltfMaterial> material_info;
+    std::vector<ModelLight> lights;              // the document's, before any node places them
     std::set<std::string> untextured_primitives; // warned of: a texture without its coordinates
     long long primitives_drawn = 0;
     ModelBuilder builder;
@@ -192,6 +195,11 @@ inline uint32_t gltf_read_index(const GltfAccessor *a, int i) {
 
 // Materials and their textures (gltf_material.cpp): material i, read once.
 bool gltf_material(Gltf *g, int i, const GltfMaterial **out);
+
+// The lights of KHR_lights_punctual (gltf_light.cpp): the document's list, checked, read once
+// before the nodes are walked; then, for a node, the light it places, added to the model.
+bool gltf_lights(Gltf *g);
+bool gltf_node_light(Gltf *g, int node, const std::string &where, const Mat4 *world);
 
 // One primitive of a mesh, drawn once for the node whose world matrix is world
 // (gltf_primitive.cpp).

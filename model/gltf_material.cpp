@@ -1,5 +1,5 @@
 // glTF materials: the base colour factor and texture, its sampler and its texture transform,
-// each image decoded once.
+// each image decoded once; the faces drawn, the emission, the alpha mode and KHR_materials_unlit.
 #include <cmath>
 #include <string>
 #include <vector>
@@ -152,6 +152,56 @@ bool texture_transform(Gltf *g, int info, const std::string &where, GltfMaterial
     return true;
 }
 
+// Numbers of a material that glTF holds to 0 .. 1.
+bool unit_floats(Gltf *g, const std::string &what, const float *f, int n) {
+    for (int k = 0; k < n; k++)
+        if (!(f[k] >= 0.0f && f[k] <= 1.0f))
+            return g->fail(what + "[" + std::to_string(k) + "] is " + std::to_string(f[k]) +
+                           ": not within 0 .. 1");
+    return true;
+}
+
+// What the material says beside its base colour: its faces, emission, alpha and the unlit
+// extension.
+bool surface(Gltf *g, int object, const std::string &where, ModelMaterial *out) {
+    const int sided = json_member(&g->doc, object, "doubleSided");
+    if (sided >= 0) {
+        const JsonType type = g->at(sided).type;
+        if (type != JSON_TRUE && type != JSON_FALSE)
+            return g->fail(where + ".doubleSided is not true or false");
+        out->double_sided = type == JSON_TRUE;
+    }
+    float emissive[3] = {0, 0, 0};
+    if (!gltf_floats(g, object, "emissiveFactor", where, 3, emissive) ||
+        !unit_floats(g, where + ".emissiveFactor", emissive, 3))
+        return false;
+    out->emissive = {emissive[0], emissive[1], emissive[2]};
+    const std::string *mode;
+    if (!gltf_string(g, object, "alphaMode", where, &mode)) return false;
+    if (mode && *mode == "MASK") {
+        out->alpha_mode = MODEL_ALPHA_MASK;
+    } else if (mode && *mode == "BLEND") {
+        out->alpha_mode = MODEL_ALPHA_BLEND;
+    } else if (mode && *mode != "OPAQUE") {
+        g->model->warnings.push_back(g->name + ": " + where + ".alphaMode '" + mode->substr(0, 20) +
+                                     "' is not OPAQUE, MASK or BLEND; taken as OPAQUE");
+    }
+    const int cutoff = json_member(&g->doc, object, "alphaCutoff");
+    if (cutoff >= 0) {
+        if (!gltf_number(g, cutoff, where + ".alphaCutoff", &out->alpha_cutoff)) return false;
+        if (!(out->alpha_cutoff >= 0.0f))
+            return g->fail(where + ".alphaCutoff is " + std::to_string(out->alpha_cutoff) +
+                           ": negative");
+    }
+    const int extensions = json_member(&g->doc, object, "extensions");
+    if (extensions >= 0) {
+        if (g->at(extensions).type != JSON_OBJECT)
+            return g->fail(where + ".extensions is not an object");
+        out->unlit = json_member(&g->doc, extensions, "KHR_materials_unlit") >= 0;
+    }
+    return true;
+}
+
 } // namespace
 
 bool gltf_material(Gltf *g, int i, const GltfMaterial **out) {
@@ -160,15 +210,19 @@ bool gltf_material(Gltf *g, int i, const GltfMaterial **out) {
     if (info.texture != -2) return true;
     info = GltfMaterial{};
     const std::string where = gltf_indexed("materials", static_cast<size_t>(i));
-    const int pbr =
-        json_member(&g->doc, g->materials[static_cast<size_t>(i)], "pbrMetallicRoughness");
+    const int material = g->materials[static_cast<size_t>(i)];
+    if (!surface(g, material, where, &info.material)) return false;
+    const int pbr = json_member(&g->doc, material, "pbrMetallicRoughness");
     if (pbr < 0) return true;
     if (g->at(pbr).type != JSON_OBJECT)
         return g->fail(where + ".pbrMetallicRoughness is not an object");
     float factor[4] = {1, 1, 1, 1};
-    if (!gltf_floats(g, pbr, "baseColorFactor", where + ".pbrMetallicRoughness", 4, factor))
+    const std::string pbr_where = where + ".pbrMetallicRoughness";
+    if (!gltf_floats(g, pbr, "baseColorFactor", pbr_where, 4, factor) ||
+        !unit_floats(g, pbr_where + ".baseColorFactor", factor, 4))
         return false;
     info.colour = {factor[0], factor[1], factor[2]};
+    info.material.alpha = factor[3];
     const int base = json_member(&g->doc, pbr, "baseColorTexture");
     if (base < 0) return true;
     const std::string base_where = where + ".pbrMetallicRoughness.baseColorTexture";

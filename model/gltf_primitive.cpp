@@ -26,6 +26,12 @@ void normal_matrix(const Mat4 *m, float c[3][3]) {
     c[2][2] = a[0][0] * a[1][1] - a[0][1] * a[1][0];
 }
 
+// Each triangle of corners with its last two corners swapped: its winding turned. Kept out of
+// line, as rare as mirroring nodes are, so that the primitive's loops stay as they were.
+[[gnu::noinline]] void turn_triangles(std::vector<int> *corners) {
+    for (size_t t = 0; t < corners->size(); t += 3) std::swap((*corners)[t + 1], (*corners)[t + 2]);
+}
+
 } // namespace
 
 bool gltf_primitive(Gltf *g, int prim, const std::string &where, const Mat4 *world) {
@@ -60,18 +66,24 @@ bool gltf_primitive(Gltf *g, int prim, const std::string &where, const Mat4 *wor
         texture = -1;
     }
 
+    // Positions, normals and coordinates may be quantized to bytes and shorts
+    // (KHR_mesh_quantization): normalized or not, but normals always normalized and signed.
     GltfAccessor pos, nrm, col, tex, idx;
-    if (!gltf_accessor(g, position, "POSITION", {GLTF_FLOAT}, {3}, MODEL_MAX_VERTICES, &pos))
+    if (!gltf_accessor(g, position, "POSITION",
+                       {GLTF_FLOAT, GLTF_BYTE, GLTF_UNSIGNED_BYTE, GLTF_SHORT, GLTF_UNSIGNED_SHORT},
+                       {3}, MODEL_MAX_VERTICES, &pos))
         return false;
     const int n = pos.count;
     const long long max_indices = 3ll * MODEL_MAX_TRIANGLES + 2;
-    if ((normal >= 0 && !gltf_accessor(g, normal, "NORMAL", {GLTF_FLOAT}, {3}, n, &nrm)) ||
+    if ((normal >= 0 &&
+         !gltf_accessor(g, normal, "NORMAL", {GLTF_FLOAT, GLTF_BYTE, GLTF_SHORT}, {3}, n, &nrm)) ||
         (colour >= 0 &&
          !gltf_accessor(g, colour, "COLOR_0", {GLTF_FLOAT, GLTF_UNSIGNED_BYTE, GLTF_UNSIGNED_SHORT},
                         {3, 4}, n, &col)) ||
-        (uv >= 0 &&
-         !gltf_accessor(g, uv, uv_name, {GLTF_FLOAT, GLTF_UNSIGNED_BYTE, GLTF_UNSIGNED_SHORT}, {2},
-                        n, &tex)) ||
+        (uv >= 0 && !gltf_accessor(g, uv, uv_name,
+                                   {GLTF_FLOAT, GLTF_BYTE, GLTF_UNSIGNED_BYTE, GLTF_SHORT,
+                                    GLTF_UNSIGNED_SHORT},
+                                   {2}, n, &tex)) ||
         (indices >= 0 &&
          !gltf_accessor(g, indices, "indices",
                         {GLTF_UNSIGNED_BYTE, GLTF_UNSIGNED_SHORT, GLTF_UNSIGNED_INT}, {1},
@@ -83,6 +95,10 @@ bool gltf_primitive(Gltf *g, int prim, const std::string &where, const Mat4 *wor
         if (used >= 0 && view->count != n)
             return g->fail(where + ": " + what + " has " + std::to_string(view->count) +
                            " elements, POSITION " + std::to_string(n));
+    if (normal >= 0 && nrm.component_type != GLTF_FLOAT && !nrm.normalized)
+        return g->fail(where + ": NORMAL holds " +
+                       (nrm.component_type == GLTF_BYTE ? "bytes" : "shorts") +
+                       " without \"normalized\": true");
     // Integer colours are fractions only when normalized; glTF allows no other kind.
     if (colour >= 0 && col.component_type != GLTF_FLOAT && !col.normalized)
         return g->fail(
@@ -143,6 +159,11 @@ bool gltf_primitive(Gltf *g, int prim, const std::string &where, const Mat4 *wor
     std::vector<Vec4> normals(shared ? static_cast<size_t>(n) : 0);
     float cof[3][3];
     normal_matrix(world, cof);
+    // A mirroring node turns its triangles' fronts clockwise; a part that culls its back faces
+    // takes them with two corners swapped, so that what the file calls the front stays in front.
+    const auto &w = world->m;
+    const float determinant = (w[0][0] * cof[0][0] + w[0][1] * cof[0][1]) + w[0][2] * cof[0][2];
+    if (!info->material.double_sided && determinant < 0.0f) turn_triangles(&corners);
     for (int i = 0; i < n; i++) {
         Vertex &v = placed[static_cast<size_t>(i)];
         const Vec4 p = {gltf_read_float(&pos, i, 0), gltf_read_float(&pos, i, 1),
@@ -179,7 +200,7 @@ bool gltf_primitive(Gltf *g, int prim, const std::string &where, const Mat4 *wor
             return g->fail(where + ": " + uv_name + " " + std::to_string(i) + " is not finite");
     }
 
-    ModelBuildPart *part = model_build_part(&g->builder, texture, &info->sampler);
+    ModelBuildPart *part = model_build_part(&g->builder, texture, &info->sampler, &info->material);
     if (shared) {
         const int first = static_cast<int>(part->vertices.size());
         part->vertices.insert(part->vertices.end(), placed.begin(), placed.end());

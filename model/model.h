@@ -24,6 +24,7 @@ constexpr int MODEL_TEXEL_BYTES = 4;
 constexpr int MODEL_MAX_TRIANGLES = 1 << 20;    // after triangulation and instancing
 constexpr int MODEL_MAX_VERTICES = 3 << 20;     // the drawn vertices and those walked, likewise
 constexpr int MODEL_MAX_TEXTURES = 64;          // images a load tries to decode, failed ones too
+constexpr int MODEL_MAX_LIGHTS = 16;            // lights placed: each one costs every vertex
 constexpr int MODEL_MAX_IMAGE_SIDE = 8192;      // texels of a texture file, on either side
 constexpr int MODEL_MAX_IMAGE_TEXELS = 1 << 24; // and in all
 constexpr int MODEL_MAX_TEXTURE_SIDE = DEVICE_MAX_TEXTURE_SIDE; // larger is reduced
@@ -50,8 +51,32 @@ struct ModelSampler {
     bool operator==(const ModelSampler &) const = default;
 };
 
-// Triangles drawn with one texture and sampler (or none): their vertices and indices are ranges of
-// the model's, the indices counting from the part's first vertex.
+// How a part's alpha is meant to be used. Read and kept for the alpha work to come: every part
+// is drawn opaque today.
+enum : int {
+    MODEL_ALPHA_OPAQUE = 0, // alpha ignored
+    MODEL_ALPHA_MASK = 1,   // drawn where alpha >= alpha_cutoff
+    MODEL_ALPHA_BLEND = 2,  // blended over what lies behind
+};
+
+// What a part's surface is beyond its colour and texture. The default is an OBJ material's:
+// both faces drawn, lit, no emission, opaque.
+struct ModelMaterial {
+    bool double_sided = true;   // false: faces seen from behind are culled
+    bool unlit = false;         // the colour as it is, without any light
+    Color emissive = {0, 0, 0}; // added after lighting (untextured parts only, for now)
+    int alpha_mode = MODEL_ALPHA_OPAQUE;
+    float alpha_cutoff = 0.5f;
+    float alpha = 1; // the material's opacity: glTF's base colour alpha, OBJ's d (or 1 - Tr)
+    bool operator==(const ModelMaterial &o) const {
+        return double_sided == o.double_sided && unlit == o.unlit && emissive.r == o.emissive.r &&
+               emissive.g == o.emissive.g && emissive.b == o.emissive.b &&
+               alpha_mode == o.alpha_mode && alpha_cutoff == o.alpha_cutoff && alpha == o.alpha;
+    }
+};
+
+// Triangles drawn with one texture, sampler and material (or none): their vertices and indices
+// are ranges of the model's, the indices counting from the part's first vertex.
 struct ModelPart {
     int texture; // index into Model::textures, or -1
     int first_vertex;
@@ -59,6 +84,25 @@ struct ModelPart {
     int first_index; // 3 per triangle
     int triangle_count;
     ModelSampler sampler = {}; // the default for a part without a texture
+    ModelMaterial material = {};
+};
+
+enum : int {
+    MODEL_LIGHT_DIRECTIONAL = 0,
+    MODEL_LIGHT_POINT = 1,
+    MODEL_LIGHT_SPOT = 2,
+};
+
+// A light of the file, placed by its node, in the model's coordinates.
+struct ModelLight {
+    int type = MODEL_LIGHT_DIRECTIONAL;
+    Color colour = {1, 1, 1};
+    float intensity = 1;
+    float range = 0;                // point and spot: 0 for no end
+    Vec4 position = {0, 0, 0, 1};   // point and spot
+    Vec4 direction = {0, 0, -1, 0}; // directional and spot: unit, the way the light travels
+    float cos_inner = 1;            // spot: the cosines of the inner and outer cone angles,
+    float cos_outer = 0.70710677f;  // cos_inner > cos_outer
 };
 
 // A model ready to draw: every primitive or face group of the file turned into triangles, glTF
@@ -73,6 +117,8 @@ struct Model {
     std::vector<int> indices;
     std::vector<ModelPart> parts;
     std::vector<ModelTexture> textures;
+    // The file's lights; none: the model is lit from the eye.
+    std::vector<ModelLight> lights;
     // The bounding sphere: the centre of the axis-aligned box around the vertices, and the largest
     // distance of a vertex from it (1 for a model without extent).
     Vec4 centre = {0, 0, 0, 1};

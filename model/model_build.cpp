@@ -13,11 +13,13 @@ bool finite(float f) {
 
 } // namespace
 
-ModelBuildPart *model_build_part(ModelBuilder *builder, int texture, const ModelSampler *sampler) {
+ModelBuildPart *model_build_part(ModelBuilder *builder, int texture, const ModelSampler *sampler,
+                                 const ModelMaterial *material) {
     const ModelSampler used = texture >= 0 ? *sampler : ModelSampler{};
     for (ModelBuildPart &part : builder->parts)
-        if (part.texture == texture && part.sampler == used) return &part;
-    builder->parts.push_back(ModelBuildPart{texture, used, {}, {}, {}});
+        if (part.texture == texture && part.sampler == used && part.material == *material)
+            return &part;
+    builder->parts.push_back(ModelBuildPart{texture, used, *material, {}, {}, {}});
     return &builder->parts.back();
 }
 
@@ -99,7 +101,8 @@ bool model_build_finish(ModelBuilder *builder, Model *model, std::string *error)
         for (ModelBuildPart &part : builder->parts) {
             if (part.indices.empty()) continue;
             model->parts.push_back({part.texture, 0, static_cast<int>(part.vertices.size()), 0,
-                                    static_cast<int>(part.indices.size() / 3), part.sampler});
+                                    static_cast<int>(part.indices.size() / 3), part.sampler,
+                                    part.material});
             model->vertices = std::move(part.vertices);
             model->normals = std::move(part.normals);
             model->indices = std::move(part.indices);
@@ -111,10 +114,10 @@ bool model_build_finish(ModelBuilder *builder, Model *model, std::string *error)
     for (ModelBuildPart &part : builder->parts) {
         if (filled == 1) break;
         if (part.indices.empty()) continue;
-        model->parts.push_back({part.texture, static_cast<int>(model->vertices.size()),
-                                static_cast<int>(part.vertices.size()),
-                                static_cast<int>(model->indices.size()),
-                                static_cast<int>(part.indices.size() / 3), part.sampler});
+        model->parts.push_back(
+            {part.texture, static_cast<int>(model->vertices.size()),
+             static_cast<int>(part.vertices.size()), static_cast<int>(model->indices.size()),
+             static_cast<int>(part.indices.size() / 3), part.sampler, part.material});
         model->vertices.insert(model->vertices.end(), part.vertices.begin(), part.vertices.end());
         model->normals.insert(model->normals.end(), part.normals.begin(), part.normals.end());
         model->indices.insert(model->indices.end(), part.indices.begin(), part.indices.end());

@@ -12,6 +12,7 @@ namespace orrelin {
 struct ModelBuildPart {
     int texture;
     ModelSampler sampler;
+    ModelMaterial material;
     std::vector<Vertex> vertices;
     std::vector<Vec4> normals;
     std::vector<int> indices; // from this part's first vertex
@@ -23,9 +24,10 @@ struct ModelBuilder {
     long long triangle_total = 0;
 };
 
-// The part for texture (-1: none, whose sampler is always the default) sampled by sampler, made
-// on first use.
-ModelBuildPart *model_build_part(ModelBuilder *builder, int texture, const ModelSampler *sampler);
+// The part for texture (-1: none, whose sampler is always the default) sampled by sampler, of
+// material, made on first use.
+ModelBuildPart *model_build_part(ModelBuilder *builder, int texture, const ModelSampler *sampler,
+                                 const ModelMaterial *material);
 
 // Room in part for vertices more vertices, normals and indices, made at once when it lacks it
 // (and at least doubled), so that one large primitive does not grow it step by step to twice

@@ -80,8 +80,12 @@ int model_draw_parts(Device *device, ModelFrame *frame, int mode, const Mat4 *tu
     model_light(model, turn, frame->lit.data());
     const int wrap_u = device->wrap_u, wrap_v = device->wrap_v;
     const int magnify = device->magnify, minify = device->minify;
+    const int culling = device->culling;
     int result = MESH_OK;
     for (const ModelPart &part : model->parts) {
+        // The z flip into the device's space and the camera's side of it cancel, so the file's
+        // counter-clockwise fronts stay counter-clockwise on the screen.
+        device->culling = part.material.double_sided ? culling : CULL_BACK;
         int part_mode = mode;
         if (mode & MODE_TEXTURE) {
             if (part.texture >= 0) {
@@ -106,6 +110,7 @@ int model_draw_parts(Device *device, ModelFrame *frame, int mode, const Mat4 *tu
         if (result == MESH_OK) result = drawn;
     }
     device->mode = mode;
+    device->culling = culling;
     device_set_wrap(device, wrap_u, wrap_v);
     device_set_filter(device, magnify, minify);
     return result;

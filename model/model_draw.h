@@ -45,9 +45,10 @@ void model_place_camera(Device *device, const ModelCamera *camera, Mat4 *turn);
 // vertices lit for the normals' rotation turn (model_light), then each part drawn as one mesh
 // under mode (a part without a texture draws MODE_TEXTURE as MODE_COLOR; a part with one binds
 // it with its mipmap levels and its sampler, the filters replaced as filter says (a
-// MODEL_FILTER_ value), and draws its texels times its lit colour, MODE_MODULATE). The device's
-// mode, wraps and filters are left as they were found. Returns MESH_OK, or the first refusal of
-// device_draw_mesh.
+// MODEL_FILTER_ value), and draws its texels times its lit colour, MODE_MODULATE); a one-sided
+// part (ModelMaterial::double_sided false) is drawn with CULL_BACK, a double-sided one with the
+// device's own culling. The device's mode, culling, wraps and filters are left as they were
+// found. Returns MESH_OK, or the first refusal of device_draw_mesh.
 int model_draw_parts(Device *device, ModelFrame *frame, int mode, const Mat4 *turn, int filter);
 
 // One frame of the model from the camera: the grey ramp clear, the camera placed, the parts

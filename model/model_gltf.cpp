@@ -1,8 +1,9 @@
 // glTF 2.0, as JSON (.gltf, its buffers and images in files beside it or in data: URIs) or binary
 // (.glb, with its BIN chunk): the triangles of the default scene's meshes (lists, strips and
 // fans), placed by the node hierarchy's transforms; positions, normals, the base colour's texture
-// coordinates and COLOR_0; the base colour factor and texture, its sampler and its
-// KHR_texture_transform. This file reads the container and
+// coordinates and COLOR_0, quantized or not (KHR_mesh_quantization); the base colour factor and
+// texture, its sampler and its KHR_texture_transform; the material's faces, emission, alpha mode
+// and KHR_materials_unlit; the lights of KHR_lights_punctual. This file reads the container and
 // walks the scene; gltf_*.cpp read the rest.
 #include <cstdint>
 #include <new>
@@ -73,6 +74,7 @@ bool walk_nodes(Gltf *g, const std::vector<int> &roots, std::vector<char> *reach
         Mat4 local, world;
         if (!node_matrix(g, node, where, &local)) return false;
         mat4_mul(&world, &local, &p.parent);
+        if (!gltf_node_light(g, node, where, &world)) return false;
         int mesh = -1;
         if (!gltf_index(g, node, "mesh", where, g->meshes.size(), false, &mesh)) return false;
         if (mesh >= 0) {
@@ -107,17 +109,30 @@ bool load(Gltf *g, const unsigned char *text, size_t size) {
         return g->fail("not valid JSON: " + why);
     const int root = 0;
     if (g->at(root).type != JSON_OBJECT) return g->fail("the JSON document is not an object");
+    // glTF 1.0 keeps its meshes, nodes and the rest in objects keyed by name, not in arrays: a
+    // file that does so and states no 2.x version is taken to be one.
+    bool keyed = false;
+    for (const char *key : {"meshes", "nodes", "accessors", "buffers", "materials"}) {
+        const int member = json_member(&g->doc, root, key);
+        keyed |= member >= 0 && g->at(member).type == JSON_OBJECT;
+    }
     const int asset = json_member(&g->doc, root, "asset");
     const std::string *version = nullptr;
+    if ((asset < 0 || g->at(asset).type != JSON_OBJECT) && keyed)
+        return g->fail("a glTF 1.0 file: only glTF 2.0 is read");
     if (asset < 0 || g->at(asset).type != JSON_OBJECT) return g->fail("no asset object: not glTF");
     if (!gltf_string(g, asset, "version", "asset", &version)) return false;
+    if ((version && version->rfind("1.", 0) == 0) || (!version && keyed))
+        return g->fail("a glTF 1.0 file: only glTF 2.0 is read");
     if (!version || version->rfind("2.", 0) != 0)
         return g->fail("asset.version is not 2.x: only glTF 2.0 is read");
+    // The extensions a file may require: those this reads.
     const int required = json_member(&g->doc, root, "extensionsRequired");
     if (required >= 0 && g->at(required).type == JSON_ARRAY) {
         for (int m = g->at(required).first; m >= 0; m = g->at(m).next) {
             const std::string name = g->at(m).type == JSON_STRING ? g->at(m).text : "?";
-            if (name != "KHR_texture_transform")
+            if (name != "KHR_texture_transform" && name != "KHR_lights_punctual" &&
+                name != "KHR_materials_unlit" && name != "KHR_mesh_quantization")
                 return g->fail("requires the extension '" + name.substr(0, 60) +
                                "', which is not read");
         }
@@ -132,6 +147,7 @@ bool load(Gltf *g, const unsigned char *text, size_t size) {
         !gltf_objects(g, root, "images", "", &g->images) ||
         !gltf_objects(g, root, "samplers", "", &g->samplers))
         return false;
+    if (!gltf_lights(g)) return false;
     g->buffer_data.assign(g->buffers.size(), GltfBytes{});
     g->embedded.resize(g->buffers.size());
     GltfMaterial unread;

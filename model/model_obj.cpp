@@ -1,6 +1,7 @@
 // Wavefront OBJ with its MTL files: positions (with a colour after them where the file writes
-// one), texture coordinates, normals, faces of three corners or more (fans from the first corner),
-// materials with a diffuse colour (Kd) and a diffuse texture (map_Kd, with its -clamp, -o and -s).
+// one), texture coordinates, normals, faces of three corners or more (convex ones fanned from the
+// first corner, concave ones clipped ear by ear), materials with a diffuse colour (Kd), a diffuse
+// texture (map_Kd, with its -clamp, -o and -s) and an opacity (d, or Tr = 1 - d).
 #include <cstdint>
 #include <map>
 #include <new>
@@ -26,6 +27,7 @@ struct ObjMaterial {
     // map_Kd's -s and -o: a corner's vt becomes vt * scale + offset, before v is turned.
     float scale[2] = {1, 1};
     float offset[2] = {0, 0};
+    ModelMaterial surface; // both faces drawn, lit; alpha from d or Tr
 };
 
 struct Corner {
@@ -64,7 +66,14 @@ struct ObjLoader {
     std::map<std::string, int, std::less<>> material_names;
     std::vector<std::string> libraries; // the MTL files read, each once
     int material = 0;
+    std::map<std::string, int, std::less<>> unknown_materials; // usemtl names warned of, once
+    bool library_unread = false; // a material library was missing: its warning says enough
     ModelBuilder builder;
+    std::vector<int> ring;        // the corners of a face still to clip, reused face to face
+    std::vector<float> projected; // their positions in the face's plane, u and v
+    std::vector<int> clipped;     // the triangles clipped so far, three corners each
+    long long clip_steps = 0;     // corners tested against ears so far, in all faces
+    bool fan_warned = false;      // of a concave face fanned: once a load, however many
     // The vertex each corner key became, per part.
     std::vector<std::unordered_map<CornerKey, int, CornerHash>> shared;
 
@@ -199,6 +208,7 @@ bool load_mtl(ObjLoader *obj, std::string_view reference) {
     std::string path, why;
     if (!model_resolve(obj->folder, std::string(reference), false, &path, &why)) {
         obj->model->warnings.push_back("material library " + why + "; its materials are white");
+        obj->library_unread = true;
         return true;
     }
     for (const std::string &read : obj->libraries)
@@ -206,12 +216,14 @@ bool load_mtl(ObjLoader *obj, std::string_view reference) {
     if (obj->libraries.size() >= MODEL_MAX_TEXTURES) {
         obj->model->warnings.push_back(path + ": more than " + std::to_string(MODEL_MAX_TEXTURES) +
                                        " material libraries; its materials are white");
+        obj->library_unread = true;
         return true;
     }
     obj->libraries.push_back(path);
     std::vector<unsigned char> bytes;
     if (!model_sources_read(&obj->sources, path, &bytes, &why)) {
         obj->model->warnings.push_back(path + ": " + why + "; its materials are white");
+        obj->library_unread = true;
         return true;
     }
     TextLines lines;
@@ -228,8 +240,12 @@ bool load_mtl(ObjLoader *obj, std::string_view reference) {
         if (words.empty()) continue;
         const std::string_view key = words[0];
         if (key == "newmtl") {
-            if (words.size() < 2) return obj->fail(path, lines.number, "newmtl without a name");
-            const std::string material(text_rest(line, key));
+            const std::string material(words.size() < 2 ? std::string_view{}
+                                                        : text_rest(line, key));
+            if (material.empty())
+                obj->model->warnings.push_back(path + ": line " + std::to_string(lines.number) +
+                                               ": newmtl without a name; read as the material "
+                                               "named \"\"");
             if (obj->materials.size() >= 65536)
                 return obj->fail(path, lines.number, "more than 65536 materials");
             current = static_cast<int>(obj->materials.size());
@@ -245,6 +261,22 @@ bool load_mtl(ObjLoader *obj, std::string_view reference) {
                 return obj->fail(path, lines.number, why);
             if (words.size() == 2) c[1] = c[2] = c[0];
             obj->materials[current].colour = {c[0], c[1], c[2]};
+        } else if (key == "d" || key == "Tr") {
+            if (current < 0)
+                return obj->fail(path, lines.number, std::string(key) + " before any newmtl");
+            // "d -halo 0.5" keeps the number last; the halo is not drawn.
+            float value;
+            if (words.size() < 2 || !read_floats(words, words.size() - 1, 1, &value, &why))
+                return obj->fail(path, lines.number,
+                                 std::string(key) + " needs a number" +
+                                     (why.empty() ? std::string() : ": " + why));
+            if (!(value >= 0.0f && value <= 1.0f)) {
+                obj->model->warnings.push_back(path + ": line " + std::to_string(lines.number) +
+                                               ": " + std::string(key) +
+                                               " is not within 0 .. 1; taken as opaque");
+                value = key == "d" ? 1.0f : 0.0f;
+            }
+            obj->materials[current].surface.alpha = key == "d" ? value : 1.0f - value;
         } else if (key == "map_Kd") {
             if (current < 0) return obj->fail(path, lines.number, "map_Kd before any newmtl");
             // Options come first ("-s 1 1 1", "-clamp on"); the name is what follows them.
@@ -333,7 +365,8 @@ Vertex corner_vertex(const ObjLoader *obj, const Corner &c) {
 // three vertices with the face's normal.
 void add_triangle(ObjLoader *obj, const Corner &a, const Corner &b, const Corner &c) {
     const ObjMaterial &material = obj->materials[obj->material];
-    ModelBuildPart *part = model_build_part(&obj->builder, material.texture, &material.sampler);
+    ModelBuildPart *part =
+        model_build_part(&obj->builder, material.texture, &material.sampler, &material.surface);
     const size_t part_index = static_cast<size_t>(part - obj->builder.parts.data());
     if (obj->shared.size() <= part_index) obj->shared.resize(part_index + 1);
     const Corner *corners[3] = {&a, &b, &c};
@@ -357,6 +390,115 @@ void add_triangle(ObjLoader *obj, const Corner &a, const Corner &b, const Corner
         part->vertices.push_back(corner_vertex(obj, *corner));
         part->normals.push_back(n);
     }
+}
+
+// The turn at b of the path a, b, c in the face's plane: positive counter-clockwise.
+float turn(const float *a, const float *b, const float *c) {
+    return (b[0] - a[0]) * (c[1] - a[1]) - (b[1] - a[1]) * (c[0] - a[0]);
+}
+
+// Corners that ear clipping takes on, and the corner tests it may make in one load: clipping a
+// face costs up to the cube of its corners, so past either the face is fanned, with a warning.
+constexpr size_t OBJ_MAX_CLIPPED_CORNERS = 1024;
+constexpr long long OBJ_MAX_CLIP_STEPS = 1ll << 25;
+static_assert(OBJ_MAX_CLIPPED_CORNERS == 1024, "the warning names the number");
+
+// Ear clipping of the face's corners projected into obj->projected, counter-clockwise: each
+// round takes, from the start of the remaining ring, the first corner that turns
+// counter-clockwise and whose triangle with its two neighbours holds no other remaining corner
+// (on its edges counts as in; a corner at the same place as one of the three does not), and
+// cuts it off. Null when done, else why not: a round found no such corner (the face crosses
+// itself), or the load's corner tests ran out.
+const char *clip_ears(ObjLoader *obj, size_t n) {
+    obj->ring.resize(n);
+    for (size_t i = 0; i < n; i++) obj->ring[i] = static_cast<int>(i);
+    obj->clipped.clear();
+    const float *p = obj->projected.data();
+    auto at = [&](int corner) { return p + 2 * static_cast<size_t>(corner); };
+    auto same = [&](int a, int b) { return at(a)[0] == at(b)[0] && at(a)[1] == at(b)[1]; };
+    while (obj->ring.size() > 3) {
+        const size_t m = obj->ring.size();
+        bool cut = false;
+        for (size_t i = 0; i < m && !cut; i++) {
+            const int a = obj->ring[(i + m - 1) % m], b = obj->ring[i], c = obj->ring[(i + 1) % m];
+            if (!(turn(at(a), at(b), at(c)) > 0.0f)) continue;
+            obj->clip_steps += static_cast<long long>(m);
+            if (obj->clip_steps > OBJ_MAX_CLIP_STEPS)
+                return "past the corner tests of a load's ear clipping";
+            bool empty = true;
+            for (size_t k = 0; k < m && empty; k++) {
+                const int q = obj->ring[k];
+                if (q == a || q == b || q == c || same(q, a) || same(q, b) || same(q, c)) continue;
+                empty = !(turn(at(a), at(b), at(q)) >= 0.0f && turn(at(b), at(c), at(q)) >= 0.0f &&
+                          turn(at(c), at(a), at(q)) >= 0.0f);
+            }
+            if (!empty) continue;
+            obj->clipped.insert(obj->clipped.end(), {a, b, c});
+            obj->ring.erase(obj->ring.begin() + static_cast<std::ptrdiff_t>(i));
+            cut = true;
+        }
+        if (!cut) return "that crosses itself";
+    }
+    obj->clipped.insert(obj->clipped.end(), {obj->ring[0], obj->ring[1], obj->ring[2]});
+    return nullptr;
+}
+
+// A face of three corners or more: a convex one (every turn counter-clockwise or straight, in
+// the plane its Newell normal faces) as the fan from its first corner, as it always was; a
+// concave one by ear clipping, or, when that fails, the fan with a warning.
+void add_face(ObjLoader *obj, const std::vector<Corner> &corners, int line) {
+    const size_t n = corners.size();
+    bool convex = n == 3;
+    if (!convex) {
+        // The Newell normal, summed edge by edge from the first corner.
+        float nx = 0, ny = 0, nz = 0;
+        for (size_t i = 0; i < n; i++) {
+            const Vec4 &a = obj->positions[corners[i].v],
+                       &b = obj->positions[corners[(i + 1) % n].v];
+            nx = nx + (a.y - b.y) * (a.z + b.z);
+            ny = ny + (a.z - b.z) * (a.x + b.x);
+            nz = nz + (a.x - b.x) * (a.y + b.y);
+        }
+        const float ax = nx < 0 ? -nx : nx, ay = ny < 0 ? -ny : ny, az = nz < 0 ? -nz : nz;
+        // Drop the axis the normal leans along most, z on ties, then y; the other two, in
+        // cyclic order, keep the face counter-clockwise when that component is positive.
+        int u = 0, v = 1;
+        float sign = nz;
+        if (ax > ay && ax > az) {
+            u = 1, v = 2, sign = nx;
+        } else if (ay > az) {
+            u = 2, v = 0, sign = ny;
+        }
+        obj->projected.resize(2 * n);
+        for (size_t i = 0; i < n; i++) {
+            const Vec4 &q = obj->positions[corners[i].v];
+            const float c[3] = {q.x, q.y, q.z};
+            obj->projected[2 * i] = sign < 0.0f ? -c[u] : c[u];
+            obj->projected[2 * i + 1] = c[v];
+        }
+        convex = true;
+        const float *p = obj->projected.data();
+        for (size_t i = 0; i < n && convex; i++)
+            convex = turn(p + 2 * ((i + n - 1) % n), p + 2 * i, p + 2 * ((i + 1) % n)) >= 0.0f;
+        if (!(sign != 0.0f)) convex = true; // no area: nothing to clip, fanned as it is
+        if (!convex) {
+            const char *why = n <= OBJ_MAX_CLIPPED_CORNERS ? clip_ears(obj, n)
+                                                           : "of more than 1024 corners";
+            if (!why) {
+                for (size_t t = 0; t < obj->clipped.size(); t += 3)
+                    add_triangle(obj, corners[static_cast<size_t>(obj->clipped[t])],
+                                 corners[static_cast<size_t>(obj->clipped[t + 1])],
+                                 corners[static_cast<size_t>(obj->clipped[t + 2])]);
+                return;
+            }
+            if (!obj->fan_warned)
+                obj->model->warnings.push_back(
+                    obj->name + ": line " + std::to_string(line) + ": a concave face " + why +
+                    "; drawn as a fan from its first corner (and so is any other after it)");
+            obj->fan_warned = true;
+        }
+    }
+    for (size_t i = 1; i + 1 < n; i++) add_triangle(obj, corners[0], corners[i], corners[i + 1]);
 }
 
 bool load(ObjLoader *obj, const unsigned char *bytes, size_t size) {
@@ -417,12 +559,19 @@ bool load(ObjLoader *obj, const unsigned char *bytes, size_t size) {
             const long long triangles = static_cast<long long>(corners.size()) - 2;
             if (!model_build_count(&obj->builder, 3 * triangles, triangles, &why))
                 return obj->fail(obj->name, number, why);
-            for (size_t i = 1; i + 1 < corners.size(); i++)
-                add_triangle(obj, corners[0], corners[i], corners[i + 1]);
+            add_face(obj, corners, number);
         } else if (key == "usemtl") {
-            const std::string_view material = text_rest(line, key);
+            const std::string_view material =
+                words.size() < 2 ? std::string_view{} : text_rest(line, key);
             auto found = obj->material_names.find(material);
             obj->material = found == obj->material_names.end() ? 0 : found->second;
+            // Said once a name, for the first few names: a file of many is one mistake.
+            if (found == obj->material_names.end() && !obj->library_unread &&
+                obj->unknown_materials.size() < 16 &&
+                obj->unknown_materials.try_emplace(std::string(material), number).second)
+                obj->model->warnings.push_back(obj->name + ": line " + std::to_string(number) +
+                                               ": usemtl " + text_quoted(material.substr(0, 60)) +
+                                               " names no material read; drawn white");
         } else if (key == "mtllib") {
             for (size_t i = 1; i < words.size(); i++)
                 if (!load_mtl(obj, words[i])) return false;

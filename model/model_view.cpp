@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "model/model_draw.h"
+#include "model/model_light.h"
 
 namespace orrelin {
 
@@ -44,18 +45,8 @@ void model_place(Device *device, const Model *model, const ModelView *view, Mat4
 }
 
 void model_light(const Model *model, const Mat4 *turn, Vertex *out) {
-    const float tx = turn->m[0][2], ty = turn->m[1][2], tz = turn->m[2][2];
-    const size_t n = model->vertices.size();
-    for (size_t i = 0; i < n; i++) {
-        const Vertex &v = model->vertices[i];
-        const Vec4 &normal = model->normals[i];
-        float nz = (normal.x * tx + normal.y * ty) + normal.z * tz;
-        nz = nz < 0.0f ? -nz : nz;
-        nz = nz > 1.0f ? 1.0f : nz;
-        const float light = 0.25f + 0.75f * nz;
-        out[i] = v;
-        out[i].color = {v.color.r * light, v.color.g * light, v.color.b * light};
-    }
+    for (const ModelPart &part : model->parts)
+        model_light_part(model, &part, turn, out + part.first_vertex);
 }
 
 int model_render_frame(Device *device, ModelFrame *frame, int mode, const ModelView *view) {

@@ -85,7 +85,8 @@ void model_frame_init(ModelFrame *frame, const Model *model);
 void model_place(Device *device, const Model *model, const ModelView *view, Mat4 *turn);
 
 // The vertices of model lit for the view whose normals' rotation is turn, written to out (one per
-// vertex): positions and texture coordinates as they are, each colour channel times
+// vertex), part by part as model_light_part (model_light.h) says: positions and texture
+// coordinates as they are; without lights in the file, each colour channel times
 //   light = 0.25 + 0.75 * min(1, |nz|), nz = (n.x * turn[0][2] + n.y * turn[1][2]) +
 //   n.z * turn[2][2],
 // an ambient quarter and a directional light along the line of sight, lighting both faces.

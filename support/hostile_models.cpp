@@ -388,6 +388,30 @@ const HostileMaker hostile_makers[] = {
         return c;
     },
     []() -> HostileModel {
+        // Each a comb of 1,024 corners, whose ears lie at its far end: clipping one tests every
+        // corner for every corner, until the load's corner tests run out and the rest are fans.
+        HostileModel c{"eighty concave faces of 1,024 corners",
+                       "m.obj",
+                       {},
+                       true,
+                       "past the corner tests of a load's ear clipping",
+                       1,
+                       1,
+                       50};
+        std::string obj, face = "f";
+        const int teeth = 511;
+        for (int k = 0; k < 2 * teeth; k++) {
+            obj.append("v ").append(std::to_string(k));
+            obj.append(k % 2 ? " 1 0\n" : " 2 0\n");
+        }
+        obj.append("v ").append(std::to_string(2 * teeth)).append(" 0 0\nv 0 0 0\n");
+        for (int k = 1; k <= 2 * teeth + 2; k++) face.append(" ").append(std::to_string(k));
+        face.push_back('\n');
+        for (int i = 0; i < 80; i++) obj += face;
+        c.folder.files["m.obj"] = text(obj);
+        return c;
+    },
+    []() -> HostileModel {
         HostileModel c{"COLOR_0 of unsigned bytes, not normalized",
                        "m.glb",
                        {},

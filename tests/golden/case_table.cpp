@@ -317,6 +317,19 @@ const GoldenCase golden_cases[] = {
     model_filtered("model_floor", "floor.gltf", "0.42", "1.6", 240, 180, 0),
     model_filtered("model_floor_nearest", "floor.gltf", "0.42", "1.6", 240, 180, 1),
     model_filtered("model_floor_bilinear", "floor.gltf", "0.42", "1.6", 240, 180, 2),
+    // Materials, lights and geometry as the files mean them: faces culled or drawn both ways,
+    // from the front and from behind; unlit and emissive; each kind of light; quantized
+    // attributes; concave OBJ faces; an OBJ with an empty and an unknown material name.
+    model("model_sides", "sides.gltf", -1, "0", "0", "1", 160, 120),
+    model("model_sides_behind", "sides.gltf", -1, "3.1415927", "0", "1", 160, 120),
+    model("model_unlit", "unlit.gltf", -1, "0", "0", "1", 160, 120),
+    model("model_emissive", "emissive.gltf", -1, "0", "0", "1", 160, 120),
+    model("model_light_directional", "light_directional.gltf", -1, "0.5", "0.45", "1", 200, 150),
+    model("model_light_point", "light_point.gltf", -1, "0.5", "0.45", "1", 200, 150),
+    model("model_light_spot", "light_spot.gltf", -1, "0.5", "0.45", "1", 200, 150),
+    model("model_quantized", "quantized.gltf", -1, "0.5", "0.35", "1", 200, 150),
+    model("model_concave", "concave.obj", -1, "0", "0", "1", 200, 150),
+    model("model_unnamed", "unnamed.obj", -1, "0", "0", "1", 160, 120),
 
     // Every wrap under every pair of filters on a floor reaching into the distance.
     floor_case("floor_clamp_nearest_nearest", 60, WRAP_CLAMP, FILTER_NEAREST, FILTER_NEAREST),

@@ -1,7 +1,8 @@
 // Writes the test models into a folder: OBJ and glTF, textured and untextured, with vertex
 // colours, polygons, a node hierarchy, triangle strips and fans, data: URIs, a JPEG texture in a
 // binary glTF, a wide texture, a torus of 9,216 triangles for the benchmarks, and textures under
-// each sampler, a texture transform and MTL texture options. The files are checked in; run it again only to change them:
+// each sampler, a texture transform and MTL texture options. The files are checked in; run it again
+// only to change them:
 //     build/release/tests/models/orrelin-make-models tests/models
 #include <cmath>
 #include <cstdint>
@@ -188,9 +189,9 @@ void write_prism() {
     for (int ring = 0; ring < 2; ring++)
         for (int k = 0; k < 6; k++) {
             const double a = k * 3.14159265358979323846 / 3;
-            std::snprintf(line, sizeof line, "v %.6f %.6f %.6f %.3f %.3f %.3f\n",
-                          1.2 * std::cos(a), ring ? 0.9 : -0.9, 1.2 * std::sin(a),
-                          0.5 + 0.5 * std::cos(a), 0.5 + 0.5 * std::sin(a), ring ? 0.9 : 0.2);
+            std::snprintf(line, sizeof line, "v %.6f %.6f %.6f %.3f %.3f %.3f\n", 1.2 * std::cos(a),
+                          ring ? 0.9 : -0.9, 1.2 * std::sin(a), 0.5 + 0.5 * std::cos(a),
+                          0.5 + 0.5 * std::sin(a), ring ? 0.9 : 0.2);
             obj += line;
         }
     obj += "f 6 5 4 3 2 1\nf 7 8 9 10 11 12\n";
@@ -210,19 +211,41 @@ struct BufferBuilder {
     std::string accessors; // likewise
     int view_count = 0, accessor_count = 0;
 
-    int view(size_t offset, size_t length, int target) {
+    int view(size_t offset, size_t length, int target, size_t stride = 0) {
         if (!views.empty()) views += ",";
         views += "{\"buffer\":0,\"byteOffset\":" + std::to_string(offset) +
                  ",\"byteLength\":" + std::to_string(length) +
-                 (target ? ",\"target\":" + std::to_string(target) : std::string()) + "}";
+                 (target ? ",\"target\":" + std::to_string(target) : std::string()) +
+                 (stride ? ",\"byteStride\":" + std::to_string(stride) : std::string()) + "}";
         return view_count++;
+    }
+    // Integers of component type 5120 .. 5123, each element padded to four bytes as glTF
+    // aligns vertex attributes.
+    int integers(const std::vector<int> &values, int per, int component, const char *type,
+                 const std::string &extra) {
+        const int size = component <= 5121 ? 1 : 2;
+        const size_t element = static_cast<size_t>((per * size + 3) / 4 * 4);
+        const size_t offset = bytes.size();
+        for (size_t i = 0; i < values.size(); i += static_cast<size_t>(per)) {
+            const size_t start = bytes.size();
+            for (int k = 0; k < per; k++) {
+                const unsigned v = static_cast<unsigned>(values[i + static_cast<size_t>(k)]);
+                if (size == 1)
+                    bytes.u8(v & 0xFF);
+                else
+                    bytes.u16(v & 0xFFFF);
+            }
+            while (bytes.size() - start < element) bytes.u8(0);
+        }
+        const int v = view(offset, bytes.size() - offset, 34962, element);
+        return accessor(v, component, static_cast<int>(values.size()) / per, type, extra);
     }
     int accessor(int view, int component, int count, const char *type, const std::string &extra) {
         if (!accessors.empty()) accessors += ",";
         accessors += "{\"bufferView\":" + std::to_string(view) +
                      ",\"componentType\":" + std::to_string(component) +
-                     ",\"count\":" + std::to_string(count) + ",\"type\":\"" + type + "\"" +
-                     extra + "}";
+                     ",\"count\":" + std::to_string(count) + ",\"type\":\"" + type + "\"" + extra +
+                     "}";
         return accessor_count++;
     }
     int floats(const std::vector<float> &values, int per, const char *type,
@@ -311,17 +334,18 @@ void write_tower() {
     const int cube_pos = b.floats(pos, 3, "VEC3", minmax(pos));
     const int cube_nrm = b.floats(nrm, 3, "VEC3");
     const int cube_idx = b.indices16(idx);
-    const std::vector<float> pyr = {0, 0.8f, 0, -0.5f, 0, -0.5f, 0.5f, 0, -0.5f,
-                                    0.5f, 0, 0.5f, -0.5f, 0, 0.5f};
-    const std::vector<float> pyr_col = {1, 1, 1, 1, 0.2f, 0.2f, 0.2f, 1, 0.2f,
-                                        0.2f, 0.2f, 1, 1, 1, 0.2f};
+    const std::vector<float> pyr = {0,     0.8f, 0, -0.5f, 0,     -0.5f, 0.5f, 0,
+                                    -0.5f, 0.5f, 0, 0.5f,  -0.5f, 0,     0.5f};
+    const std::vector<float> pyr_col = {1,    1,    1,    1, 0.2f, 0.2f, 0.2f, 1,
+                                        0.2f, 0.2f, 0.2f, 1, 1,    1,    0.2f};
     const int pyr_pos = b.floats(pyr, 3, "VEC3", minmax(pyr));
     const int pyr_colour = b.floats(pyr_col, 3, "VEC3");
     const int pyr_idx = b.indices16({0, 2, 1, 0, 3, 2, 0, 4, 3, 0, 1, 4, 1, 2, 3, 1, 3, 4});
     auto cube_prim = [&](int material) {
         return "{\"attributes\":{\"POSITION\":" + std::to_string(cube_pos) +
-               ",\"NORMAL\":" + std::to_string(cube_nrm) + "},\"indices\":" +
-               std::to_string(cube_idx) + ",\"material\":" + std::to_string(material) + "}";
+               ",\"NORMAL\":" + std::to_string(cube_nrm) +
+               "},\"indices\":" + std::to_string(cube_idx) +
+               ",\"material\":" + std::to_string(material) + "}";
     };
     const std::string json =
         "{\"asset\":{\"version\":\"2.0\",\"generator\":\"orrelin-make-models\"},\"scene\":0,"
@@ -331,7 +355,8 @@ void write_tower() {
         "{\"name\":\"base\",\"mesh\":0,\"scale\":[2.4,0.5,2.4]},"
         "{\"name\":\"middle\",\"mesh\":1,\"translation\":[0,0.75,0],\"scale\":[1.2,1,1.2],"
         "\"children\":[4]},"
-        "{\"name\":\"side\",\"mesh\":0,\"matrix\":[0.5,0,0,0, 0,0.5,0,0, 0,0,0.5,0, 1.6,0.5,1.6,1]},"
+        "{\"name\":\"side\",\"mesh\":0,\"matrix\":[0.5,0,0,0, 0,0.5,0,0, 0,0,0.5,0, "
+        "1.6,0.5,1.6,1]},"
         "{\"name\":\"top\",\"mesh\":2,\"translation\":[0,0.5,0],\"rotation\":[0,0,0.0871557,"
         "0.9961947]}],"
         "\"meshes\":[{\"primitives\":[" +
@@ -406,8 +431,8 @@ void write_banner() {
     const std::string json =
         "{\"asset\":{\"version\":\"2.0\"},\"scene\":0,\"scenes\":[{\"nodes\":[0]}],"
         "\"nodes\":[{\"mesh\":0}],\"meshes\":[{\"primitives\":[{\"attributes\":{\"POSITION\":" +
-        std::to_string(p) + ",\"TEXCOORD_0\":" + std::to_string(t) + "},\"indices\":" +
-        std::to_string(i) +
+        std::to_string(p) + ",\"TEXCOORD_0\":" + std::to_string(t) +
+        "},\"indices\":" + std::to_string(i) +
         ",\"material\":0}]}],"
         "\"materials\":[{\"pbrMetallicRoughness\":{\"baseColorTexture\":{\"index\":0}}}],"
         "\"textures\":[{\"source\":0}],\"images\":[{\"uri\":\"data:image/png;base64," +
@@ -428,14 +453,15 @@ void write_torus() {
             const double u = 2 * 3.14159265358979323846 * i / major;
             const double v = 2 * 3.14159265358979323846 * j / minor;
             const double r = 1.0 + 0.4 * std::cos(v);
-            pos.insert(pos.end(), {static_cast<float>(r * std::cos(u)),
-                                   static_cast<float>(0.4 * std::sin(v)),
-                                   static_cast<float>(r * std::sin(u))});
+            pos.insert(pos.end(),
+                       {static_cast<float>(r * std::cos(u)), static_cast<float>(0.4 * std::sin(v)),
+                        static_cast<float>(r * std::sin(u))});
             nrm.insert(nrm.end(), {static_cast<float>(std::cos(v) * std::cos(u)),
                                    static_cast<float>(std::sin(v)),
                                    static_cast<float>(std::cos(v) * std::sin(u))});
             const int a = i * minor + j, bb = ((i + 1) % major) * minor + j;
-            const int c = ((i + 1) % major) * minor + (j + 1) % minor, d = i * minor + (j + 1) % minor;
+            const int c = ((i + 1) % major) * minor + (j + 1) % minor,
+                      d = i * minor + (j + 1) % minor;
             idx.insert(idx.end(), {a, d, c, c, bb, a});
         }
     const int p = b.floats(pos, 3, "VEC3", minmax(pos));
@@ -445,8 +471,8 @@ void write_torus() {
         "{\"asset\":{\"version\":\"2.0\"},\"scene\":0,\"scenes\":[{\"nodes\":[0]}],"
         "\"nodes\":[{\"mesh\":0,\"rotation\":[0.3826834,0,0,0.9238795]}],"
         "\"meshes\":[{\"primitives\":[{\"attributes\":{\"POSITION\":" +
-        std::to_string(p) + ",\"NORMAL\":" + std::to_string(nm) + "},\"indices\":" +
-        std::to_string(ix) +
+        std::to_string(p) + ",\"NORMAL\":" + std::to_string(nm) +
+        "},\"indices\":" + std::to_string(ix) +
         ",\"material\":0}]}],"
         "\"materials\":[{\"pbrMetallicRoughness\":{\"baseColorFactor\":[0.95,0.75,0.3,1]}}],"
         "\"accessors\":[" +
@@ -517,8 +543,8 @@ std::string quads_gltf(const std::vector<Quad> &quads, const std::string &member
         }
         const int p = b.floats(pos, 3, "VEC3", minmax(pos));
         const int t = b.floats(uv, 2, "VEC2");
-        std::string attributes = "\"POSITION\":" + std::to_string(p) +
-                                 ",\"TEXCOORD_0\":" + std::to_string(t);
+        std::string attributes =
+            "\"POSITION\":" + std::to_string(p) + ",\"TEXCOORD_0\":" + std::to_string(t);
         if (!q.uv1.empty())
             attributes += ",\"TEXCOORD_1\":" + std::to_string(b.floats(q.uv1, 2, "VEC2"));
         if (!prims.empty()) prims += ",";
@@ -547,8 +573,8 @@ std::string textured_materials(int n) {
     std::string out = "\"materials\":[";
     for (int k = 0; k < n; k++)
         out += std::string(k ? "," : "") +
-               "{\"pbrMetallicRoughness\":{\"baseColorTexture\":{\"index\":" +
-               std::to_string(k) + "}}}";
+               "{\"pbrMetallicRoughness\":{\"baseColorTexture\":{\"index\":" + std::to_string(k) +
+               "}}}";
     return out + "]";
 }
 
@@ -605,10 +631,10 @@ void write_minify() {
     }
     std::string samplers = "\"samplers\":[";
     for (int k = 0; k < 4; k++)
-        samplers += std::string(k ? "," : "") + "{\"magFilter\":9729,\"minFilter\":" +
-                    std::to_string(9984 + k) + "}";
-    const std::string members = textured_materials(4) + "," + sampled_textures(4) + "," +
-                                samplers + "],\"images\":[{\"uri\":\"" +
+        samplers += std::string(k ? "," : "") +
+                    "{\"magFilter\":9729,\"minFilter\":" + std::to_string(9984 + k) + "}";
+    const std::string members = textured_materials(4) + "," + sampled_textures(4) + "," + samplers +
+                                "],\"images\":[{\"uri\":\"" +
                                 png_data_uri(floor_texels(64), 64, 64) + "\"}]";
     write_file("minify.gltf", quads_gltf(quads, members));
 }
@@ -649,9 +675,10 @@ void write_floor() {
 // times across and twice down on the right.
 void write_clamp() {
     write_file("ramp.png", png(ramp_texels(8), 8, 8));
-    write_file("clamp.mtl", "# map_Kd options: -clamp, -o, -s, and -bm skipped with its value\n"
-                            "newmtl clamped\nKd 1 1 1\nmap_Kd -clamp on -o -0.5 -0.5 -s 2 2 ramp.png\n\n"
-                            "newmtl repeated\nKd 0.9 1 0.9\nmap_Kd -bm 1 -s 3 2 1 -o 0.25 0 ramp.png\n");
+    write_file("clamp.mtl",
+               "# map_Kd options: -clamp, -o, -s, and -bm skipped with its value\n"
+               "newmtl clamped\nKd 1 1 1\nmap_Kd -clamp on -o -0.5 -0.5 -s 2 2 ramp.png\n\n"
+               "newmtl repeated\nKd 0.9 1 0.9\nmap_Kd -bm 1 -s 3 2 1 -o 0.25 0 ramp.png\n");
     write_file("clamp.obj", "# Two quads of one texture under different map_Kd options\n"
                             "mtllib clamp.mtl\n"
                             "v -2.1 -1 0\nv -0.1 -1 0\nv -0.1 1 0\nv -2.1 1 0\n"
@@ -659,6 +686,210 @@ void write_clamp() {
                             "vt 0 0\nvt 1 0\nvt 1 1\nvt 0 1\n"
                             "usemtl clamped\nf 1/1 2/2 3/3 4/4\n"
                             "usemtl repeated\nf 5/1 6/2 7/3 8/4\n");
+}
+
+// --- Materials, lights and geometry as files mean them ---
+
+// A glTF of one mesh of the given primitives (JSON), its nodes and the other members given.
+std::string scene_gltf(const BufferBuilder &b, const std::string &nodes, const std::string &prims,
+                       const std::string &members) {
+    return "{\"asset\":{\"version\":\"2.0\"},\"scene\":0,\"scenes\":[{\"nodes\":[" + nodes +
+           "]}]," + members + ",\"meshes\":[{\"primitives\":[" + prims + "]}],\"accessors\":[" +
+           b.accessors + "],\"bufferViews\":[" + b.views +
+           "],\"buffers\":[{\"byteLength\":" + std::to_string(b.bytes.size()) +
+           ",\"uri\":\"data:application/octet-stream;base64," + base64(b.bytes.data) + "\"}]}\n";
+}
+
+// A quad of flat_quad's corners wound the other way: its front faces -z.
+Quad turned_quad(float x0, float y0, float x1, float y1, int material) {
+    Quad q = flat_quad(x0, y0, x1, y1, 0, 0, 1, 1, material);
+    std::swap(q.p[1], q.p[3]);
+    std::swap(q.uv[1], q.uv[3]);
+    return q;
+}
+
+// Faces: top left single-sided facing the viewer, top right single-sided facing away (seen from
+// the front, nothing), bottom left double-sided facing away, bottom right double-sided facing
+// the viewer. From behind, the top two swap.
+void write_sides() {
+    const std::vector<Quad> quads = {
+        flat_quad(-2.1f, 0.1f, -0.1f, 2.1f, 0, 0, 1, 1, 0),
+        turned_quad(0.1f, 0.1f, 2.1f, 2.1f, 0),
+        turned_quad(-2.1f, -2.1f, -0.1f, -0.1f, 1),
+        flat_quad(0.1f, -2.1f, 2.1f, -0.1f, 0, 0, 1, 1, 1),
+    };
+    write_file("sides.gltf",
+               quads_gltf(quads,
+                          "\"materials\":[{\"pbrMetallicRoughness\":{\"baseColorFactor\":"
+                          "[0.9,0.5,0.2,1]}},{\"doubleSided\":true,"
+                          "\"pbrMetallicRoughness\":{\"baseColorFactor\":[0.2,0.6,0.9,1]}}]"));
+}
+
+// Two quads of one colour, tilted so the light of the eye dims them: shaded on the left, unlit
+// (KHR_materials_unlit, which the file requires) on the right.
+void write_unlit() {
+    std::vector<Quad> quads = {flat_quad(-2.1f, -1, -0.1f, 1, 0, 0, 1, 1, 0),
+                               flat_quad(0.1f, -1, 2.1f, 1, 0, 0, 1, 1, 1)};
+    for (Quad &q : quads)
+        for (auto &p : q.p) p[2] = p[0] * 0.6f; // turned about the vertical axis
+    write_file("unlit.gltf",
+               quads_gltf(quads, "\"extensionsUsed\":[\"KHR_materials_unlit\"],"
+                                 "\"extensionsRequired\":[\"KHR_materials_unlit\"],"
+                                 "\"materials\":[{\"pbrMetallicRoughness\":{\"baseColorFactor\":"
+                                 "[0.3,0.7,0.4,1]}},{\"pbrMetallicRoughness\":{\"baseColorFactor\":"
+                                 "[0.3,0.7,0.4,1]},\"extensions\":{\"KHR_materials_unlit\":{}}}]"));
+}
+
+// Three quads of one dark colour: without emission, glowing red, and glowing white at full.
+void write_emissive() {
+    const std::vector<Quad> quads = {flat_quad(-3.1f, -1, -1.1f, 1, 0, 0, 1, 1, 0),
+                                     flat_quad(-1, -1, 1, 1, 0, 0, 1, 1, 1),
+                                     flat_quad(1.1f, -1, 3.1f, 1, 0, 0, 1, 1, 2)};
+    const std::string base = "\"pbrMetallicRoughness\":{\"baseColorFactor\":[0.2,0.2,0.3,1]}";
+    write_file("emissive.gltf", quads_gltf(quads, "\"materials\":[{" + base + "},{" + base +
+                                                      ",\"emissiveFactor\":[0.6,0.1,0]},{" + base +
+                                                      ",\"emissiveFactor\":[1,1,1]}]"));
+}
+
+// A floor of 12 x 12 cells and a cube on it, lit by the one light the file gives: directional,
+// point or spot.
+void write_lit(const char *name, const std::string &light, const std::string &light_node) {
+    BufferBuilder b;
+    std::vector<float> floor_pos, floor_nrm, cube_pos, cube_nrm;
+    std::vector<int> floor_idx, cube_idx;
+    const int cells = 12;
+    for (int z = 0; z <= cells; z++)
+        for (int x = 0; x <= cells; x++) {
+            floor_pos.insert(floor_pos.end(),
+                             {-2.5f + 5.0f * x / cells, 0, 2.5f - 5.0f * z / cells});
+            floor_nrm.insert(floor_nrm.end(), {0, 1, 0});
+        }
+    for (int z = 0; z < cells; z++)
+        for (int x = 0; x < cells; x++) {
+            const int a = z * (cells + 1) + x, c = a + cells + 1;
+            floor_idx.insert(floor_idx.end(), {a, a + 1, c + 1, c + 1, c, a});
+        }
+    cube_mesh(&cube_pos, &cube_nrm, &cube_idx);
+    for (size_t i = 1; i < cube_pos.size(); i += 3) cube_pos[i] += 0.5f;
+    const int fp = b.floats(floor_pos, 3, "VEC3", minmax(floor_pos));
+    const int fn = b.floats(floor_nrm, 3, "VEC3");
+    const int fi = b.indices16(floor_idx);
+    const int cp = b.floats(cube_pos, 3, "VEC3", minmax(cube_pos));
+    const int cn = b.floats(cube_nrm, 3, "VEC3");
+    const int ci = b.indices16(cube_idx);
+    auto prim = [](int p, int n, int i, int m) {
+        return "{\"attributes\":{\"POSITION\":" + std::to_string(p) +
+               ",\"NORMAL\":" + std::to_string(n) + "},\"indices\":" + std::to_string(i) +
+               ",\"material\":" + std::to_string(m) + "}";
+    };
+    const std::string members =
+        "\"extensionsUsed\":[\"KHR_lights_punctual\"],"
+        "\"extensionsRequired\":[\"KHR_lights_punctual\"],"
+        "\"extensions\":{\"KHR_lights_punctual\":{\"lights\":[" +
+        light +
+        "]}},"
+        "\"nodes\":[{\"mesh\":0},{" +
+        light_node +
+        ",\"extensions\":{\"KHR_lights_punctual\":{\"light\":0}}}],"
+        "\"materials\":[{\"pbrMetallicRoughness\":{\"baseColorFactor\":[0.8,0.8,0.8,1]}},"
+        "{\"pbrMetallicRoughness\":{\"baseColorFactor\":[0.9,0.4,0.3,1]}}]";
+    write_file(name,
+               scene_gltf(b, "0,1", prim(fp, fn, fi, 0) + "," + prim(cp, cn, ci, 1), members));
+}
+
+void write_lights() {
+    // Shining down and away from the viewer, 60 degrees below the horizon.
+    write_lit("light_directional.gltf",
+              "{\"type\":\"directional\",\"color\":[1,0.95,0.8],\"intensity\":1.5}",
+              "\"rotation\":[-0.5,0,0,0.8660254]");
+    write_lit("light_point.gltf",
+              "{\"type\":\"point\",\"color\":[1,0.8,0.6],\"intensity\":6,\"range\":6}",
+              "\"translation\":[1.2,1.6,1.2]");
+    // Straight down from above the cube's front left corner.
+    write_lit("light_spot.gltf",
+              "{\"type\":\"spot\",\"intensity\":14,\"spot\":{\"innerConeAngle\":0.35,"
+              "\"outerConeAngle\":0.6}}",
+              "\"translation\":[-0.6,3,0.6],\"rotation\":[-0.7071068,0,0,0.7071068]");
+}
+
+// KHR_mesh_quantization: a cube of signed short positions (not normalized, scaled back by its
+// node), signed byte normals (normalized) and unsigned byte coordinates (normalized), textured,
+// and beside it a wedge of normalized signed byte positions.
+void write_quantized() {
+    BufferBuilder b;
+    std::vector<float> pos, nrm;
+    std::vector<int> idx;
+    cube_mesh(&pos, &nrm, &idx);
+    std::vector<int> qpos, qnrm, quv;
+    for (float f : pos) qpos.push_back(static_cast<int>(std::lround(f * 200.0f)));
+    for (float f : nrm) qnrm.push_back(static_cast<int>(std::lround(f * 127.0f)));
+    for (size_t i = 0; i < pos.size() / 3; i++) {
+        const int corner = static_cast<int>(i % 4);
+        quv.push_back(corner == 1 || corner == 2 ? 255 : 0);
+        quv.push_back(corner >= 2 ? 0 : 255);
+    }
+    const int p =
+        b.integers(qpos, 3, 5122, "VEC3", ",\"min\":[-100,-100,-100],\"max\":[100,100,100]");
+    const int n = b.integers(qnrm, 3, 5120, "VEC3", ",\"normalized\":true");
+    const int t = b.integers(quv, 2, 5121, "VEC2", ",\"normalized\":true");
+    const int i = b.indices16(idx);
+    const std::vector<int> wedge = {-127, -127, 0, 127, -127, 0, 0, 127, 0};
+    const int w = b.integers(wedge, 3, 5120, "VEC3",
+                             ",\"normalized\":true,\"min\":[-127,-127,0],\"max\":[127,127,0]");
+    const int wi = b.indices16({0, 1, 2});
+    const std::string prims = "{\"attributes\":{\"POSITION\":" + std::to_string(p) +
+                              ",\"NORMAL\":" + std::to_string(n) +
+                              ",\"TEXCOORD_0\":" + std::to_string(t) +
+                              "},\"indices\":" + std::to_string(i) + ",\"material\":0}";
+    const std::string members =
+        "\"extensionsUsed\":[\"KHR_mesh_quantization\"],"
+        "\"extensionsRequired\":[\"KHR_mesh_quantization\"],"
+        "\"nodes\":[{\"mesh\":0,\"scale\":[0.005,0.005,0.005],\"translation\":[-0.8,0,0]},"
+        "{\"mesh\":1,\"translation\":[1.2,0,0],\"scale\":[0.8,0.8,0.8]}],"
+        "\"materials\":[{\"pbrMetallicRoughness\":{\"baseColorTexture\":{\"index\":0}}},"
+        "{\"doubleSided\":true,\"pbrMetallicRoughness\":{\"baseColorFactor\":[0.9,0.8,0.2,1]}}],"
+        "\"textures\":[{\"source\":0,\"sampler\":0}],"
+        "\"samplers\":[{\"magFilter\":9728,\"minFilter\":9728}],"
+        "\"images\":[{\"uri\":\"" +
+        png_data_uri(ramp_texels(4), 4, 4) + "\"}]";
+    std::string json = scene_gltf(b, "0,1", prims, members);
+    // The wedge is a second mesh.
+    const std::string wedge_mesh =
+        "]},{\"primitives\":[{\"attributes\":{\"POSITION\":" + std::to_string(w) +
+        "},\"indices\":" + std::to_string(wi) + ",\"material\":1}";
+    const size_t end_of_prims = json.find("]}],\"accessors\"");
+    json.insert(end_of_prims, wedge_mesh);
+    write_file("quantized.gltf", json);
+}
+
+// Concave faces in one OBJ: an arrow, an L and a comb, each one face that a fan from its first
+// corner would draw across its own notches.
+void write_concave() {
+    write_file("concave.obj",
+               "# Concave faces: an arrow, an L and a comb\n"
+               "v -3 0 0\nv -1.5 1.5 0\nv -1.5 0.5 0\nv -0.5 0.5 0\nv -0.5 -0.5 0\n"
+               "v -1.5 -0.5 0\nv -1.5 -1.5 0\n"
+               "f 5 4 3 2 1 7 6\n"
+               "v 0 1.5 0\nv 0 -1.5 0\nv 2 -1.5 0\nv 2 -0.8 0\nv 0.7 -0.8 0\nv 0.7 1.5 0\n"
+               "f 13 8 9 10 11 12\n"
+               "v 2.5 -1.5 0\nv 4 -1.5 0\nv 4 1.5 0\nv 3.5 1.5 0\nv 3.5 -0.5 0\nv 3.25 -0.5 0\n"
+               "v 3.25 1.5 0\nv 2.75 1.5 0\nv 2.75 -0.5 0\nv 2.5 -0.5 0\n"
+               "f 14 15 16 17 18 19 20 21 22 23\n");
+}
+
+// An OBJ as some exporters write it: a material with an empty name, a usemtl of one never
+// defined, and opacities by d and Tr (read, kept, not drawn yet).
+void write_unnamed() {
+    write_file("unnamed.mtl", "newmtl\nKd 0.3 0.6 0.9\nd 0.5\n\n"
+                              "newmtl glass\nKd 0.9 0.9 0.6\nTr 0.25\n");
+    write_file("unnamed.obj", "# An empty material name and a material never defined\n"
+                              "mtllib unnamed.mtl\n"
+                              "v -2.1 -1 0\nv -0.1 -1 0\nv -0.1 1 0\nv -2.1 1 0\n"
+                              "v 0.1 -1 0\nv 2.1 -1 0\nv 2.1 1 0\nv 0.1 1 0\n"
+                              "v -1 1.2 0\nv 1 1.2 0\nv 0 2.2 0\n"
+                              "usemtl\nf 1 2 3 4\n"
+                              "usemtl glass\nf 5 6 7 8\n"
+                              "usemtl nowhere\nf 9 10 11\n");
 }
 
 } // namespace
@@ -681,5 +912,12 @@ int main(int argc, char **argv) {
     write_transform();
     write_floor();
     write_clamp();
+    write_sides();
+    write_unlit();
+    write_emissive();
+    write_lights();
+    write_quantized();
+    write_concave();
+    write_unnamed();
     return 0;
 }

@@ -65,6 +65,11 @@ TEST(DocsPictures, ShowTheCurrentModelFrames) {
         {"tower", "tower.gltf", -1, {-0.4f, 0.5f, 1}, "--yaw -0.4 --pitch 0.5"},
         {"tiles", "tiles.glb", -1, {0.5f, 0.35f, 1}, "--yaw 0.5 --pitch 0.35"},
         {"torus", "torus.glb", -1, {0.5f, 0.35f, 1}, "--yaw 0.5 --pitch 0.35"},
+        // Faces one-sided and double-sided, the file's lights, concave faces.
+        {"sides", "sides.gltf", -1, {0.5f, 0, 1}, "--yaw 0.5"},
+        {"light-point", "light_point.gltf", -1, {0.5f, 0.45f, 1}, "--yaw 0.5 --pitch 0.45"},
+        {"light-spot", "light_spot.gltf", -1, {0.5f, 0.45f, 1}, "--yaw 0.5 --pitch 0.45"},
+        {"concave", "concave.obj", -1, {0, 0, 1}, ""},
         // The README's floor, under each filter.
         {"floor-nearest",
          "floor.gltf",
