@@ -66,10 +66,10 @@ TEST(DocsPictures, ShowTheCurrentModelFrames) {
         {"tiles", "tiles.glb", -1, {0.5f, 0.35f, 1}, "--yaw 0.5 --pitch 0.35"},
         {"torus", "torus.glb", -1, {0.5f, 0.35f, 1}, "--yaw 0.5 --pitch 0.35"},
         // Faces one-sided and double-sided, the file's lights, concave faces.
-        {"sides", "sides.gltf", -1, {0.5f, 0, 1}, "--yaw 0.5"},
+        {"sides", "sides.gltf", -1, {0.5f, 0, 1}, "--yaw 0.5 --pitch 0"},
         {"light-point", "light_point.gltf", -1, {0.5f, 0.45f, 1}, "--yaw 0.5 --pitch 0.45"},
         {"light-spot", "light_spot.gltf", -1, {0.5f, 0.45f, 1}, "--yaw 0.5 --pitch 0.45"},
-        {"concave", "concave.obj", -1, {0, 0, 1}, ""},
+        {"concave", "concave.obj", -1, {0, 0, 1}, "--yaw 0 --pitch 0"},
         // The README's floor, under each filter.
         {"floor-nearest",
          "floor.gltf",
