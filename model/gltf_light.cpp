@@ -113,8 +113,13 @@ bool gltf_node_light(Gltf *g, int node, const std::string &where, const Mat4 *wo
     if (!gltf_index(g, extension, "light", where + ".extensions." + EXTENSION, g->lights.size(),
                     true, &index))
         return false;
-    if (g->model->lights.size() >= static_cast<size_t>(MODEL_MAX_LIGHTS))
-        return g->fail("more than " + std::to_string(MODEL_MAX_LIGHTS) + " lights placed");
+    if (g->model->lights.size() >= static_cast<size_t>(MODEL_MAX_LIGHTS)) {
+        // Built in steps: GCC 12's i686 build misreads "literal" + string&& as overlapping.
+        std::string message = "more than ";
+        message += std::to_string(MODEL_MAX_LIGHTS);
+        message += " lights placed";
+        return g->fail(message);
+    }
     ModelLight light = g->lights[static_cast<size_t>(index)];
     // The light sits at the node's origin and shines along its -z axis.
     const Vec4 origin = {0, 0, 0, 1}, axis = {0, 0, -1, 0};
