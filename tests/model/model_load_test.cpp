@@ -17,6 +17,7 @@
 #include "model/model_texture.h"
 #include "raster/device.h"
 #include "raster/mipmap.h"
+#include "table_files.h"
 
 using namespace orrelin;
 
@@ -39,24 +40,6 @@ Model load(const char *name) {
 int triangles(const Model &m) {
     return static_cast<int>(m.indices.size() / 3);
 }
-
-// Files from a table, for loads that name other files.
-struct TableFiles {
-    std::map<std::string, std::string> files;
-    std::vector<std::string> asked;
-    static bool read(void *context, const std::string &path, size_t,
-                     std::vector<unsigned char> *bytes, std::string *error) {
-        TableFiles *t = static_cast<TableFiles *>(context);
-        t->asked.push_back(path);
-        auto found = t->files.find(path);
-        if (found == t->files.end()) {
-            *error = "no such file";
-            return false;
-        }
-        bytes->assign(found->second.begin(), found->second.end());
-        return true;
-    }
-};
 
 bool load_obj(Model *m, const std::string &obj, TableFiles *table, std::string *error) {
     const orrelin::ModelFiles files = {TableFiles::read, table};

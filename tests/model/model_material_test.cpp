@@ -16,33 +16,11 @@
 #include "model/model_view.h"
 #include "raster/device.h"
 #include "raster/mesh.h"
+#include "table_files.h"
 
 using namespace orrelin;
 
 namespace {
-
-struct TableFiles {
-    std::map<std::string, std::string> files;
-    static bool read(void *context, const std::string &path, size_t,
-                     std::vector<unsigned char> *bytes, std::string *error) {
-        const TableFiles *t = static_cast<const TableFiles *>(context);
-        auto found = t->files.find(path);
-        if (found == t->files.end()) {
-            *error = "no such file";
-            return false;
-        }
-        bytes->assign(found->second.begin(), found->second.end());
-        return true;
-    }
-};
-
-void put_floats(std::string *bin, std::initializer_list<float> values) {
-    for (float f : values) {
-        char b[4];
-        std::memcpy(b, &f, 4);
-        bin->append(b, 4);
-    }
-}
 
 // A glTF of one triangle in the z = 0 plane facing +z (positions and normals in b.bin), drawn
 // with material 0 when materials are given; members are the document's other members (each

@@ -15,37 +15,18 @@
 #include "model/model_view.h"
 #include "raster/device.h"
 #include "raster/mesh.h"
+#include "table_files.h"
 
 using namespace orrelin;
 
 namespace {
 
-// Files from a table; t.png is the 8 x 8 test texture.
-struct TableFiles {
-    std::map<std::string, std::string> files;
-    TableFiles() {
-        std::ifstream in(ORRELIN_SOURCE_DIR "/tests/models/ramp.png", std::ios::binary);
-        files["dir/t.png"] = std::string(std::istreambuf_iterator<char>(in), {});
-    }
-    static bool read(void *context, const std::string &path, size_t,
-                     std::vector<unsigned char> *bytes, std::string *error) {
-        const TableFiles *t = static_cast<const TableFiles *>(context);
-        auto found = t->files.find(path);
-        if (found == t->files.end()) {
-            *error = "no such file";
-            return false;
-        }
-        bytes->assign(found->second.begin(), found->second.end());
-        return true;
-    }
-};
-
-void put_floats(std::string *bin, std::initializer_list<float> values) {
-    for (float f : values) {
-        char b[4];
-        std::memcpy(b, &f, 4);
-        bin->append(b, 4);
-    }
+// Files from a table holding t.png, the 8 x 8 test texture.
+TableFiles texture_files() {
+    TableFiles t;
+    std::ifstream in(ORRELIN_SOURCE_DIR "/tests/models/ramp.png", std::ios::binary);
+    t.files["dir/t.png"] = std::string(std::istreambuf_iterator<char>(in), {});
+    return t;
 }
 
 // The corners' TEXCOORD_0 and TEXCOORD_1.
@@ -58,7 +39,7 @@ constexpr float uv1[3][2] = {{0.25f, 0.75f}, {-1, 3}, {2.5f, -0.5f}};
 bool load_gltf(Model *m, const std::string &info, const std::string &texture,
                const std::string &extra, std::string *error,
                const std::string &nodes = "[{\"mesh\":0}]") {
-    TableFiles table;
+    TableFiles table = texture_files();
     std::string bin;
     put_floats(&bin, {0, 0, 0, 1, 0, 0, 0, 1, 0});
     for (const auto &uv : uv0) put_floats(&bin, {uv[0], uv[1]});
@@ -280,7 +261,7 @@ TEST(GltfTextureTransform, BadTransformsAndSetsAreRefusedOrWarned) {
 // An OBJ of one triangle with corner coordinates (0, 0), (1, 0) and (0.5, 2) under the material
 // whose map_Kd line is map.
 bool load_obj(Model *m, const std::string &map, std::string *error) {
-    TableFiles table;
+    TableFiles table = texture_files();
     table.files["dir/m.mtl"] = "newmtl a\n" + map + "\n";
     const std::string obj =
         "mtllib m.mtl\nv 0 0 0\nv 1 0 0\nv 0 1 0\nvt 0 0\nvt 1 0\nvt 0.5 2\nusemtl a\n"
@@ -350,7 +331,7 @@ TEST(MtlMapOptions, TheFileNameMayHoldSpaces) {
 TEST(ModelFrameSampler, PartsBySamplerAndTheDeviceLeftAsFound) {
     Model m;
     std::string error;
-    TableFiles table;
+    TableFiles table = texture_files();
     table.files["dir/m.mtl"] = "newmtl a\nmap_Kd -clamp on t.png\nnewmtl b\nmap_Kd t.png\n";
     const std::string obj = "mtllib m.mtl\nv 0 0 0\nv 1 0 0\nv 0 1 0\nvt 0 0\nvt 1 0\nvt 0 1\n"
                             "usemtl a\nf 1/1 2/2 3/3\nusemtl b\nf 1/1 3/3 2/2\n";
