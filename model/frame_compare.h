@@ -17,4 +17,27 @@ struct FrameDifference {
 FrameDifference frame_compare_rgb(const unsigned char *a, const unsigned char *b, int width,
                                   int height, std::vector<unsigned char> *diff);
 
+// How far two frames may differ and still pass: a channel that differs by at most levels (0 to
+// 255) counts as equal, and at most pixels pixels may differ beyond that. The default is exact.
+struct FrameTolerance {
+    int levels = 0;
+    size_t pixels = 0;
+};
+
+// As frame_compare_rgb, but a pixel counts (and is white in diff) only where one of its channels
+// differs by more than tolerance->levels; levels 0 gives frame_compare_rgb's result.
+FrameDifference frame_compare_rgb_within(const unsigned char *a, const unsigned char *b, int width,
+                                         int height, const FrameTolerance *tolerance,
+                                         std::vector<unsigned char> *diff);
+
+// Whether a difference passes: at most tolerance->pixels pixels counted.
+bool frame_difference_passes(const FrameDifference *difference, const FrameTolerance *tolerance);
+
+// The picture of a comparison, RGB triples 3 * width wide and height high, side by side: the
+// golden on the left, the frame in the middle, and on the right black where they agree, grey
+// (0x80) where they differ within tolerance->levels and white where they differ beyond them.
+void frame_diff_picture(const unsigned char *golden, const unsigned char *frame, int width,
+                        int height, const FrameTolerance *tolerance,
+                        std::vector<unsigned char> *picture);
+
 } // namespace orrelin

@@ -4,6 +4,7 @@
 #include <cstdint>
 
 #include "model/model.h"
+#include "model/model_draw.h"
 #include "model/model_view.h"
 #include "raster/device.h"
 
@@ -35,6 +36,9 @@ struct ModelFrameSettings {
     int threads = 1;
     int clipping = orrelin::CLIP_CUT;
     int antialias = 1; // samples a pixel on each side, 1 to FRAME_MAX_SAMPLES
+    // A camera of the caller's in place of the view's framing (yaw, pitch, zoom and fov unused),
+    // one that passes model_camera_check; null for the framing view.
+    const orrelin::ModelCamera *camera = nullptr;
 };
 
 // Renders one frame of the demo into a device over its own memory: init, fill path, threads,

@@ -595,15 +595,21 @@ TEST_F(Compare, OnePixelOffIsFoundAndShown) {
     EXPECT_EQ(r.status, 3);
     expect_one_line(r, std::string("1 pixel differs from ") + (work / "ref.png").string() +
                            ", within x 31..31, y 7..7");
+    // The picture: the reference, the frame, and white where they differ, side by side.
     std::vector<unsigned char> diff;
     int dw = 0, dh = 0;
     ASSERT_TRUE(decode(read_all(work / "diff.png"), &diff, &dw, &dh));
-    ASSERT_EQ(dw, w);
+    ASSERT_EQ(dw, 3 * w);
     ASSERT_EQ(dh, h);
     for (int py = 0; py < h; py++)
         for (int px = 0; px < w; px++) {
+            const size_t at = 3 * (py * w + px);
+            const unsigned char *row = &diff[3 * static_cast<size_t>(py) * dw];
+            ASSERT_EQ(std::memcmp(row + 3 * px, &changed[at], 3), 0) << "golden " << px << "," << py;
+            ASSERT_EQ(std::memcmp(row + 3 * (w + px), &reference[at], 3), 0)
+                << "frame " << px << "," << py;
             const unsigned char expected = px == x && py == y ? 255 : 0;
-            const unsigned char *p = &diff[3 * (py * w + px)];
+            const unsigned char *p = row + 3 * (2 * w + px);
             ASSERT_TRUE(p[0] == expected && p[1] == expected && p[2] == expected)
                 << "diff pixel " << px << "," << py;
         }
