@@ -7,8 +7,12 @@
 #include <filesystem>
 #include <fstream>
 #include <map>
+#if defined(__GLIBC__)
+#include <malloc.h>
+#endif
 #include <memory>
 #include <mutex>
+#include <system_error>
 #include <thread>
 
 #include "tools/frame_job.h"
@@ -138,16 +142,18 @@ bool read_list(const std::string &path, std::string *text, std::string *error) {
         *error = path + ": " + (fs::exists(path, code) ? "not a file" : "no such file");
         return false;
     }
-    std::ifstream in(path, std::ios::binary);
-    text->resize(BATCH_MAX_LIST_BYTES + 1);
-    in.read(text->data(), static_cast<std::streamsize>(text->size()));
-    if (in.bad()) {
-        *error = path + ": cannot be read";
+    const uintmax_t size = fs::file_size(path, code);
+    if (code || size > BATCH_MAX_LIST_BYTES) {
+        *error = path + ": " + (code ? "cannot be read" : "larger than " +
+                                                             std::to_string(BATCH_MAX_LIST_BYTES) +
+                                                             " bytes");
         return false;
     }
-    text->resize(static_cast<size_t>(in.gcount()));
-    if (text->size() > BATCH_MAX_LIST_BYTES) {
-        *error = path + ": larger than " + std::to_string(BATCH_MAX_LIST_BYTES) + " bytes";
+    std::ifstream in(path, std::ios::binary);
+    text->resize(static_cast<size_t>(size));
+    in.read(text->data(), static_cast<std::streamsize>(text->size()));
+    if (!in || in.gcount() != static_cast<std::streamsize>(size)) {
+        *error = path + ": cannot be read";
         return false;
     }
     return true;
@@ -314,14 +320,21 @@ int batch_run(const BatchOptions *options) {
         return FRAME_EXIT_IO;
     }
     refuse_shared_files(&calls);
-    const int processors = frame_default_threads();
-    int pool = options->jobs > 0 ? options->jobs : processors;
-    if (static_cast<size_t>(pool) > calls.size()) pool = calls.size() > 0 ? static_cast<int>(calls.size()) : 1;
-    // Each frame draws on its share of the processors, one when there are frames enough for all.
-    const int threads = processors / pool > 1 ? processors / pool : 1;
+    int pool = options->jobs > 0 ? options->jobs : frame_default_threads();
+    if (static_cast<size_t>(pool) > calls.size())
+        pool = calls.empty() ? 1 : static_cast<int>(calls.size());
+    // The pool keeps the processors busy with whole frames: each draws on one thread of its own
+    // unless its line gives --threads.
     for (auto &call : calls)
-        if (call->options.frame.threads == 0) call->options.frame.threads = threads;
+        if (call->options.frame.threads == 0) call->options.frame.threads = 1;
 
+#if defined(__GLIBC__)
+    // Each frame's buffers are freed into its thread's arena and taken again by the next, instead
+    // of mapped and unmapped each time: mapping takes a lock of the whole process, and the pool's
+    // threads would queue on it.
+    mallopt(M_MMAP_THRESHOLD, 1 << 30);
+    mallopt(M_TRIM_THRESHOLD, 1 << 30);
+#endif
     const bool pictures = !options->report.empty();
     std::mutex lock;
     std::condition_variable finished;
@@ -335,8 +348,15 @@ int batch_run(const BatchOptions *options) {
             finished.notify_all();
         }
     };
+    // Where threads cannot be made (WebAssembly without them), this thread draws them all first.
     std::vector<std::thread> workers;
-    for (int t = 0; t < pool; t++) workers.emplace_back(work);
+#if !defined(__EMSCRIPTEN__) || defined(__EMSCRIPTEN_PTHREADS__)
+    try {
+        for (int t = 0; t < pool; t++) workers.emplace_back(work);
+    } catch (const std::system_error &) {
+    }
+#endif
+    if (workers.empty()) work();
 
     int counts[5] = {};
     bool usage = false, io = false;

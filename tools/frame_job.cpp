@@ -181,15 +181,13 @@ int run_drawn(Device *device, const FrameOptions *options, bool pictures,
     std::vector<unsigned char> rgb, png;
     const bool need_png = pictures || (options->update && !options->compare.empty());
     if (write_frame(device, options, need_png, &rgb, &png, result) != 0) return result->status;
-    if (!options->compare.empty() &&
-        compare_frame(device, rgb, png, options, pictures, result) != 0)
-        return result->status;
-    if (!pictures) return 0;
+    if (!options->compare.empty()) compare_frame(device, rgb, png, options, pictures, result);
+    if (!pictures || result->verdict == FRAME_FAILED) return result->status;
     if (result->verdict == FRAME_DIFFERS)
         result->frame_png = std::move(png);
     else
         report_thumbnail(rgb.data(), device->width, device->height, &result->thumbnail_png);
-    return 0;
+    return result->status;
 }
 
 } // namespace
