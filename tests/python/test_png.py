@@ -70,7 +70,10 @@ def test_the_difference_is_the_tools(models, tool, tmp_path):
                                        reference)
     assert status == 3 and (count, box) == (2, (7, 5, 30, 20))
     assert f"2 pixels differ from {tmp_path / 'ref.png'}, within x 7..30, y 5..20" in stderr
-    assert np.array_equal(diff, orrelin.read_png(tmp_path / "diff.png"))
+    # The tool's picture: the reference, the frame, and where they differ, side by side.
+    shown = orrelin.read_png(tmp_path / "diff.png")
+    assert shown.shape == (48, 3 * 64, 3) and np.array_equal(shown[:, :64], reference)
+    assert np.array_equal(diff, shown[:, 128:])
     assert diff[5, 7].tolist() == [255, 255, 255] and diff[0, 0].tolist() == [0, 0, 0]
 
 
