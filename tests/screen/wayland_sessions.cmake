@@ -1,5 +1,5 @@
 # The demo in more Wayland sessions than sway's (included by CMakeLists.txt, where the sway
-# definitions are set): the start script under sway.
+# definitions are set): the start script under sway, weston, and a compositor lacking globals.
 
 # scripts/start-demo.sh, the end of the README's run command, under a headless sway.
 add_executable(orrelin_start_demo_tests start_demo_test.cpp)
@@ -11,6 +11,30 @@ add_dependencies(orrelin_start_demo_tests orrelin)
 orrelin_warnings(orrelin_start_demo_tests)
 gtest_discover_tests(orrelin_start_demo_tests DISCOVERY_TIMEOUT 60 PROPERTIES LABELS e2e
   TIMEOUT 120)
+
+
+# The demo on a headless weston (Debian: weston), its screenshots through weston's own protocol.
+foreach(tool weston weston-debug)
+  string(TOUPPER ${tool} upper)
+  string(REPLACE "-" "_" upper ${upper})
+  find_program(ORRELIN_${upper}_PROGRAM ${tool})
+  if(NOT ORRELIN_${upper}_PROGRAM)
+    set(ORRELIN_${upper}_PROGRAM "")
+  endif()
+endforeach()
+orrelin_wayland_protocols(orrelin_test_weston_screenshooter
+  ${CMAKE_CURRENT_SOURCE_DIR}/weston-screenshooter.xml)
+add_executable(orrelin_weston_tests weston_demo_test.cpp)
+target_link_libraries(orrelin_weston_tests PRIVATE orrelin_test_weston_screenshooter
+  GTest::gtest GTest::gtest_main)
+target_include_directories(orrelin_weston_tests PRIVATE ${PROJECT_SOURCE_DIR})
+target_compile_definitions(orrelin_weston_tests PRIVATE ORRELIN_WESTON="${ORRELIN_WESTON_PROGRAM}"
+  ORRELIN_WESTON_DEBUG="${ORRELIN_WESTON_DEBUG_PROGRAM}"
+  ORRELIN_SETPRIV="${ORRELIN_SETPRIV_PROGRAM}" ORRELIN_WTYPE="${ORRELIN_WTYPE_PROGRAM}"
+  ORRELIN_DEMO="$<TARGET_FILE:orrelin>" ORRELIN_FRAME="$<TARGET_FILE:orrelin-frame>")
+add_dependencies(orrelin_weston_tests orrelin orrelin-frame)
+orrelin_warnings(orrelin_weston_tests)
+gtest_discover_tests(orrelin_weston_tests DISCOVERY_TIMEOUT 60 PROPERTIES LABELS e2e TIMEOUT 120)
 
 # A compositor of the tests' own that offers only the globals a test names (libwayland-server,
 # its xdg_wm_base from the xdg-shell protocol), and the demo on it: what it says when a window's
