@@ -13,7 +13,8 @@ gtest_discover_tests(orrelin_start_demo_tests DISCOVERY_TIMEOUT 60 PROPERTIES LA
   TIMEOUT 120)
 
 
-# The demo on a headless weston (Debian: weston), its screenshots through weston's own protocol.
+# The demo on weston (Debian: weston), headless and nested in a headless sway for its keys, the
+# screenshots through weston's own protocol.
 foreach(tool weston weston-debug)
   string(TOUPPER ${tool} upper)
   string(REPLACE "-" "_" upper ${upper})
@@ -28,9 +29,8 @@ add_executable(orrelin_weston_tests weston_demo_test.cpp)
 target_link_libraries(orrelin_weston_tests PRIVATE orrelin_test_weston_screenshooter
   GTest::gtest GTest::gtest_main)
 target_include_directories(orrelin_weston_tests PRIVATE ${PROJECT_SOURCE_DIR})
-target_compile_definitions(orrelin_weston_tests PRIVATE ORRELIN_WESTON="${ORRELIN_WESTON_PROGRAM}"
-  ORRELIN_WESTON_DEBUG="${ORRELIN_WESTON_DEBUG_PROGRAM}"
-  ORRELIN_SETPRIV="${ORRELIN_SETPRIV_PROGRAM}" ORRELIN_WTYPE="${ORRELIN_WTYPE_PROGRAM}"
+target_compile_definitions(orrelin_weston_tests PRIVATE ${orrelin_sway_definitions}
+  ORRELIN_WESTON="${ORRELIN_WESTON_PROGRAM}" ORRELIN_WESTON_DEBUG="${ORRELIN_WESTON_DEBUG_PROGRAM}"
   ORRELIN_DEMO="$<TARGET_FILE:orrelin>" ORRELIN_FRAME="$<TARGET_FILE:orrelin-frame>")
 add_dependencies(orrelin_weston_tests orrelin orrelin-frame)
 orrelin_warnings(orrelin_weston_tests)

@@ -1,16 +1,20 @@
-// The demo on weston, the second compositor it is tested on: each test starts its own headless
-// weston (tests/screen/weston_session.h), the built orrelin on it, and reads the output back
-// through weston's screenshot protocol to compare with orrelin-frame's frames. weston offers no
+// The demo on weston, the second compositor it is tested on: each test starts its own weston
+// (tests/screen/weston_session.h), the built orrelin on it, and reads the output back through
+// weston's screenshot protocol to compare with orrelin-frame's frames. weston offers no
 // xdg-decoration, and its headless backend no seat, so the window shows there without either.
+// Keys reach weston only through a seat: a weston nested in a headless sway of the test's own
+// takes sway's, where wtype types.
 
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <functional>
 #include <fstream>
 #include <iterator>
 #include <string>
 #include <vector>
 
+#include "tests/screen/sway_session.h"
 #include "tests/screen/weston_session.h"
 
 namespace {
@@ -20,12 +24,8 @@ std::string read_text(const std::filesystem::path &path) {
     return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
 }
 
-class DemoOnWeston : public ::testing::Test {
+class WestonDemo : public ::testing::Test {
   protected:
-    void SetUp() override {
-        if (!weston_.start()) GTEST_SKIP() << "no headless weston: " << weston_.why();
-    }
-
     void start_demo() {
         ASSERT_TRUE(demo_.start({"/bin/sh", "-c", "exec \"$0\" 2> \"$ORRELIN_ERR\"", ORRELIN_DEMO},
                                 weston_.client_environment({"ORRELIN_ERR=" + errors().string()})));
@@ -73,7 +73,35 @@ class DemoOnWeston : public ::testing::Test {
         EXPECT_EQ(differing, 0u) << what << ": pixels differing from orrelin-frame's";
     }
 
-    // A press of the key (a keysym name) typed with wtype, after one the demo does not report,
+    // Space steps through the modes, each frame orrelin-frame's, and Escape ends with 0; press
+    // types a key (a keysym name).
+    void step_through_the_modes(const std::function<bool(const std::string &)> &press) {
+        start_demo();
+        expect_frame(reference("wireframe"), "wireframe at the start");
+        for (const char *mode : {"texture", "color", "wireframe"}) {
+            EXPECT_TRUE(press("space"));
+            expect_frame(reference(mode), mode);
+        }
+        EXPECT_TRUE(press("Escape"));
+        EXPECT_EQ(demo_.wait_exit(exit_timeout), 0);
+        EXPECT_EQ(read_text(errors()), "");
+    }
+
+    // In the order they end in, last first: the parent compositor of a nested weston, a keyboard
+    // held on it throughout, weston, the demo.
+    SwaySession sway_;
+    Process keyboard_;
+    WestonSession weston_;
+    Process demo_;
+};
+
+class DemoOnWeston : public WestonDemo {
+  protected:
+    void SetUp() override {
+        if (!weston_.start()) GTEST_SKIP() << "no headless weston: " << weston_.why();
+    }
+
+    // A press of the key typed with wtype on weston itself, after one the demo does not report,
     // which makes wtype's keyboard the seat's.
     bool press(const std::string &key) {
         Process wtype;
@@ -83,9 +111,20 @@ class DemoOnWeston : public ::testing::Test {
             return false;
         return wtype.wait_exit(exit_timeout) == 0;
     }
+};
 
-    WestonSession weston_;
-    Process demo_; // declared last, so it ends before the compositor
+// weston in a window of a headless sway. sway's seat has a keyboard only while a virtual one
+// exists, and weston's seat follows it: one is held from before the demo's window maps, so that
+// weston gives the window the focus, to the end.
+class DemoOnNestedWeston : public WestonDemo {
+  protected:
+    void SetUp() override {
+        if (!sway_.start()) GTEST_SKIP() << "no headless sway: " << sway_.why();
+        ASSERT_TRUE(keyboard_.start({ORRELIN_WTYPE, "-k", "Hyper_L", "-s", "100000"},
+                                    sway_.client_environment(), -1, true));
+        if (!weston_.start(sway_.client_environment()))
+            GTEST_SKIP() << "no nested weston: " << weston_.why();
+    }
 };
 
 // The first frame equals orrelin-frame's to the bit, without server-side decorations or a
@@ -115,15 +154,36 @@ TEST_F(DemoOnWeston, SpaceStepsThroughTheModesAndEscapeEnds) {
     if (!weston_.offers("wl_seat") || !weston_.offers("zwp_virtual_keyboard_manager_v1"))
         GTEST_SKIP() << "weston's headless backend has no seat and weston offers no virtual "
                         "keyboard: no key can be typed (nor the close request sent, which only "
-                        "its shells' key and pointer bindings send)";
-    if (!*ORRELIN_WTYPE) GTEST_SKIP() << "wtype is not installed";
+                        "its shells' key and pointer bindings send); DemoOnNestedWeston types "
+                        "through sway's seat instead";
+    step_through_the_modes([this](const std::string &key) { return press(key); });
+}
+
+// The keys through weston's seat, which follows sway's: weston forwards what sway's keyboard
+// types into its window to the window it gave the focus.
+TEST_F(DemoOnNestedWeston, SpaceStepsThroughTheModesAndEscapeEnds) {
+    step_through_the_modes([this](const std::string &key) { return sway_.press(key); });
+}
+
+// When weston's window in sway loses the focus, weston takes it from the demo's window: a key
+// held across that stops turning the cube.
+TEST_F(DemoOnNestedWeston, FocusLossLetsAHeldKeyGo) {
     start_demo();
-    expect_frame(reference("wireframe"), "wireframe at the start");
-    for (const char *mode : {"texture", "color", "wireframe"}) {
-        EXPECT_TRUE(press("space"));
-        expect_frame(reference(mode), mode);
-    }
-    EXPECT_TRUE(press("Escape"));
+    const std::vector<uint32_t> start = reference("wireframe");
+    expect_frame(start, "wireframe at the start");
+    Process held;
+    ASSERT_TRUE(held.start(SwaySession::hold("Left", 2500), sway_.client_environment()));
+    std::this_thread::sleep_for(600ms);
+    EXPECT_NE(weston_.capture(), start) << "Left does not turn the cube";
+    EXPECT_TRUE(sway_.command({"workspace", "2"}));
+    std::this_thread::sleep_for(200ms);
+    EXPECT_TRUE(sway_.command({"workspace", "1"}));
+    std::this_thread::sleep_for(300ms);
+    const std::vector<uint32_t> after = weston_.capture();
+    std::this_thread::sleep_for(300ms);
+    EXPECT_EQ(weston_.capture(), after) << "the cube still turns";
+    EXPECT_EQ(held.wait_exit(exit_timeout), 0);
+    EXPECT_TRUE(sway_.press("Escape"));
     EXPECT_EQ(demo_.wait_exit(exit_timeout), 0);
 }
 

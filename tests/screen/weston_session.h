@@ -1,7 +1,8 @@
 #pragma once
 
 // A second Wayland compositor of the test's own: weston on its headless backend with the pixman
-// renderer and its desktop shell, its one output exactly the demo's 960 x 720, without a panel
+// renderer, or nested in another compositor (its Wayland backend, a window there, which brings
+// that compositor's seat and so a keyboard a test can type on), and its desktop shell, its one output exactly the demo's 960 x 720, without a panel
 // or animations, so that the window fills it from the top-left corner. (Its kiosk shell maps no
 // window on a backend without a seat.) It runs in a runtime folder of its own, as the
 // unprivileged user "nobody" (through setpriv) when the test runs as root, with its debug
@@ -42,8 +43,9 @@ class WestonSession {
         if (!folder_.empty()) std::filesystem::remove_all(folder_);
     }
 
-    // Starts the compositor and the test's connection to it; on false, why() says what failed.
-    bool start() {
+    // Starts the compositor and the test's connection to it: headless, or nested in the
+    // compositor whose clients have the environment parent. On false, why() says what failed.
+    bool start(const std::vector<std::string> &parent = {}) {
         if (!*ORRELIN_WESTON || !*ORRELIN_WESTON_DEBUG)
             return fail("weston or weston-debug is not installed");
         if (getuid() == 0 && !*ORRELIN_SETPRIV) return fail("no setpriv to leave root with");
@@ -81,16 +83,24 @@ class WestonSession {
         } else {
             argv = {ORRELIN_WESTON};
         }
-        argv.insert(argv.end(), {"--backend=headless-backend.so", "--use-pixman",
+        // The parent's socket by its whole path, as weston's own runtime folder is another.
+        std::string parent_runtime, parent_socket;
+        for (const std::string &variable : parent) {
+            if (variable.rfind("XDG_RUNTIME_DIR=", 0) == 0) parent_runtime = variable.substr(16);
+            if (variable.rfind("WAYLAND_DISPLAY=", 0) == 0) parent_socket = variable.substr(16);
+        }
+        std::vector<std::string> env = {"HOME=" + folder_.string(),
+                                        "XDG_RUNTIME_DIR=" + runtime_.string()};
+        if (!parent.empty()) env.push_back("WAYLAND_DISPLAY=" + parent_runtime + "/" + parent_socket);
+        argv.insert(argv.end(), {parent.empty() ? "--backend=headless-backend.so"
+                                                : "--backend=wayland-backend.so",
+                                 "--use-pixman",
                                  "--width=" + std::to_string(width),
                                  "--height=" + std::to_string(height), "--shell=desktop-shell.so",
                                  "--config=" + (folder_ / "weston.ini").string(),
                                  "--idle-time=0", "--debug", "--socket=" + socket_,
                                  "--log=" + (folder_ / "weston.log").string()});
-        if (!weston_.start(argv,
-                           environment({"HOME=" + folder_.string(),
-                                        "XDG_RUNTIME_DIR=" + runtime_.string()}),
-                           -1, true)) {
+        if (!weston_.start(argv, environment(env), -1, true)) {
             return fail("weston did not start");
         }
         const auto deadline = Clock::now() + start_timeout;
