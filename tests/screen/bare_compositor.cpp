@@ -27,7 +27,9 @@ struct Offer {
 };
 
 const Offer offers[] = {
-    {&wl_compositor_interface, 4}, {&wl_shm_interface, 1}, {&xdg_wm_base_interface, 1},
+    {&wl_compositor_interface, 4},
+    {&wl_shm_interface, 1},
+    {&xdg_wm_base_interface, 1},
     {&wl_seat_interface, 5},
 };
 

@@ -28,7 +28,8 @@ const struct Lacking {
     std::vector<std::string> globals;
     const char *why;
 } compositors[] = {
-    {"no xdg_wm_base", {"wl_compositor", "wl_shm", "wl_seat"},
+    {"no xdg_wm_base",
+     {"wl_compositor", "wl_shm", "wl_seat"},
      "the compositor offers no xdg_wm_base"},
     {"no wl_shm", {"wl_compositor", "xdg_wm_base", "wl_seat"}, "the compositor offers no wl_shm"},
     {"no wl_compositor", {"wl_shm", "xdg_wm_base"}, "the compositor offers no wl_compositor"},
@@ -59,7 +60,8 @@ class BareCompositor {
         runtime_ = folder_ / "run";
         std::filesystem::create_directory(runtime_);
         std::filesystem::permissions(runtime_, std::filesystem::perms::owner_all);
-        std::vector<std::string> argv = {ORRELIN_BARE_COMPOSITOR, (runtime_ / socket_name).string()};
+        std::vector<std::string> argv = {ORRELIN_BARE_COMPOSITOR,
+                                         (runtime_ / socket_name).string()};
         argv.insert(argv.end(), globals.begin(), globals.end());
         if (!compositor_.start(argv, environment({}))) return;
         const auto deadline = Clock::now() + start_timeout;

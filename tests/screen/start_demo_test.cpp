@@ -19,8 +19,7 @@ std::string read_text(const std::filesystem::path &path) {
 }
 
 // The script started on the built demo with env, its stderr into the file err.
-bool start_script(Process *script, std::vector<std::string> env,
-                  const std::filesystem::path &err) {
+bool start_script(Process *script, std::vector<std::string> env, const std::filesystem::path &err) {
     env.push_back("ORRELIN_ERR=" + err.string());
     return script->start({"/bin/sh", "-c", "exec bash \"$0\" \"$1\" 2> \"$ORRELIN_ERR\"",
                           ORRELIN_SOURCE_DIR "/scripts/start-demo.sh", ORRELIN_DEMO},
@@ -71,8 +70,8 @@ TEST(StartDemo, NamesAForcedHeadlessScreen) {
 }
 
 TEST(StartDemo, WithoutADisplaySaysHowToStartOneAndEndsWithOne) {
-    const auto err = std::filesystem::temp_directory_path() /
-                     ("orrelin-start-none-" + std::to_string(getpid()));
+    const auto err =
+        std::filesystem::temp_directory_path() / ("orrelin-start-none-" + std::to_string(getpid()));
     Process script;
     ASSERT_TRUE(start_script(&script, environment({}), err));
     EXPECT_EQ(script.wait_exit(exit_timeout), 1);

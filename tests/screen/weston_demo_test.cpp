@@ -105,9 +105,9 @@ class DemoOnWeston : public WestonDemo {
     // which makes wtype's keyboard the seat's.
     bool press(const std::string &key) {
         Process wtype;
-        if (!wtype.start({ORRELIN_WTYPE, "-k", "Hyper_L", "-s", "100", "-P", key, "-s", "300",
-                          "-p", key},
-                         weston_.client_environment(), -1, true))
+        if (!wtype.start(
+                {ORRELIN_WTYPE, "-k", "Hyper_L", "-s", "100", "-P", key, "-s", "300", "-p", key},
+                weston_.client_environment(), -1, true))
             return false;
         return wtype.wait_exit(exit_timeout) == 0;
     }
@@ -128,7 +128,8 @@ class DemoOnNestedWeston : public WestonDemo {
 };
 
 // The first frame equals orrelin-frame's to the bit, without server-side decorations or a
-// keyboard, in a window of the demo's title and application id; when weston ends, so does the demo, with 0 and its one line.
+// keyboard, in a window of the demo's title and application id; when weston ends, so does the demo,
+// with 0 and its one line.
 TEST_F(DemoOnWeston, ShowsTheFirstFrameWithoutDecorationsOrASeat) {
     start_demo();
     expect_frame(reference("wireframe"), "wireframe at the start");

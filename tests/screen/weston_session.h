@@ -2,15 +2,15 @@
 
 // A second Wayland compositor of the test's own: weston on its headless backend with the pixman
 // renderer, or nested in another compositor (its Wayland backend, a window there, which brings
-// that compositor's seat and so a keyboard a test can type on), and its desktop shell, its one output exactly the demo's 960 x 720, without a panel
-// or animations, so that the window fills it from the top-left corner. (Its kiosk shell maps no
-// window on a backend without a seat.) It runs in a runtime folder of its own, as the
-// unprivileged user "nobody" (through setpriv) when the test runs as root, with its debug
-// protocols on: then any client may take screenshots through weston_screenshooter, which the
-// test does on a connection of its own, and weston-debug prints the scene graph. weston offers no
-// wlr-screencopy (grim's protocol), and its own weston-screenshooter writes a PNG whose alpha is
-// the buffer's unused top byte, 0 in the demo's XRGB pixels, which leaves every pixel black; so
-// the test reads the shot's words itself.
+// that compositor's seat and so a keyboard a test can type on), and its desktop shell, its one
+// output exactly the demo's 960 x 720, without a panel or animations, so that the window fills it
+// from the top-left corner. (Its kiosk shell maps no window on a backend without a seat.) It runs
+// in a runtime folder of its own, as the unprivileged user "nobody" (through setpriv) when the test
+// runs as root, with its debug protocols on: then any client may take screenshots through
+// weston_screenshooter, which the test does on a connection of its own, and weston-debug prints the
+// scene graph. weston offers no wlr-screencopy (grim's protocol), and its own weston-screenshooter
+// writes a PNG whose alpha is the buffer's unused top byte, 0 in the demo's XRGB pixels, which
+// leaves every pixel black; so the test reads the shot's words itself.
 
 #include <pwd.h>
 #include <stdlib.h>
@@ -53,7 +53,8 @@ class WestonSession {
         gid_t gid = getgid();
         if (uid == 0) {
             const passwd *nobody = getpwnam("nobody");
-            if (!nobody || nobody->pw_uid == 0) return fail("no unprivileged user to run weston as");
+            if (!nobody || nobody->pw_uid == 0)
+                return fail("no unprivileged user to run weston as");
             uid = nobody->pw_uid;
             gid = nobody->pw_gid;
         }
@@ -91,15 +92,15 @@ class WestonSession {
         }
         std::vector<std::string> env = {"HOME=" + folder_.string(),
                                         "XDG_RUNTIME_DIR=" + runtime_.string()};
-        if (!parent.empty()) env.push_back("WAYLAND_DISPLAY=" + parent_runtime + "/" + parent_socket);
-        argv.insert(argv.end(), {parent.empty() ? "--backend=headless-backend.so"
-                                                : "--backend=wayland-backend.so",
-                                 "--use-pixman",
-                                 "--width=" + std::to_string(width),
-                                 "--height=" + std::to_string(height), "--shell=desktop-shell.so",
-                                 "--config=" + (folder_ / "weston.ini").string(),
-                                 "--idle-time=0", "--debug", "--socket=" + socket_,
-                                 "--log=" + (folder_ / "weston.log").string()});
+        if (!parent.empty())
+            env.push_back("WAYLAND_DISPLAY=" + parent_runtime + "/" + parent_socket);
+        argv.insert(
+            argv.end(),
+            {parent.empty() ? "--backend=headless-backend.so" : "--backend=wayland-backend.so",
+             "--use-pixman", "--width=" + std::to_string(width),
+             "--height=" + std::to_string(height), "--shell=desktop-shell.so",
+             "--config=" + (folder_ / "weston.ini").string(), "--idle-time=0", "--debug",
+             "--socket=" + socket_, "--log=" + (folder_ / "weston.log").string()});
         if (!weston_.start(argv, environment(env), -1, true)) {
             return fail("weston did not start");
         }
@@ -120,8 +121,8 @@ class WestonSession {
 
     // The environment of a client of this compositor (and of no X server).
     std::vector<std::string> client_environment(const std::vector<std::string> &extra = {}) const {
-        std::vector<std::string> env = environment(
-            {"XDG_RUNTIME_DIR=" + runtime_.string(), "WAYLAND_DISPLAY=" + socket_});
+        std::vector<std::string> env =
+            environment({"XDG_RUNTIME_DIR=" + runtime_.string(), "WAYLAND_DISPLAY=" + socket_});
         env.insert(env.end(), extra.begin(), extra.end());
         return env;
     }
@@ -137,8 +138,8 @@ class WestonSession {
         }
         void *memory = mmap(nullptr, bytes, PROT_READ | PROT_WRITE, MAP_SHARED, fd, 0);
         wl_shm_pool *pool = wl_shm_create_pool(shm_, fd, static_cast<int32_t>(bytes));
-        wl_buffer *buffer = wl_shm_pool_create_buffer(pool, 0, width, height, width * 4,
-                                                      WL_SHM_FORMAT_XRGB8888);
+        wl_buffer *buffer =
+            wl_shm_pool_create_buffer(pool, 0, width, height, width * 4, WL_SHM_FORMAT_XRGB8888);
         wl_shm_pool_destroy(pool);
         close(fd);
         shot_done_ = false;
