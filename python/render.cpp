@@ -110,15 +110,10 @@ py::array_t<uint8_t> render_model(const py::handle &path, const py::handle &size
         // As orrelin-frame draws it: N x N samples a pixel on a device N times larger each side,
         // averaged down (and a transparent frame's alpha found) by frame_resolve.
         OwnedDevice resolved, samples;
-        resolved.init(width, height, 1);
-        OwnedDevice *target = &resolved;
-        if (n > 1) {
-            samples.init(width * n, height * n, 1);
-            target = &samples;
-        }
-        Device *device = &target->device;
+        resolved.init(width, height, n > 1 ? 1 : thread_count);
+        if (n > 1) samples.init(width * n, height * n, thread_count);
+        Device *device = n > 1 ? &samples.device : &resolved.device;
         if (settings.fill >= 0) device_set_fill(device, settings.fill);
-        device_set_threads(device, thread_count);
         device_set_clipping(device, settings.clipping);
         ModelFrame model_frame;
         model_frame_init(&model_frame, model.get());
