@@ -41,6 +41,8 @@ const char usage[] =
     "  ORRELIN_SCREEN=x11|wayland|headless  the window system on Linux; unset, Wayland\n"
     "                                       when WAYLAND_DISPLAY names a compositor that\n"
     "                                       answers, else X11\n"
+    "  ORRELIN_VERBOSE=1                    one line on stderr naming the window system\n"
+    "                                       chosen\n"
     "  ORRELIN_THREADS=N                    drawing threads (1 when unset)\n";
 
 // The model view's options, each "--name VALUE" or "--name=VALUE", read as orrelin-frame reads

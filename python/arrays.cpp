@@ -53,8 +53,9 @@ py::array checked_array(const py::handle &value, const char *name, int ndim, con
                               given + (array.ndim() == 1 ? ",)" : ")"));
     }
     if (!(array.flags() & py::array::c_style))
-        throw py::value_error(std::string(name) +
-                              " must be C-contiguous (numpy.ascontiguousarray makes a copy that is)");
+        throw py::value_error(
+            std::string(name) +
+            " must be C-contiguous (numpy.ascontiguousarray makes a copy that is)");
     for (int i = 0; i < ndim; i++) sizes[i] = static_cast<size_t>(array.shape(i));
     return array;
 }
@@ -167,8 +168,13 @@ void require_frame_memory(int width, int height) {
 }
 
 py::array_t<uint8_t> rgb_array(int width, int height) {
-    return py::array_t<uint8_t>({static_cast<py::ssize_t>(height), static_cast<py::ssize_t>(width),
-                                 py::ssize_t{3}});
+    return py::array_t<uint8_t>(
+        {static_cast<py::ssize_t>(height), static_cast<py::ssize_t>(width), py::ssize_t{3}});
+}
+
+py::array_t<uint8_t> rgba_array(int width, int height) {
+    return py::array_t<uint8_t>(
+        {static_cast<py::ssize_t>(height), static_cast<py::ssize_t>(width), py::ssize_t{4}});
 }
 
 void pack_rgb(const orrelin::Device *device, uint8_t *out) {
@@ -179,6 +185,19 @@ void pack_rgb(const orrelin::Device *device, uint8_t *out) {
             *out++ = static_cast<uint8_t>(p >> 16);
             *out++ = static_cast<uint8_t>(p >> 8);
             *out++ = static_cast<uint8_t>(p);
+        }
+    }
+}
+
+void pack_rgba(const orrelin::Device *device, uint8_t *out) {
+    for (int y = 0; y < device->height; y++) {
+        const uint32_t *row = device->frame_rows[y];
+        for (int x = 0; x < device->width; x++) {
+            const uint32_t p = row[x];
+            *out++ = static_cast<uint8_t>(p >> 16);
+            *out++ = static_cast<uint8_t>(p >> 8);
+            *out++ = static_cast<uint8_t>(p);
+            *out++ = static_cast<uint8_t>(p >> 24);
         }
     }
 }

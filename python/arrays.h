@@ -53,7 +53,13 @@ void require_frame_memory(int width, int height);
 // A new uint8 (height, width, 3) array, for a frame or a picture.
 py::array_t<uint8_t> rgb_array(int width, int height);
 
+// A new uint8 (height, width, 4) array, for a transparent frame.
+py::array_t<uint8_t> rgba_array(int width, int height);
+
 // The device's 0x00RRGGBB pixels as RGB triples, row 0 first: 3 * width * height bytes.
 void pack_rgb(const orrelin::Device *device, uint8_t *out);
+
+// A transparent frame's 0xAARRGGBB pixels as RGBA quadruples, row 0 first.
+void pack_rgba(const orrelin::Device *device, uint8_t *out);
 
 } // namespace orrelin_python

@@ -4,6 +4,7 @@
 
 #include "model/model_view.h"
 #include "python/module.h"
+#include "python/view.h"
 
 namespace py = pybind11;
 using namespace pybind11::literals;
@@ -15,25 +16,39 @@ PYBIND11_MODULE(orrelin, m) {
     m.attr("__version__") = ORRELIN_VERSION;
     py::register_exception<Error>(m, "Error");
     const py::object none = py::none();
-    m.def("render_model", &render_model, "path"_a, "size"_a = py::make_tuple(960, 720),
-          "yaw"_a = orrelin::MODEL_VIEW_YAW, "pitch"_a = orrelin::MODEL_VIEW_PITCH, "zoom"_a = 1.0f,
-          "mode"_a = none, "threads"_a = none, "eye"_a = none, "target"_a = none, "up"_a = none,
-          "fov"_a = none,
-          "render_model(path, size=(960, 720), yaw=0.5, pitch=0.35, zoom=1, mode=None, "
-          "threads=None, eye=None, target=None, up=None, fov=None)\n\n"
-          "The model file at path drawn as orrelin-frame --model draws it: a uint8 array of "
-          "shape (height, width, 3), row 0 at the top. With eye (and target, up, fov) a camera "
-          "in the file's coordinates replaces the framing view.");
-    m.def("draw", &draw, "vertices"_a, "indices"_a, py::kw_only(), "uv"_a = none,
-          "colors"_a = none, "texture"_a = none, "eye"_a = none, "target"_a = none, "up"_a = none,
-          "fov"_a = 1.5707963f, "near"_a = 1.0f, "far"_a = 500.0f,
-          "size"_a = py::make_tuple(960, 720), "mode"_a = none, "depth"_a = false,
-          "threads"_a = none, "background"_a = none,
+    m.def(
+        "render_model",
+        [](const py::handle &path, const py::handle &size, float yaw, float pitch, float zoom,
+           const py::handle &mode, const py::handle &threads, const py::handle &eye,
+           const py::handle &target, const py::handle &up, const py::handle &fov,
+           const py::handle &background, const py::handle &antialias, const py::handle &filter,
+           const py::handle &clip, const py::handle &fill, const py::handle &root) {
+            const ViewArguments view = {eye,       target, up,   fov,  background,
+                                        antialias, filter, clip, fill, root};
+            return render_model(path, size, yaw, pitch, zoom, mode, threads, &view);
+        },
+        "path"_a, "size"_a = py::make_tuple(960, 720), "yaw"_a = orrelin::MODEL_VIEW_YAW,
+        "pitch"_a = orrelin::MODEL_VIEW_PITCH, "zoom"_a = 1.0f, "mode"_a = none, "threads"_a = none,
+        py::kw_only(), "eye"_a = none, "target"_a = none, "up"_a = none, "fov"_a = none,
+        "background"_a = none, "antialias"_a = none, "filter"_a = none, "clip"_a = none,
+        "fill"_a = none, "root"_a = none,
+        "render_model(path, size=(960, 720), yaw=0.5, pitch=0.35, zoom=1, mode=None, "
+        "threads=None, *, eye=None, target=None, up=None, fov=None, background=None, "
+        "antialias=None, filter=None, clip=None, fill=None, root=None)\n\n"
+        "The model file at path drawn as orrelin-frame --model draws it, each keyword its "
+        "option of the same name: a uint8 array of shape (height, width, 3), row 0 at the top, "
+        "or (height, width, 4) with background='none'. fov is in degrees. With eye (and "
+        "target, up) a camera in the file's coordinates replaces the framing view.");
+    m.def("draw", &draw, "vertices"_a, "indices"_a, py::kw_only(), "uv"_a = none, "colors"_a = none,
+          "texture"_a = none, "eye"_a = none, "target"_a = none, "up"_a = none, "fov"_a = 90,
+          "near"_a = 1.0f, "far"_a = 500.0f, "size"_a = py::make_tuple(960, 720), "mode"_a = none,
+          "depth"_a = false, "threads"_a = none, "background"_a = none,
           "draw(vertices, indices, *, uv=None, colors=None, texture=None, eye=(0, 0, 5), "
-          "target=(0, 0, 0), up=(0, 1, 0), fov=pi/2, near=1, far=500, size=(960, 720), "
+          "target=(0, 0, 0), up=(0, 1, 0), fov=90, near=1, far=500, size=(960, 720), "
           "mode=None, depth=False, threads=None, background=None)\n\n"
           "Triangles of one's own (float32 (n, 3) vertices, int32 (m, 3) indices) seen from a "
-          "camera: the frame as a uint8 (height, width, 3) array, and with depth=True also the "
+          "camera (fov in degrees): the frame as a uint8 (height, width, 3) array, and with "
+          "depth=True also the "
           "depth buffer (1/w, 0 where nothing is drawn) as float32 (height, width).");
     m.def("read_png", &read_png, "path"_a,
           "read_png(path)\n\nThe PNG file at path as a uint8 (height, width, 3) array.");

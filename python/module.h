@@ -19,17 +19,17 @@ struct Error : std::runtime_error {
     using std::runtime_error::runtime_error;
 };
 
+struct ViewArguments;
+
 py::array_t<uint8_t> render_model(const py::handle &path, const py::handle &size, float yaw,
                                   float pitch, float zoom, const py::handle &mode,
-                                  const py::handle &threads, const py::handle &eye,
-                                  const py::handle &target, const py::handle &up,
-                                  const py::handle &fov);
+                                  const py::handle &threads, const ViewArguments *view);
 
 py::object draw(const py::handle &vertices, const py::handle &indices, const py::handle &uv,
                 const py::handle &colors, const py::handle &texture, const py::handle &eye,
-                const py::handle &target, const py::handle &up, float fov, float near_plane,
-                float far_plane, const py::handle &size, const py::handle &mode, bool depth,
-                const py::handle &threads, const py::handle &background);
+                const py::handle &target, const py::handle &up, const py::handle &fov,
+                float near_plane, float far_plane, const py::handle &size, const py::handle &mode,
+                bool depth, const py::handle &threads, const py::handle &background);
 
 py::array_t<uint8_t> read_png(const py::handle &path);
 void write_png(const py::handle &path, const py::handle &image);

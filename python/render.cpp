@@ -5,11 +5,13 @@
 #include <string>
 #include <vector>
 
+#include "model/frame_resolve.h"
 #include "model/model.h"
 #include "model/model_draw.h"
 #include "model/model_view.h"
 #include "python/arrays.h"
 #include "python/module.h"
+#include "python/view.h"
 #include "raster/device.h"
 #include "raster/mesh.h"
 
@@ -48,6 +50,22 @@ ModelCamera parse_camera(const py::handle &eye, const py::handle &target, const 
     return camera;
 }
 
+// The camera's frame under the view's background and filter: with the grey ramp and the file's
+// filters, what model_render_camera draws.
+int render_camera(Device *device, ModelFrame *frame, int mode, const ViewSettings *settings) {
+    const ModelView *view = &settings->view;
+    if (view->background == MODEL_BACKGROUND_RAMP) {
+        device_clear(device, 1);
+    } else {
+        device->background =
+            view->background == MODEL_BACKGROUND_NONE ? MODEL_CLEAR_NONE : view->background_color;
+        device_clear(device, 0);
+    }
+    Mat4 turn;
+    model_place_camera(device, &settings->camera, &turn);
+    return model_draw_parts(device, frame, mode, &turn, view->filter);
+}
+
 void throw_if_refused(int drawn) {
     if (drawn == MESH_NO_MEMORY) throw std::bad_alloc();
     if (drawn != MESH_OK) throw std::logic_error("the mesh was refused: " + std::to_string(drawn));
@@ -57,62 +75,65 @@ void throw_if_refused(int drawn) {
 
 py::array_t<uint8_t> render_model(const py::handle &path, const py::handle &size, float yaw,
                                   float pitch, float zoom, const py::handle &mode,
-                                  const py::handle &threads, const py::handle &eye,
-                                  const py::handle &target, const py::handle &up,
-                                  const py::handle &fov) {
+                                  const py::handle &threads, const ViewArguments *arguments) {
     const std::string file = parse_path(path);
     int width = 0, height = 0;
     parse_size(size, &width, &height);
     const int thread_count = parse_threads(threads);
-    const bool framed = eye.is_none();
-    if (!(zoom > 0.0f) || zoom - zoom != 0.0f)
-        throw py::value_error("bad zoom " + std::string(py::repr(py::float_(zoom))) +
-                              ": expected a positive number");
-    if (framed && !(target.is_none() && up.is_none() && fov.is_none()))
-        throw py::value_error("target, up and fov place a camera, which needs eye");
-    if (!framed && (yaw != MODEL_VIEW_YAW || pitch != MODEL_VIEW_PITCH || zoom != 1.0f))
-        throw py::value_error("yaw, pitch and zoom turn the framing view; a camera is placed by "
-                              "eye, target, up and fov");
-    ModelCamera camera;
-    if (!framed)
-        camera = parse_camera(eye, target, up, fov.is_none() ? camera.fov : fov.cast<float>(),
-                              camera.near_plane, camera.far_plane);
+    ViewSettings settings;
+    parse_view(arguments, yaw, pitch, zoom, &settings);
+    const int n = settings.antialias;
+    if (static_cast<long long>(width) * height * n * n > max_pixels)
+        throw py::value_error("size " + std::to_string(width) + "x" + std::to_string(height) +
+                              " with antialias " + std::to_string(n) + " is too large: at most " +
+                              std::to_string(max_pixels) + " samples");
 
     auto model = std::make_unique<Model>();
     std::string error;
     bool loaded;
     {
         py::gil_scoped_release unlocked;
-        loaded = model_load(model.get(), file.c_str(), &error);
+        loaded = model_load(model.get(), file.c_str(), &error,
+                            settings.root.empty() ? nullptr : settings.root.c_str());
     }
     if (!loaded) throw Error(error);
     for (const std::string &warning : model->warnings)
-        if (PyErr_WarnEx(PyExc_UserWarning, warning.c_str(), 1) < 0)
-            throw py::error_already_set();
+        if (PyErr_WarnEx(PyExc_UserWarning, warning.c_str(), 1) < 0) throw py::error_already_set();
     const int draw_mode = parse_mode(mode, model_default_mode(model.get()));
 
-    require_frame_memory(width, height);
-    py::array_t<uint8_t> frame_rgb = rgb_array(width, height);
-    uint8_t *out = frame_rgb.mutable_data();
-    const ModelView view = {yaw, pitch, zoom};
+    require_frame_memory(width * n, height * n);
+    const bool transparent = settings.view.background == MODEL_BACKGROUND_NONE;
+    py::array_t<uint8_t> frame = transparent ? rgba_array(width, height) : rgb_array(width, height);
+    uint8_t *out = frame.mutable_data();
     {
         py::gil_scoped_release unlocked;
-        OwnedDevice owned;
-        owned.init(width, height, thread_count);
-        ModelFrame frame;
-        model_frame_init(&frame, model.get());
-        throw_if_refused(framed ? model_render_frame(&owned.device, &frame, draw_mode, &view)
-                                : model_render_camera(&owned.device, &frame, draw_mode, &camera));
-        pack_rgb(&owned.device, out);
+        // As orrelin-frame draws it: N x N samples a pixel on a device N times larger each side,
+        // averaged down (and a transparent frame's alpha found) by frame_resolve.
+        OwnedDevice resolved, samples;
+        resolved.init(width, height, n > 1 ? 1 : thread_count);
+        if (n > 1) samples.init(width * n, height * n, thread_count);
+        Device *device = n > 1 ? &samples.device : &resolved.device;
+        if (settings.fill >= 0) device_set_fill(device, settings.fill);
+        device_set_clipping(device, settings.clipping);
+        ModelFrame model_frame;
+        model_frame_init(&model_frame, model.get());
+        throw_if_refused(settings.framed
+                             ? model_render_frame(device, &model_frame, draw_mode, &settings.view)
+                             : render_camera(device, &model_frame, draw_mode, &settings));
+        if (n > 1 || transparent) frame_resolve(device, n, transparent, &resolved.device);
+        if (transparent)
+            pack_rgba(&resolved.device, out);
+        else
+            pack_rgb(&resolved.device, out);
     }
-    return frame_rgb;
+    return frame;
 }
 
 py::object draw(const py::handle &vertices, const py::handle &indices, const py::handle &uv,
                 const py::handle &colors, const py::handle &texture, const py::handle &eye,
-                const py::handle &target, const py::handle &up, float fov, float near_plane,
-                float far_plane, const py::handle &size, const py::handle &mode, bool depth,
-                const py::handle &threads, const py::handle &background) {
+                const py::handle &target, const py::handle &up, const py::handle &fov,
+                float near_plane, float far_plane, const py::handle &size, const py::handle &mode,
+                bool depth, const py::handle &threads, const py::handle &background) {
     size_t sizes[3];
     const long xyz[2] = {-1, 3};
     py::array positions = checked_array<float>(vertices, "vertices", 2, xyz, sizes);
@@ -161,7 +182,8 @@ py::object draw(const py::handle &vertices, const py::handle &indices, const py:
         for (size_t i = 0; i < texels.size(); i++)
             texels[i] = (uint32_t{t[3 * i]} << 16) | (uint32_t{t[3 * i + 1]} << 8) | t[3 * i + 2];
     }
-    const ModelCamera camera = parse_camera(eye, target, up, fov, near_plane, far_plane);
+    const ModelCamera camera =
+        parse_camera(eye, target, up, parse_fov(fov, ModelCamera().fov), near_plane, far_plane);
     int width = 0, height = 0;
     parse_size(size, &width, &height);
     const int thread_count = parse_threads(threads);
@@ -203,8 +225,8 @@ py::object draw(const py::handle &vertices, const py::handle &indices, const py:
     py::array_t<uint8_t> frame_rgb = rgb_array(width, height);
     py::array_t<float> depth_buffer;
     if (depth)
-        depth_buffer = py::array_t<float>(
-            {static_cast<py::ssize_t>(height), static_cast<py::ssize_t>(width)});
+        depth_buffer =
+            py::array_t<float>({static_cast<py::ssize_t>(height), static_cast<py::ssize_t>(width)});
     uint8_t *out = frame_rgb.mutable_data();
     float *depth_out = depth ? depth_buffer.mutable_data() : nullptr;
     {

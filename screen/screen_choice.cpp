@@ -8,6 +8,7 @@
 
 #include "screen/screen.h"
 #include "screen/screen_backend.h"
+#include "screen/screen_report.h"
 #include "screen/screen_size.h"
 #include "screen/screen_wayland.h"
 
@@ -56,12 +57,14 @@ int screen_open(int width, int height, const wchar_t *title) {
         } else if (result == -1 && chosen == &screen_backend_x11) {
             say("no X11 window: " + x11_refusal());
         }
+        if (result == 0) screen_report_backend(chosen->name);
         return result;
     }
     std::string wayland_refusal = "WAYLAND_DISPLAY is not set";
     if (set("WAYLAND_DISPLAY")) {
         chosen = &screen_backend_wayland;
         const int result = chosen->open(width, height, title);
+        if (result == 0) screen_report_backend(chosen->name);
         if (result != -1) return result;
         wayland_refusal = screen_wayland_refusal;
     }
@@ -72,6 +75,7 @@ int screen_open(int width, int height, const wchar_t *title) {
     } else if (set("WAYLAND_DISPLAY")) {
         say(wayland_refusal + "; the window opens on X11");
     }
+    if (result == 0) screen_report_backend(chosen->name);
     return result;
 }
 

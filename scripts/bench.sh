@@ -2,7 +2,8 @@
 # Measures Orrelin beside Mesa's llvmpipe in one run and prints one table: ms per frame (median of
 # the repetitions) in each mode for Orrelin, llvmpipe on one thread and on all threads, the memset
 # floor and the ratios, the size series, the mesh frames, and the demo's own pace and processor
-# time on one thread and on all. Writes the raw JSON, table.md, the size chart size.png, the mesh
+# time on one thread and on all; then, where the Python module is built, its share of a frame
+# (bench/python_call.py, into python.txt). Writes the raw JSON, table.md, the size chart size.png, the mesh
 # chart mesh.png and each mode's llvmpipe frame as PNG into the build folder's bench-results/, or
 # into docs/bench/ when asked to update the checked-in figures.
 #
@@ -102,4 +103,10 @@ ORRELIN_THREADS=1 "$build/bench/orrelin-pace" "$pace_frames" > "$out/pace.json"
 ORRELIN_THREADS=$(nproc) "$build/bench/orrelin-pace" "$pace_frames" > "$out/pace-all.json"
 
 python3 scripts/bench_report.py "$out"
+if grep -q '^orrelin_python:' <<<"$targets"; then
+  echo "== the Python module's share of a frame"
+  cmake --build "$build" --target orrelin_python
+  interpreter=$(sed -n 's/^ORRELIN_PYTHON:FILEPATH=//p' "$build/CMakeCache.txt")
+  "${interpreter:-python3}" bench/python_call.py "$build" | tee "$out/python.txt"
+fi
 echo "results: $out"

@@ -51,7 +51,7 @@ def test_the_camera_places_the_view():
     default = orrelin.draw(VERTICES, INDICES, size=SIZE)
     assert white(near) > white(default) > 0 and white(behind) == white(default)
     assert white(far) == 0
-    assert white(orrelin.draw(VERTICES, INDICES, fov=math.pi / 4, size=SIZE)) > white(default)
+    assert white(orrelin.draw(VERTICES, INDICES, fov=45, size=SIZE)) > white(default)
 
 
 def test_every_thread_count_draws_the_same_bits():
@@ -105,7 +105,8 @@ BAD = [
     (dict(up=(0, 0, 0)), ValueError),
     (dict(eye=(0, 0, math.inf)), ValueError),
     (dict(fov=0), ValueError),
-    (dict(fov=math.pi), ValueError),
+    (dict(fov=180), ValueError),
+    (dict(fov=math.nan), ValueError),
     (dict(near=0), ValueError),
     (dict(near=5, far=5), ValueError),
     (dict(far=math.nan), ValueError),

@@ -16,6 +16,16 @@ SAME_FRAME = [
     ("torus.glb", ["--yaw", "-2", "--threads", "3"], dict(yaw=-2.0, threads=3)),
     ("tiles.glb", ["--pitch", "1.2", "--mode", "color"], dict(pitch=1.2, mode="color")),
     ("prism.obj", ["--threads", "1"], dict(threads=1)),
+    ("crate.obj", ["--fov", "65.5"], dict(fov=65.5)),
+    ("torus.glb", ["--background", "1a2B3c"], dict(background="1a2B3c")),
+    ("torus.glb", ["--background", "ramp", "--fov", "25"], dict(background="ramp", fov=25)),
+    ("crate.obj", ["--antialias", "3", "--threads", "2"], dict(antialias=3, threads=2)),
+    ("minify.gltf", ["--filter", "trilinear"], dict(filter="trilinear")),
+    ("magnify.gltf", ["--filter", "bilinear", "--zoom", "3"], dict(filter="bilinear", zoom=3)),
+    ("crate.obj", ["--filter", "nearest", "--antialias", "2"], dict(filter="nearest", antialias=2)),
+    ("tower.gltf", ["--clip", "reject", "--zoom", "4"], dict(clip="reject", zoom=4)),
+    ("tower.gltf", ["--fill", "reference"], dict(fill="reference")),
+    ("tiles.glb", ["--fill", "portable", "--antialias", "4"], dict(fill="portable", antialias=4)),
 ]
 
 
@@ -27,6 +37,81 @@ def test_the_frame_is_orrelin_frames(models, tool, tmp_path, name, options, keyw
     frame = orrelin.render_model(models / name, size=(320, 240), **keywords)
     assert frame.dtype == np.uint8 and frame.shape == (240, 320, 3)
     assert np.array_equal(frame, orrelin.read_png(out))
+
+
+# A transparent frame against the tool's raw words, 0xAARRGGBB little-endian: the alpha included.
+@pytest.mark.parametrize("name,options,keywords", [
+    ("crate.obj", [], {}),
+    ("torus.glb", ["--antialias", "2", "--mode", "wireframe"], dict(antialias=2, mode="wireframe")),
+    ("tower.gltf", ["--antialias", "4", "--fov", "70"], dict(antialias=4, fov=70)),
+])
+def test_a_transparent_frame_has_the_tools_alpha(models, tool, tmp_path, name, options, keywords):
+    raw = tmp_path / "tool.raw"
+    status, stderr = tool("--model", models / name, "--size", "160x120", "--background", "none",
+                          *options, "--raw", raw, "--out", tmp_path / "tool.png")
+    assert status == 0, stderr
+    frame = orrelin.render_model(models / name, size=(160, 120), background="none", **keywords)
+    assert frame.dtype == np.uint8 and frame.shape == (120, 160, 4)
+    words = np.fromfile(raw, np.uint8).reshape(120, 160, 4)
+    assert np.array_equal(frame, words[:, :, [2, 1, 0, 3]])
+    alpha = frame[:, :, 3]
+    assert alpha.min() == 0 and alpha.max() == 255
+    assert not frame[alpha == 0].any()
+
+
+def test_the_camera_takes_the_view_options(models):
+    path = models / "crate.obj"
+    plain = orrelin.render_model(path, size=(80, 60), eye=(0, 0, 4))
+    assert np.array_equal(plain, orrelin.render_model(path, size=(80, 60), eye=(0, 0, 4),
+                                                      background="ramp", filter=None))
+    blue = orrelin.render_model(path, size=(80, 60), eye=(0, 0, 4), background="0000ff")
+    assert blue[0, 0].tolist() == [0, 0, 255] and np.array_equal(blue[30, 40], plain[30, 40])
+    clear = orrelin.render_model(path, size=(80, 60), eye=(0, 0, 4), background="none")
+    assert clear.shape == (60, 80, 4) and clear[0, 0, 3] == 0 and clear[30, 40, 3] == 255
+    smooth = orrelin.render_model(path, size=(80, 60), eye=(0, 0, 4), antialias=2)
+    assert not np.array_equal(plain, smooth)
+
+
+def test_root_keeps_the_files_inside(models, tool, tmp_path):
+    orrelin.render_model(models / "crate.obj", size=(8, 6), root=models)
+    status, stderr = tool("--model", models / "crate.obj", "--root", tmp_path, "--out",
+                          tmp_path / "x.png")
+    assert status == 2
+    with pytest.raises(orrelin.Error) as raised:
+        orrelin.render_model(models / "crate.obj", size=(8, 6), root=tmp_path)
+    assert stderr == "orrelin-frame: " + str(raised.value) + "\n"
+
+
+# The tool's message for a bad option's text is the keyword's, with the keyword for --option.
+@pytest.mark.parametrize("option,value", [
+    ("background", "red"),
+    ("background", "12345g"),
+    ("filter", "linear"),
+    ("clip", "none"),
+    ("fill", "fastest"),
+])
+def test_a_bad_option_has_the_tools_message(models, tool, tmp_path, option, value):
+    status, stderr = tool("--model", models / "crate.obj", f"--{option}", value, "--out",
+                          tmp_path / "x.png")
+    assert status == 2
+    with pytest.raises(ValueError) as raised:
+        orrelin.render_model(models / "crate.obj", size=(8, 6), **{option: value})
+    assert stderr.replace("--", "") == "orrelin-frame: " + str(raised.value) + "\n"
+
+
+@pytest.mark.parametrize("option,text,value", [
+    ("fov", "0", 0),
+    ("fov", "179.5", 179.5),
+    ("antialias", "5", 5),
+    ("antialias", "0", 0),
+])
+def test_a_number_out_of_range_has_the_tools_reason(models, tool, tmp_path, option, text, value):
+    status, stderr = tool("--model", models / "crate.obj", f"--{option}", text, "--out",
+                          tmp_path / "x.png")
+    assert status == 2
+    with pytest.raises(ValueError) as raised:
+        orrelin.render_model(models / "crate.obj", size=(8, 6), **{option: value})
+    assert stderr.split(": ")[-1] == str(raised.value).split(": ")[-1] + "\n"
 
 
 def test_the_default_frame_is_the_tools(models, tool, tmp_path):
@@ -48,8 +133,8 @@ def test_a_camera_sees_the_model_from_where_it_stands(models):
     front = orrelin.render_model(path, size=(160, 120), eye=(0, 0, 4))
     assert np.array_equal(front, orrelin.render_model(path, size=(160, 120), eye=(0, 0, 4),
                                                       target=(0, 0, 0), up=(0, 1, 0),
-                                                      fov=math.pi / 2))
-    wide = orrelin.render_model(path, size=(160, 120), eye=(0, 0, 4), fov=2.5)
+                                                      fov=90))
+    wide = orrelin.render_model(path, size=(160, 120), eye=(0, 0, 4), fov=140)
     above = orrelin.render_model(path, size=(160, 120), eye=(0, 4, 0.1))
     assert not np.array_equal(front, wide) and not np.array_equal(front, above)
 
@@ -98,6 +183,20 @@ def test_a_texture_that_cannot_be_read_is_a_warning(tool, tmp_path):
     (dict(eye=(0, 4, 0)), ValueError),
     (dict(eye=(0, 0, 4), fov=0), ValueError),
     (dict(eye="abc"), ValueError),
+    (dict(fov=0.5), ValueError),
+    (dict(fov=180), ValueError),
+    (dict(fov=math.nan), ValueError),
+    (dict(fov="40"), ValueError),
+    (dict(fov=True), ValueError),
+    (dict(background="RED"), ValueError),
+    (dict(background=(0, 0, 255)), TypeError),
+    (dict(antialias=1.0), ValueError),
+    (dict(antialias=True), ValueError),
+    (dict(filter=1), TypeError),
+    (dict(clip="cut "), ValueError),
+    (dict(fill="avx512"), ValueError),
+    (dict(root=3), TypeError),
+    (dict(size=(4096, 4097), antialias=2), ValueError),
 ])
 def test_bad_arguments_raise(models, keywords, error):
     with pytest.raises(error):

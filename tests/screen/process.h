@@ -88,12 +88,13 @@ class Process {
 };
 
 // The test's own environment without the variables that pick a window system (DISPLAY,
-// WAYLAND_DISPLAY, ORRELIN_SCREEN), plus the given variables.
+// WAYLAND_DISPLAY, ORRELIN_SCREEN) or have it named (ORRELIN_VERBOSE), plus the given variables.
 inline std::vector<std::string> environment(const std::vector<std::string> &extra) {
     std::vector<std::string> env;
     for (char **e = environ; *e; ++e) {
         if (std::strncmp(*e, "DISPLAY=", 8) != 0 && std::strncmp(*e, "WAYLAND_DISPLAY=", 16) != 0 &&
-            std::strncmp(*e, "ORRELIN_SCREEN=", 15) != 0)
+            std::strncmp(*e, "ORRELIN_SCREEN=", 15) != 0 &&
+            std::strncmp(*e, "ORRELIN_VERBOSE=", 16) != 0)
             env.emplace_back(*e);
     }
     env.insert(env.end(), extra.begin(), extra.end());
