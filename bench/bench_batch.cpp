@@ -46,8 +46,8 @@ const fs::path &folder() {
                 obj << "v " << (v & 1 ? x : -x) << ' ' << (v & 2 ? y : -y) << ' '
                     << (v & 4 ? z : -z) << '\n';
             obj << "f 1 3 4 2\nf 5 6 8 7\nf 1 2 6 5\nf 3 7 8 4\nf 1 5 7 3\nf 2 4 8 6\n";
-            list << "--model " << name << ".obj --size 160x120 --yaw " << 0.03f * i
-                 << " --out out/" << name << ".png\n";
+            list << "--model " << name << ".obj --size 160x120 --yaw " << 0.03f * i << " --out out/"
+                 << name << ".png\n";
         }
         return dir;
     }()};
@@ -67,7 +67,9 @@ std::string quoted(const std::string &word) {
     return q;
 }
 
-std::string tool() { return quoted(ORRELIN_FRAME_TOOL); }
+std::string tool() {
+    return quoted(ORRELIN_FRAME_TOOL);
+}
 
 int processors() {
     const unsigned n = std::thread::hardware_concurrency();
@@ -83,11 +85,16 @@ void BM_BatchFolder(benchmark::State &state) {
     for (auto _ : state)
         if (run(command) != 0) state.SkipWithError("the --batch run failed");
     state.counters["jobs"] = jobs;
-    state.counters["models/s"] = benchmark::Counter(
-        model_count, benchmark::Counter::kIsIterationInvariantRate);
+    state.counters["models/s"] =
+        benchmark::Counter(model_count, benchmark::Counter::kIsIterationInvariantRate);
 }
-BENCHMARK(BM_BatchFolder)->Arg(1)->Arg(2)->Arg(4)->Arg(0)->UseRealTime()->Unit(
-    benchmark::kMillisecond);
+BENCHMARK(BM_BatchFolder)
+    ->Arg(1)
+    ->Arg(2)
+    ->Arg(4)
+    ->Arg(0)
+    ->UseRealTime()
+    ->Unit(benchmark::kMillisecond);
 
 // The same folder as 200 processes one after another, each with its defaults (a thread per
 // processor for its frame), as a shell loop over the files runs them.
@@ -99,8 +106,8 @@ void BM_ProcessPerFile(benchmark::State &state) {
     script.append(" --model m$i.obj --size 160x120 --out out/p$i.png || exit 1; done");
     for (auto _ : state)
         if (run(script) != 0) state.SkipWithError("a process failed");
-    state.counters["models/s"] = benchmark::Counter(
-        model_count, benchmark::Counter::kIsIterationInvariantRate);
+    state.counters["models/s"] =
+        benchmark::Counter(model_count, benchmark::Counter::kIsIterationInvariantRate);
 }
 BENCHMARK(BM_ProcessPerFile)->UseRealTime()->Unit(benchmark::kMillisecond);
 

@@ -106,8 +106,8 @@ void refuse_shared_files(std::vector<std::unique_ptr<BatchCall>> *calls) {
             const std::string key = fs::path(file).lexically_normal().string();
             const auto [at, fresh] = writer.emplace(key, call.line);
             if (!fresh) {
-                refuse_call(&call, file + " is written by line " + std::to_string(at->second) +
-                                       " too");
+                refuse_call(&call,
+                            file + " is written by line " + std::to_string(at->second) + " too");
                 break;
             }
         }
@@ -144,9 +144,9 @@ bool read_list(const std::string &path, std::string *text, std::string *error) {
     }
     const uintmax_t size = fs::file_size(path, code);
     if (code || size > BATCH_MAX_LIST_BYTES) {
-        *error = path + ": " + (code ? "cannot be read" : "larger than " +
-                                                             std::to_string(BATCH_MAX_LIST_BYTES) +
-                                                             " bytes");
+        *error = path + ": " +
+                 (code ? "cannot be read"
+                       : "larger than " + std::to_string(BATCH_MAX_LIST_BYTES) + " bytes");
         return false;
     }
     std::ifstream in(path, std::ios::binary);
@@ -247,8 +247,8 @@ bool batch_parse_shard(const char *text, int *shard, int *shards, std::string *e
     long k = 0, n = 0;
     if (!slash || !parse_count(text, slash, 1000000, &k) ||
         !parse_count(slash + 1, text + std::strlen(text), 1000000, &n) || k < 1 || k > n) {
-        *error = std::string("bad --shard '") + text +
-                 "': expected K/N, whole numbers with 1 <= K <= N";
+        *error =
+            std::string("bad --shard '") + text + "': expected K/N, whole numbers with 1 <= K <= N";
         return false;
     }
     *shard = static_cast<int>(k);
@@ -274,8 +274,9 @@ int batch_options_parse(const std::vector<std::string> &args, BatchOptions *opti
         bool is_known = false;
         for (const char *option : known) is_known |= name == option;
         if (!is_known)
-            return refuse(message, "'" + name + "' is not an option of --batch; a frame's options "
-                                                "go on the list's lines (try --help)");
+            return refuse(message, "'" + name +
+                                       "' is not an option of --batch; a frame's options "
+                                       "go on the list's lines (try --help)");
         for (const std::string &seen : given)
             if (seen == name) return refuse(message, "option " + name + " is given twice");
         given.push_back(name);
@@ -383,7 +384,10 @@ int batch_run(const BatchOptions *options) {
     std::printf("%zu frames: %d equal, %d differ, %d golden written, %d written, %d failed\n",
                 calls.size(), counts[FRAME_EQUAL], counts[FRAME_DIFFERS],
                 counts[FRAME_GOLDEN_WRITTEN], counts[FRAME_WRITTEN], counts[FRAME_FAILED]);
-    int status = usage ? FRAME_EXIT_USAGE : io ? FRAME_EXIT_IO : counts[FRAME_DIFFERS] ? FRAME_EXIT_DIFFERS : 0;
+    int status = usage                   ? FRAME_EXIT_USAGE
+                 : io                    ? FRAME_EXIT_IO
+                 : counts[FRAME_DIFFERS] ? FRAME_EXIT_DIFFERS
+                                         : 0;
     if (pictures) {
         const std::string note = options->shards > 1 ? "share " + std::to_string(options->shard) +
                                                            " of " + std::to_string(options->shards)

@@ -80,11 +80,12 @@ int write_frame(const Device *device, const FrameOptions *options, bool need_png
     } else {
         encoded = png_encode_rgb(rgb->data(), device->width, device->height, png);
     }
-    if (!encoded) return failed(result, FRAME_EXIT_IO, "cannot encode the PNG image (out of memory?)");
+    if (!encoded)
+        return failed(result, FRAME_EXIT_IO, "cannot encode the PNG image (out of memory?)");
     if (options->out.empty()) return 0;
-    const bool written = options->out == "-"
-                             ? file_write_stdout(png->data(), png->size(), &error)
-                             : file_write_whole(options->out.c_str(), png->data(), png->size(), &error);
+    const bool written = options->out == "-" ? file_write_stdout(png->data(), png->size(), &error)
+                                             : file_write_whole(options->out.c_str(), png->data(),
+                                                                png->size(), &error);
     return written ? 0 : failed(result, FRAME_EXIT_IO, error);
 }
 
@@ -149,15 +150,15 @@ int compare_frame(const Device *device, const std::vector<unsigned char> &rgb,
         return result->status = FRAME_EXIT_DIFFERS;
     }
     std::vector<unsigned char> mask;
-    const FrameDifference d = frame_compare_rgb_within(
-        rgb.data(), reference.data(), width, height, &options->tolerance, pictures ? &mask : nullptr);
+    const FrameDifference d =
+        frame_compare_rgb_within(rgb.data(), reference.data(), width, height, &options->tolerance,
+                                 pictures ? &mask : nullptr);
     result->difference = d;
     if (frame_difference_passes(&d, &options->tolerance)) {
         result->verdict = FRAME_EQUAL;
         return remove_stale_diff(options, result);
     }
-    if (options->update)
-        return record_golden(options, frame_png, difference_line(d, "it"), result);
+    if (options->update) return record_golden(options, frame_png, difference_line(d, "it"), result);
     if (!options->diff.empty()) {
         std::vector<unsigned char> picture, encoded;
         frame_diff_picture(reference.data(), rgb.data(), width, height, &options->tolerance,
@@ -176,8 +177,7 @@ int compare_frame(const Device *device, const std::vector<unsigned char> &rgb,
     return result->status = FRAME_EXIT_DIFFERS;
 }
 
-int run_drawn(Device *device, const FrameOptions *options, bool pictures,
-              FrameJobResult *result) {
+int run_drawn(Device *device, const FrameOptions *options, bool pictures, FrameJobResult *result) {
     std::vector<unsigned char> rgb, png;
     const bool need_png = pictures || (options->update && !options->compare.empty());
     if (write_frame(device, options, need_png, &rgb, &png, result) != 0) return result->status;

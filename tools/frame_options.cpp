@@ -188,10 +188,11 @@ bool named(const std::vector<std::string> &given, const char *option) {
 }
 
 // What only makes sense together. Returns -1 when the options agree, otherwise the exit status.
-int check_options(FrameOptions *options, const std::vector<std::string> &given, std::string *message) {
+int check_options(FrameOptions *options, const std::vector<std::string> &given,
+                  std::string *message) {
     if (options->out.empty() && options->compare.empty())
         return refuse(message, "--out FILE.png (or -) is required unless --compare is given "
-                                "(try --help)");
+                               "(try --help)");
     if (!options->diff.empty() && options->compare.empty())
         return refuse(message, "--diff needs --compare");
     if (options->update && options->compare.empty())
@@ -202,7 +203,7 @@ int check_options(FrameOptions *options, const std::vector<std::string> &given, 
         for (int j = i + 1; j < 4; j++)
             if (!files[i]->empty() && *files[i] == *files[j])
                 return refuse(message,
-                            std::string(names[i]) + " and " + names[j] + " name the same file");
+                              std::string(names[i]) + " and " + names[j] + " name the same file");
     // The cube's checker takes the same filters as a model's parts under --filter.
     options->view.filter = options->filter;
     if (options->filter == MODEL_FILTER_BILINEAR) {
@@ -216,17 +217,17 @@ int check_options(FrameOptions *options, const std::vector<std::string> &given, 
     const int64_t samples = int64_t{frame->antialias} * frame->antialias;
     if (int64_t{frame->width} * frame->height * samples > FRAME_MAX_PIXELS)
         return refuse(message, "--size " + std::to_string(frame->width) + "x" +
-                                    std::to_string(frame->height) + " with --antialias " +
-                                    std::to_string(frame->antialias) + " is too large: at most " +
-                                    std::to_string(FRAME_MAX_PIXELS) + " samples");
+                                   std::to_string(frame->height) + " with --antialias " +
+                                   std::to_string(frame->antialias) + " is too large: at most " +
+                                   std::to_string(FRAME_MAX_PIXELS) + " samples");
     options->view.background = frame->background;
     options->view.background_color = frame->background_color;
     if (!options->model.empty()) {
         for (const char *cube_only : {"--angle", "--distance"})
             if (named(given, cube_only))
                 return refuse(message, std::string(cube_only) +
-                                            " turns the cube; a model is turned by --yaw, --pitch "
-                                            "and --zoom");
+                                           " turns the cube; a model is turned by --yaw, --pitch "
+                                           "and --zoom");
         if (!options->clip_given) options->frame.clipping = CLIP_CUT;
         options->camera_given = named(given, "--camera");
         if (options->camera_given)
@@ -244,7 +245,8 @@ int check_options(FrameOptions *options, const std::vector<std::string> &given, 
 
 } // namespace
 
-int frame_options_parse(const std::vector<std::string> &args, FrameOptions *options, std::string *message) {
+int frame_options_parse(const std::vector<std::string> &args, FrameOptions *options,
+                        std::string *message) {
     std::string error;
     std::vector<std::string> given; // the options seen so far, each allowed once
     for (size_t i = 0; i < args.size(); i++) {
@@ -265,10 +267,10 @@ int frame_options_parse(const std::vector<std::string> &args, FrameOptions *opti
         }
         if (name == "--help") return refuse(message, "option --help takes no value");
         static const char *const known[] = {
-            "--mode", "--angle", "--distance", "--size",  "--fill",       "--threads",  "--out",
-            "--raw",  "--model", "--yaw",      "--pitch", "--zoom",       "--clip",     "--compare",
-            "--diff", "--root",  "--filter",   "--fov",   "--background", "--antialias",
-            "--update", "--camera", "--tolerance"};
+            "--mode",       "--angle",     "--distance", "--size",   "--fill",     "--threads",
+            "--out",        "--raw",       "--model",    "--yaw",    "--pitch",    "--zoom",
+            "--clip",       "--compare",   "--diff",     "--root",   "--filter",   "--fov",
+            "--background", "--antialias", "--update",   "--camera", "--tolerance"};
         bool is_known = false;
         for (const char *option : known) is_known |= name == option;
         if (!is_known) return refuse(message, "unknown option '" + name + "' (try --help)");
@@ -305,8 +307,7 @@ int frame_options_parse(const std::vector<std::string> &args, FrameOptions *opti
         else if (name == "--tolerance") {
             ok = frame_parse_tolerance(value, &options->tolerance, &error);
             options->tolerance_given = true;
-        }
-        else if (name == "--antialias")
+        } else if (name == "--antialias")
             ok = view_parse_antialias(value, &frame->antialias, &error);
         else if (name == "--clip") {
             ok = parse_clip(value, &frame->clipping, &error);
@@ -321,23 +322,20 @@ int frame_options_parse(const std::vector<std::string> &args, FrameOptions *opti
             ok = parse_size(value, &frame->width, &frame->height, &error);
         else if (name == "--fill")
             ok = parse_fill(value, &frame->fill, &error);
-        else if (name == "--threads")
-        {
+        else if (name == "--threads") {
             ok = parse_threads(value, &frame->threads, &error);
             options->threads_given = true;
-        }
-        else if (*value == '\0')
+        } else if (*value == '\0')
             return refuse(message, "option " + name + " needs a file name");
         else if (name == "--out") {
             if (std::strcmp(value, "-") != 0 && !names_a_png(value))
                 return refuse(message, std::string("--out '") + value +
-                                            "' does not end in .png: the frame is written as PNG");
+                                           "' does not end in .png: the frame is written as PNG");
             options->out = value;
         } else if (name == "--diff") {
             if (!names_a_png(value))
-                return refuse(message,
-                            std::string("--diff '") + value +
-                                "' does not end in .png: the picture is written as PNG");
+                return refuse(message, std::string("--diff '") + value +
+                                           "' does not end in .png: the picture is written as PNG");
             options->diff = value;
         } else if (name == "--model")
             options->model = value;
@@ -351,7 +349,6 @@ int frame_options_parse(const std::vector<std::string> &args, FrameOptions *opti
     }
     return check_options(options, given, message);
 }
-
 
 namespace {
 

@@ -21,13 +21,13 @@ const char section_start[] = "<section class=\"";
 const char section_end[] = "</section>\n";
 
 std::string base64(const std::vector<unsigned char> &bytes) {
-    static const char digits[] =
-        "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
+    static const char digits[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
     std::string out;
     out.reserve((bytes.size() + 2) / 3 * 4);
     for (size_t i = 0; i < bytes.size(); i += 3) {
         const size_t left = bytes.size() - i;
-        const unsigned v = (unsigned{bytes[i]} << 16) | (left > 1 ? unsigned{bytes[i + 1]} << 8 : 0) |
+        const unsigned v = (unsigned{bytes[i]} << 16) |
+                           (left > 1 ? unsigned{bytes[i + 1]} << 8 : 0) |
                            (left > 2 ? unsigned{bytes[i + 2]} : 0);
         out.push_back(digits[(v >> 18) & 63]);
         out.push_back(digits[(v >> 12) & 63]);
@@ -82,11 +82,21 @@ std::string report_escaped(const std::string &text) {
     std::string out;
     for (char c : text) {
         switch (c) {
-        case '&': out += "&amp;"; break;
-        case '<': out += "&lt;"; break;
-        case '>': out += "&gt;"; break;
-        case '"': out += "&quot;"; break;
-        case '\'': out += "&#39;"; break;
+        case '&':
+            out += "&amp;";
+            break;
+        case '<':
+            out += "&lt;";
+            break;
+        case '>':
+            out += "&gt;";
+            break;
+        case '"':
+            out += "&quot;";
+            break;
+        case '\'':
+            out += "&#39;";
+            break;
         default:
             out.push_back(static_cast<unsigned char>(c) < 0x20 || c == 0x7f ? '?' : c);
         }
@@ -99,7 +109,8 @@ std::string report_section(int line, const std::string &text, const FrameJobResu
                     "\" data-line=\"" + std::to_string(line) + "\">\n";
     s += "<h2>line " + std::to_string(line) + ": " + verdict_class[result->verdict] + "</h2>\n";
     s += "<p class=\"call\"><code>" + report_escaped(text) + "</code></p>\n";
-    if (!result->line.empty()) s += "<p class=\"message\">" + report_escaped(result->line) + "</p>\n";
+    if (!result->line.empty())
+        s += "<p class=\"message\">" + report_escaped(result->line) + "</p>\n";
     std::string pictures;
     if (!result->golden_png.empty()) pictures += figure("golden", result->golden_png);
     if (!result->frame_png.empty()) pictures += figure("frame", result->frame_png);
@@ -118,21 +129,22 @@ std::string report_page(const std::string &title_html, const std::string &note_h
     }
     std::string summary = std::to_string(sections.size()) + " frames:";
     for (int v : {1, 2, 3, 0, 4})
-        summary += std::string(v == 1 ? " " : ", ") + std::to_string(counts[v]) + " " +
-                   verdict_words[v];
+        summary +=
+            std::string(v == 1 ? " " : ", ") + std::to_string(counts[v]) + " " + verdict_words[v];
     // Nothing but the page itself and its data: pictures may load: no script, no other origin.
-    std::string page =
-        "<!DOCTYPE html>\n<html lang=\"en\">\n<head>\n<meta charset=\"utf-8\">\n"
-        "<meta http-equiv=\"Content-Security-Policy\" content=\"default-src 'none'; "
-        "img-src data:; style-src 'unsafe-inline'\">\n<title>orrelin-frame: " + title_html +
-        "</title>\n<style>\n"
-        "body { font-family: sans-serif; margin: 1em; }\n"
-        "section { border-top: 1px solid #ccc; padding: 0.5em 0; }\n"
-        "section.differs h2, section.failed h2 { color: #b00; }\n"
-        "h2 { font-size: 1em; margin: 0.2em 0; }\n"
-        ".pictures { display: flex; gap: 1em; align-items: flex-start; }\n"
-        "figure { margin: 0; } img { image-rendering: pixelated; }\n"
-        "</style>\n</head>\n<body>\n<h1>orrelin-frame: " + title_html + "</h1>\n<p class=\"summary\">" + summary + "</p>\n";
+    std::string page = "<!DOCTYPE html>\n<html lang=\"en\">\n<head>\n<meta charset=\"utf-8\">\n"
+                       "<meta http-equiv=\"Content-Security-Policy\" content=\"default-src 'none'; "
+                       "img-src data:; style-src 'unsafe-inline'\">\n<title>orrelin-frame: " +
+                       title_html +
+                       "</title>\n<style>\n"
+                       "body { font-family: sans-serif; margin: 1em; }\n"
+                       "section { border-top: 1px solid #ccc; padding: 0.5em 0; }\n"
+                       "section.differs h2, section.failed h2 { color: #b00; }\n"
+                       "h2 { font-size: 1em; margin: 0.2em 0; }\n"
+                       ".pictures { display: flex; gap: 1em; align-items: flex-start; }\n"
+                       "figure { margin: 0; } img { image-rendering: pixelated; }\n"
+                       "</style>\n</head>\n<body>\n<h1>orrelin-frame: " +
+                       title_html + "</h1>\n<p class=\"summary\">" + summary + "</p>\n";
     if (!note_html.empty()) page += "<p class=\"note\">" + note_html + "</p>\n";
     for (const std::string &section : sections) page += section;
     return page + "</body>\n</html>\n";
@@ -151,9 +163,10 @@ bool report_merge(const char *out, const std::vector<std::string> &inputs, std::
             *error = input + ": cannot be read";
             return false;
         }
-        const std::string page((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-        if (page.rfind("<!DOCTYPE html>\n", 0) != 0 || page.find("<title>orrelin-frame: ") ==
-                                                           std::string::npos) {
+        const std::string page((std::istreambuf_iterator<char>(in)),
+                               std::istreambuf_iterator<char>());
+        if (page.rfind("<!DOCTYPE html>\n", 0) != 0 ||
+            page.find("<title>orrelin-frame: ") == std::string::npos) {
             *error = input + ": not a page of orrelin-frame --report";
             return false;
         }
@@ -173,8 +186,9 @@ bool report_merge(const char *out, const std::vector<std::string> &inputs, std::
             at = end;
         }
     }
-    std::stable_sort(sections.begin(), sections.end(),
-                     [](const std::string &a, const std::string &b) { return line_of(a) < line_of(b); });
+    std::stable_sort(
+        sections.begin(), sections.end(),
+        [](const std::string &a, const std::string &b) { return line_of(a) < line_of(b); });
     const std::string page =
         report_page(title, "merged from " + std::to_string(inputs.size()) + " pages", sections);
     return report_write(out, page, error);

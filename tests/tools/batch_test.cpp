@@ -163,8 +163,10 @@ TEST_F(Batch, TheStatusIsTheWorstLines) {
         std::string list;
         int status;
     };
-    const Case cases[] = {{equal, 0},          {equal + differs, 3},
-                          {differs + missing, 1}, {missing + bad + differs, 2},
+    const Case cases[] = {{equal, 0},
+                          {equal + differs, 3},
+                          {differs + missing, 1},
+                          {missing + bad + differs, 2},
                           {"# nothing\n", 0}};
     for (const Case &c : cases) {
         ToolRun r = batch(c.list);
@@ -190,7 +192,8 @@ TEST_F(Batch, FramesAreTheSingleCallsInTheListsOrder) {
     std::string list;
     const int count = 24;
     for (int i = 0; i < count; i++) {
-        const std::string size = std::to_string(8 + 5 * (count - i)) + "x" + std::to_string(6 + 3 * i);
+        const std::string size =
+            std::to_string(8 + 5 * (count - i)) + "x" + std::to_string(6 + 3 * i);
         list += "--model models/" + std::string(i % 2 ? "crate.obj" : "torus.glb") + " --size " +
                 size + " --yaw " + std::to_string(i) + " --out out/" + std::to_string(i) + ".png\n";
     }
@@ -202,7 +205,8 @@ TEST_F(Batch, FramesAreTheSingleCallsInTheListsOrder) {
         EXPECT_EQ(got[i], "line " + std::to_string(i + 1) + ": wrote " +
                               at("out/" + std::to_string(i) + ".png"));
         if (i % 7) continue; // a few against the single call
-        const std::string size = std::to_string(8 + 5 * (count - i)) + "x" + std::to_string(6 + 3 * i);
+        const std::string size =
+            std::to_string(8 + 5 * (count - i)) + "x" + std::to_string(6 + 3 * i);
         ASSERT_EQ(run({"--model", "WORK/models/" + std::string(i % 2 ? "crate.obj" : "torus.glb"),
                        "--size", size, "--yaw", std::to_string(i), "--out", "OUT"})
                       .status,
@@ -289,8 +293,8 @@ TEST_F(Batch, ShardsSplitByCallAndTheirReportsMerge) {
             EXPECT_EQ(got[i].rfind("line " + std::to_string(shares[k - 1][i]) + ":", 0), 0u)
                 << got[i];
     }
-    ToolRun merged = run({"--merge-reports", "WORK/merged.html", "WORK/share2.html",
-                          "WORK/share1.html"});
+    ToolRun merged =
+        run({"--merge-reports", "WORK/merged.html", "WORK/share2.html", "WORK/share1.html"});
     ASSERT_EQ(merged.status, 0) << merged.err;
     const std::string page = read_all(work / "merged.html");
     EXPECT_EQ(sections_of(page), sections_of(read_all(work / "whole.html")));
@@ -314,7 +318,8 @@ TEST_F(Batch, ReportEscapesFileNames) {
     const std::string page = read_all(work / "report.html");
     EXPECT_EQ(page.find("<img src=x"), std::string::npos);
     EXPECT_EQ(page.find("onerror=alert(1)>"), std::string::npos);
-    EXPECT_NE(page.find("&lt;img src=x onerror=alert(1)&gt;&amp;&quot;&#39;.png"), std::string::npos);
+    EXPECT_NE(page.find("&lt;img src=x onerror=alert(1)&gt;&amp;&quot;&#39;.png"),
+              std::string::npos);
     EXPECT_EQ(page.find("<script"), std::string::npos);
 }
 

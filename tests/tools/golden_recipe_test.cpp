@@ -39,8 +39,8 @@ class GoldenRecipe : public tool_test::ToolFolder {
         ASSERT_TRUE(png_decode_file((work / "frame.png").string(), &frame, &w, &h));
     }
     ToolRun compare(std::vector<std::string> more) {
-        std::vector<std::string> args = {"--model", torus, "--size", "48x36", "--compare",
-                                         "WORK/golden.png"};
+        std::vector<std::string> args = {"--model", torus,       "--size",
+                                         "48x36",   "--compare", "WORK/golden.png"};
         args.insert(args.end(), more.begin(), more.end());
         return run(args);
     }
@@ -68,7 +68,7 @@ class GoldenRecipe : public tool_test::ToolFolder {
 TEST_F(GoldenRecipe, UpdateRecordsAMissingOrChangedGolden) {
     struct Case {
         const char *name;
-        int golden; // 0 none, 1 the frame, 2 a pixel off, 3 another size, 4 not a PNG
+        int golden;       // 0 none, 1 the frame, 2 a pixel off, 3 another size, 4 not a PNG
         const char *says; // empty: nothing to say, the golden is kept
     };
     const Case cases[] = {
@@ -88,8 +88,8 @@ TEST_F(GoldenRecipe, UpdateRecordsAMissingOrChangedGolden) {
         ToolRun r = compare({"--update", "--diff", "WORK/diff.png"});
         EXPECT_EQ(r.status, 0) << c.name << ": " << r.err;
         if (*c.says) {
-            expect_one_line(r, std::string("wrote ") + (work / "golden.png").string() + ": " +
-                                   c.says);
+            expect_one_line(r,
+                            std::string("wrote ") + (work / "golden.png").string() + ": " + c.says);
         } else {
             EXPECT_EQ(r.err, "") << c.name;
         }
@@ -129,9 +129,12 @@ TEST_F(GoldenRecipe, ToleranceLetsSmallChangesPass) {
         const char *says;
     };
     const Case cases[] = {
-        {nullptr, 3, "2 pixels differ"}, {"1", 3, "2 pixels differ"},
-        {"2", 3, "1 pixel differs"},     {"2,1", 0, ""},
-        {"0,2", 0, ""},                  {"99,0", 3, "1 pixel differs"},
+        {nullptr, 3, "2 pixels differ"},
+        {"1", 3, "2 pixels differ"},
+        {"2", 3, "1 pixel differs"},
+        {"2,1", 0, ""},
+        {"0,2", 0, ""},
+        {"99,0", 3, "1 pixel differs"},
         {"100", 0, ""},
     };
     for (const Case &c : cases) {
