@@ -86,7 +86,7 @@ const char usage[] =
     "  --camera EYE:TARGET:UP[:FOV]  with --model, a camera in the file's coordinates in place\n"
     "                of --yaw, --pitch, --zoom and --fov: each point x,y,z, FOV in degrees\n"
     "                (default 40); near plane 1, far plane 500\n"
-    "  --batch LIST  run every line of LIST, each one call's options (docs/orrelin-frame.md),\n"
+    "  --batch LIST  run every line of LIST, each one call's options (docs/golden-runs.md),\n"
     "                --jobs N frames at a time (default one per processor), a line on standard\n"
     "                output for each and a summary; --update and --tolerance apply to every\n"
     "                line, --report writes an HTML page, --shard K/N runs the K-th of N shares\n"

@@ -52,9 +52,11 @@ TEST_F(FrameTool, HelpExplainsEveryOptionAndSucceeds) {
     EXPECT_EQ(r.err, "");
     EXPECT_EQ(r.out.rfind("Usage: orrelin-frame", 0), 0u);
     for (const char *option :
-         {"--mode", "--angle", "--distance", "--size", "--fill", "--threads", "--out", "--raw",
-          "--model", "--yaw", "--pitch", "--zoom", "--clip", "--compare", "--diff", "--filter",
-          "--fov", "--background", "--antialias"})
+         {"--mode",      "--angle",   "--distance",     "--size",      "--fill",  "--threads",
+          "--out",       "--raw",     "--model",        "--yaw",       "--pitch", "--zoom",
+          "--clip",      "--compare", "--diff",         "--filter",    "--fov",   "--background",
+          "--antialias", "--camera",  "--update",       "--tolerance", "--batch", "--jobs",
+          "--report",    "--shard",   "--merge-reports"})
         EXPECT_NE(r.out.find(option), std::string::npos) << option;
     for (int mode : scene_modes)
         EXPECT_NE(r.out.find(scene_mode_name(mode)), std::string::npos) << scene_mode_name(mode);
