@@ -258,6 +258,27 @@ if pace_rows:
     checks.append(f"demo loop on {all_n} threads against one, processor time over the same time: " +
                   ", ".join(f"{name} {busy(many) / busy(one):.2f}" for name, one, many in pace_rows) +
                   f" ({verdict(worst <= 3)} for at most 3)")
+# A folder of 200 models in one --batch run on 1, 2, 4 and all processors, and one process a file.
+batch_runs = {int(b["jobs"]): b["real_time"] for b in orr_runs
+              if b["run_name"].startswith("BM_BatchFolder/") and "jobs" in b}
+per_file = orr.get("BM_ProcessPerFile")
+if 1 in batch_runs and per_file:
+    lines.append("")
+    lines.append("200 small models to PNG (docs/performance.md#a-folder-of-models-in-one-run): "
+                 "ms per run, and the rate against one job's.")
+    lines.append("")
+    lines.append("| run | ms | rate / one job's | / (0.8 × jobs) |")
+    lines.append("|---|---:|---:|---:|")
+    for jobs in sorted(batch_runs):
+        speedup = batch_runs[1] / batch_runs[jobs]
+        lines.append(f"| --batch --jobs {jobs} | {ms(batch_runs[jobs])} | {speedup:.2f} | "
+                     f"{speedup / (0.8 * jobs):.2f} |")
+    lines.append(f"| one process per file | {ms(per_file)} | {batch_runs[1] / per_file:.2f} | |")
+    most = max(batch_runs)
+    checks.append(f"--batch on {most} jobs against one: {batch_runs[1] / batch_runs[most]:.2f} "
+                  f"({verdict(batch_runs[1] / batch_runs[most] >= 0.8 * most)} for at least 0.8 × {most})")
+    checks.append(f"--batch on {most} jobs against one process per file: {per_file / batch_runs[most]:.1f} "
+                  f"({verdict(per_file / batch_runs[most] >= 5)} for at least 5)")
 lines.append("")
 lines += [f"- {c}" for c in checks]
 text = "\n".join(lines)
