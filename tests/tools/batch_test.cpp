@@ -4,7 +4,6 @@
 
 #include <gtest/gtest.h>
 
-#include <regex>
 #include <string>
 #include <vector>
 
@@ -260,12 +259,16 @@ TEST_F(Batch, ToleranceForEveryLine) {
     EXPECT_EQ(batch(line + " --tolerance 0\n", {"--tolerance", "1"}).status, 3);
 }
 
+// The page's result sections, each from "<section" to its "</section>" line.
 std::vector<std::string> sections_of(const std::string &page) {
     std::vector<std::string> all;
-    const std::regex section("<section[^]*?</section>\n");
-    for (auto it = std::sregex_iterator(page.begin(), page.end(), section);
-         it != std::sregex_iterator(); ++it)
-        all.push_back(it->str());
+    const std::string end = "</section>\n";
+    for (size_t at = 0; (at = page.find("<section", at)) != std::string::npos;) {
+        const size_t close = page.find(end, at);
+        if (close == std::string::npos) break;
+        all.push_back(page.substr(at, close + end.size() - at));
+        at = close;
+    }
     return all;
 }
 
