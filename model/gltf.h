@@ -102,9 +102,9 @@ struct Gltf {
     std::set<std::string> untextured_primitives; // warned of: a texture without its coordinates
     long long primitives_drawn = 0;
     std::vector<GltfSkin> skin_info;
-    std::vector<int> joint_slot;     // per node: where joint_world keeps its matrix, or -1
-    std::vector<Mat4> joint_world;   // the world matrices of the nodes that are joints
-    std::vector<char> joint_placed;  // whether the walk has reached each of them
+    std::vector<int> joint_slot;      // per node: where joint_world keeps its matrix, or -1
+    std::vector<Mat4> joint_world;    // the world matrices of the nodes that are joints
+    std::vector<char> joint_placed;   // whether the walk has reached each of them
     std::vector<float> morph_weights; // the weights of the mesh instance being drawn
     long long morph_walked = 0;       // weights read and targets visited, for every instance
     ModelBuilder builder;

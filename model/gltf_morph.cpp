@@ -89,11 +89,10 @@ bool gltf_morph(Gltf *g, int prim, const std::string &where, const GltfPose *pos
             !gltf_index(g, m, "NORMAL", at, g->accessors.size(), false, &normal))
             return false;
         GltfMorphTarget target{k, weight, {}, {}};
-        if (position >= 0 &&
-            !gltf_accessor(g, position, target_where(where, k, "POSITION"),
-                           {GLTF_FLOAT, GLTF_BYTE, GLTF_UNSIGNED_BYTE, GLTF_SHORT,
-                            GLTF_UNSIGNED_SHORT},
-                           {3}, n, &target.position))
+        if (position >= 0 && !gltf_accessor(g, position, target_where(where, k, "POSITION"),
+                                            {GLTF_FLOAT, GLTF_BYTE, GLTF_UNSIGNED_BYTE, GLTF_SHORT,
+                                             GLTF_UNSIGNED_SHORT},
+                                            {3}, n, &target.position))
             return false;
         if (normals && normal >= 0 &&
             !gltf_accessor(g, normal, target_where(where, k, "NORMAL"),

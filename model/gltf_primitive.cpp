@@ -174,8 +174,7 @@ bool gltf_primitive(Gltf *g, int prim, const std::string &where, const Mat4 *wor
     const auto &w = world->m;
     const float determinant = (w[0][0] * cof[0][0] + w[0][1] * cof[0][1]) + w[0][2] * cof[0][2];
     // A skinned primitive keeps the winding the file gives: its node's matrix is not its own.
-    if (!info->material.double_sided && determinant < 0.0f && !skinned)
-        turn_triangles(&corners);
+    if (!info->material.double_sided && determinant < 0.0f && !skinned) turn_triangles(&corners);
     Mat4 skin;
     float skin_cof[3][3];
     for (int i = 0; i < n; i++) {
@@ -195,9 +194,11 @@ bool gltf_primitive(Gltf *g, int prim, const std::string &where, const Mat4 *wor
         }
         mat4_apply(&v.pos, &p, place);
         v.pos.w = 1;
-        if (!model_position_ok(&v.pos, &why))
-            return g->fail(where + ": POSITION " + std::to_string(i) + " placed by its " +
-                           (skinned ? "skin" : morphed ? "targets and node" : "node") + ": " + why);
+        if (!model_position_ok(&v.pos, &why)) {
+            const char *by = skinned ? "skin" : morphed ? "targets and node" : "node";
+            return g->fail(where + ": POSITION " + std::to_string(i) + " placed by its " + by +
+                           ": " + why);
+        }
         if (uv >= 0)
             v.uv =
                 gltf_transform_uv(info, gltf_read_float(&tex, i, 0), gltf_read_float(&tex, i, 1));

@@ -105,22 +105,22 @@ bool gltf_skinning(Gltf *g, int attributes, const std::string &where, const Gltf
     if (!gltf_accessor(g, joints, "JOINTS_0", {GLTF_UNSIGNED_BYTE, GLTF_UNSIGNED_SHORT}, {4}, n,
                        &out->joints) ||
         !gltf_accessor(g, weights, "WEIGHTS_0",
-                       {GLTF_FLOAT, GLTF_UNSIGNED_BYTE, GLTF_UNSIGNED_SHORT}, {4}, n, &out->weights))
+                       {GLTF_FLOAT, GLTF_UNSIGNED_BYTE, GLTF_UNSIGNED_SHORT}, {4}, n,
+                       &out->weights))
         return false;
     for (const auto *a : {&out->joints, &out->weights})
         if (a->count != n)
-            return g->fail(where + ": " + (a == &out->joints ? "JOINTS_0" : "WEIGHTS_0") +
-                           " has " + std::to_string(a->count) + " elements, POSITION " +
-                           std::to_string(n));
+            return g->fail(where + ": " + (a == &out->joints ? "JOINTS_0" : "WEIGHTS_0") + " has " +
+                           std::to_string(a->count) + " elements, POSITION " + std::to_string(n));
     if (out->weights.component_type != GLTF_FLOAT && !out->weights.normalized)
         return g->fail(where + ": WEIGHTS_0 holds " +
                        (out->weights.component_type == GLTF_UNSIGNED_BYTE ? "unsigned bytes"
                                                                           : "unsigned shorts") +
                        " without \"normalized\": true");
     std::string why;
-    if (!model_sources_charge(&g->sources,
-                              gltf_accessor_bytes(&out->joints) + gltf_accessor_bytes(&out->weights),
-                              &why))
+    if (!model_sources_charge(
+            &g->sources, gltf_accessor_bytes(&out->joints) + gltf_accessor_bytes(&out->weights),
+            &why))
         return g->fail(where + ": " + why);
     out->skin = skin;
     return true;
