@@ -330,6 +330,56 @@ def load_gltf_seeds():
                       '"extensions":{"KHR_lights_punctual":{"light":1}}')
     write("load_gltf", "materials_and_lights", with_length(lit.encode()))
     write("load_gltf", "gltf_one", with_length(b'{"asset":{"version":"1.0"},"meshes":{"m":{}}}'))
+    write("load_gltf", "skin_arm", with_length(model_file("skin.gltf")))
+    write("load_gltf", "skin_wheels", with_length(model_file("wheels.gltf")))
+    write("load_gltf", "morph_targets", with_length(model_file("morph.gltf")))
+    write("load_gltf", "skins_and_morphs", with_length(skinned_doc().encode(), skinned_bin()))
+
+
+def skinned_bin():
+    """Positions of a triangle, JOINTS_0 in bytes and shorts, WEIGHTS_0 in floats and normalized
+    bytes, two inverse bind matrices and a morph delta."""
+    positions = f32(0, 0, 0, 1, 0, 0, 0, 1, 0)
+    joints8 = bytes([0, 1, 0, 0, 1, 0, 0, 0, 0, 1, 1, 0])
+    joints16 = struct.pack("<12H", 0, 1, 0, 0, 1, 0, 0, 0, 1, 1, 0, 0)
+    weights = f32(0.5, 0.5, 0, 0, 1, 0, 0, 0, 0.25, 0.25, 0.25, 0)
+    weights8 = bytes([128, 127, 0, 0, 255, 0, 0, 0, 0, 0, 0, 0])
+    binds = f32(*IDENTITY) + f32(1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, -1, 0, 0, 1)
+    delta = f32(0, 0, 1, 0, 0, 1, 0, 0, 1)
+    return positions + joints8 + joints16 + weights + weights8 + binds + delta
+
+
+def skinned_doc():
+    """Two skins, one without inverse bind matrices, joints in every type, weights that do not sum
+    to 1 and that are all 0, morph weights on the mesh and on a node, a target of weight 0 that
+    is sparse, and an animation, which is not played."""
+    views = [(0, 36), (36, 12), (48, 24), (72, 48), (120, 12), (132, 128), (260, 36)]
+    view_json = ",".join('{"buffer":0,"byteOffset":%d,"byteLength":%d}' % v for v in views)
+    accessors = [
+        '{"bufferView":0,"componentType":5126,"count":3,"type":"VEC3"}',
+        '{"bufferView":1,"componentType":5121,"count":3,"type":"VEC4"}',
+        '{"bufferView":2,"componentType":5123,"count":3,"type":"VEC4"}',
+        '{"bufferView":3,"componentType":5126,"count":3,"type":"VEC4"}',
+        '{"bufferView":4,"componentType":5121,"count":3,"type":"VEC4","normalized":true}',
+        '{"bufferView":5,"componentType":5126,"count":2,"type":"MAT4"}',
+        '{"bufferView":6,"componentType":5126,"count":3,"type":"VEC3"}',
+        '{"bufferView":6,"componentType":5126,"count":3,"type":"VEC3","sparse":{"count":1,'
+        '"indices":{"bufferView":1,"componentType":5121},"values":{"bufferView":6}}}',
+        '{"bufferView":0,"componentType":5126,"count":2,"type":"SCALAR"}',
+    ]
+    return ('{"asset":{"version":"2.0"},'
+            '"nodes":[{"mesh":0,"skin":0,"translation":[9,9,9]},'
+            '{"mesh":1,"skin":1,"weights":[2,0]},'
+            '{"translation":[0,1,0],"children":[3]},{"rotation":[0,0,0.7071068,0.7071068]}],'
+            '"skins":[{"joints":[2,3],"inverseBindMatrices":5,"skeleton":2},{"joints":[3,2]}],'
+            '"meshes":[{"primitives":[{"attributes":{"POSITION":0,"JOINTS_0":1,"WEIGHTS_0":3},'
+            '"targets":[{"POSITION":6},{"POSITION":7,"TANGENT":6}]}],"weights":[0.5,0]},'
+            '{"primitives":[{"attributes":{"POSITION":0,"JOINTS_0":2,"WEIGHTS_0":4},'
+            '"targets":[{"POSITION":6},{"POSITION":7}]}]}],'
+            '"animations":[{"channels":[{"sampler":0,"target":{"node":3,"path":"rotation"}}],'
+            '"samplers":[{"input":8,"output":3}]}],'
+            '"accessors":[' + ",".join(accessors) + '],"bufferViews":[' + view_json + '],'
+            '"buffers":[{"byteLength":296,"uri":"skin.bin"}]}')
 
 
 def sampled_doc(buffer_uri):

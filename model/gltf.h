@@ -60,6 +60,22 @@ inline TexCoord gltf_transform_uv(const GltfMaterial *material, float u, float v
             (m[2] * u + m[3] * v) + material->offset[1]};
 }
 
+// A skin, read on first use: each joint's matrix, its inverse bind matrix then the world matrix
+// of its node (row vectors: the inverse bind matrix applied first).
+struct GltfSkin {
+    bool read = false;
+    std::vector<int> joints; // node indices, in the skin's order
+    std::vector<Mat4> matrices;
+};
+
+// How one instance of a mesh is posed: its skin (null: placed by its node's world matrix) and the
+// morph weights its node or mesh gives (count -1: none given, every weight 0).
+struct GltfPose {
+    const GltfSkin *skin = nullptr;
+    const float *weights = nullptr;
+    int weight_count = -1;
+};
+
 struct GltfBytes {
     const unsigned char *data = nullptr;
     size_t size = 0;
@@ -78,13 +94,19 @@ struct Gltf {
     bool binary = false;
 
     std::vector<int> nodes, meshes, accessors, views, buffers, materials, textures, images,
-        samplers;
+        samplers, skins;
     std::vector<GltfBytes> buffer_data;               // each buffer's bytes, once read
     std::vector<std::vector<unsigned char>> embedded; // those of data: URIs
     std::vector<GltfMaterial> material_info;
     std::vector<ModelLight> lights;              // the document's, before any node places them
     std::set<std::string> untextured_primitives; // warned of: a texture without its coordinates
     long long primitives_drawn = 0;
+    std::vector<GltfSkin> skin_info;
+    std::vector<int> joint_slot;      // per node: where joint_world keeps its matrix, or -1
+    std::vector<Mat4> joint_world;    // the world matrices of the nodes that are joints
+    std::vector<char> joint_placed;   // whether the walk has reached each of them
+    std::vector<float> morph_weights; // the weights of the mesh instance being drawn
+    long long morph_walked = 0;       // weights read and targets visited, for every instance
     ModelBuilder builder;
 
     bool fail(const std::string &what) {
@@ -201,8 +223,46 @@ bool gltf_material(Gltf *g, int i, const GltfMaterial **out);
 bool gltf_lights(Gltf *g);
 bool gltf_node_light(Gltf *g, int node, const std::string &where, const Mat4 *world);
 
-// One primitive of a mesh, drawn once for the node whose world matrix is world
+// Skins (gltf_skin.cpp). gltf_skin_joints reads every skin's joint list before the nodes are
+// walked, marking the nodes whose world matrices the skins need; gltf_skin gives skin i with its
+// joint matrices, made once, after the walk has placed its joints.
+bool gltf_skin_joints(Gltf *g);
+bool gltf_skin(Gltf *g, int i, const GltfSkin **out);
+
+// A primitive's JOINTS_0 and WEIGHTS_0 under its skin, checked for n vertices.
+struct GltfSkinning {
+    const GltfSkin *skin = nullptr;
+    GltfAccessor joints, weights;
+};
+bool gltf_skinning(Gltf *g, int attributes, const std::string &where, const GltfSkin *skin, int n,
+                   GltfSkinning *out);
+// Vertex i's skin matrix: the sum over its four joints, in order, of weight x joint matrix.
+bool gltf_skin_matrix(Gltf *g, const GltfSkinning *s, int i, const std::string &where, Mat4 *out);
+
+// Morph targets (gltf_morph.cpp). gltf_morph_weights reads the weights of one instance of mesh
+// under node (the node's, else the mesh's) into g->morph_weights and *pose.
+bool gltf_morph_weights(Gltf *g, int node, const std::string &where, int mesh, GltfPose *pose);
+
+// The targets of a primitive that move it: those of a weight other than 0, each with its POSITION
+// and NORMAL deltas (count 0: absent), checked for n vertices.
+struct GltfMorphTarget {
+    int index; // in the primitive's targets
+    float weight;
+    GltfAccessor position, normal;
+};
+struct GltfMorph {
+    std::vector<GltfMorphTarget> targets;
+};
+bool gltf_morph(Gltf *g, int prim, const std::string &where, const GltfPose *pose, int n,
+                bool normals, GltfMorph *out);
+// Vertex i's deltas added, target by target in order, each component c = c + weight x delta:
+// to its position p, and to its normal (x, y, z).
+bool gltf_morph_position(Gltf *g, const GltfMorph *m, int i, const std::string &where, Vec4 *p);
+bool gltf_morph_normal(Gltf *g, const GltfMorph *m, int i, const std::string &where, float n[3]);
+
+// One primitive of a mesh, drawn once for the node whose world matrix is world, posed by pose
 // (gltf_primitive.cpp).
-bool gltf_primitive(Gltf *g, int prim, const std::string &where, const Mat4 *world);
+bool gltf_primitive(Gltf *g, int prim, const std::string &where, const Mat4 *world,
+                    const GltfPose *pose);
 
 } // namespace orrelin

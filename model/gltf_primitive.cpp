@@ -34,7 +34,8 @@ void normal_matrix(const Mat4 *m, float c[3][3]) {
 
 } // namespace
 
-bool gltf_primitive(Gltf *g, int prim, const std::string &where, const Mat4 *world) {
+bool gltf_primitive(Gltf *g, int prim, const std::string &where, const Mat4 *world,
+                    const GltfPose *pose) {
     long long mode = 4;
     if (!gltf_int(g, prim, "mode", where, 0, 6, false, &mode)) return false;
     if (mode < 4) return true; // points and lines: nothing to fill
@@ -124,6 +125,15 @@ bool gltf_primitive(Gltf *g, int prim, const std::string &where, const Mat4 *wor
         if (used >= 0) walked += gltf_accessor_bytes(view);
     std::string why;
     if (!model_sources_charge(&g->sources, walked, &why)) return g->fail(where + ": " + why);
+    // A skinned instance is placed by its joints, its node's matrix ignored; either may be
+    // morphed first.
+    GltfMorph morph;
+    GltfSkinning skinning;
+    const bool skinned = pose->skin != nullptr;
+    if (!gltf_morph(g, prim, where, pose, n, shared, &morph) ||
+        (skinned && !gltf_skinning(g, attributes, attr_where, pose->skin, n, &skinning)))
+        return false;
+    const bool morphed = !morph.targets.empty();
     const long long drawn = shared ? n : 3 * triangles;
     if (!model_build_count(&g->builder, drawn > n ? drawn : n, triangles, &why))
         return g->fail(where + ": " + why);
@@ -163,42 +173,70 @@ bool gltf_primitive(Gltf *g, int prim, const std::string &where, const Mat4 *wor
     // takes them with two corners swapped, so that what the file calls the front stays in front.
     const auto &w = world->m;
     const float determinant = (w[0][0] * cof[0][0] + w[0][1] * cof[0][1]) + w[0][2] * cof[0][2];
-    if (!info->material.double_sided && determinant < 0.0f) turn_triangles(&corners);
-    for (int i = 0; i < n; i++) {
-        Vertex &v = placed[static_cast<size_t>(i)];
-        const Vec4 p = {gltf_read_float(&pos, i, 0), gltf_read_float(&pos, i, 1),
-                        gltf_read_float(&pos, i, 2), 1};
-        if (!model_position_ok(&p, &why))
-            return g->fail(where + ": POSITION " + std::to_string(i) + ": " + why);
-        mat4_apply(&v.pos, &p, world);
-        v.pos.w = 1;
-        if (!model_position_ok(&v.pos, &why))
-            return g->fail(where + ": POSITION " + std::to_string(i) +
-                           " placed by its node: " + why);
-        if (uv >= 0)
-            v.uv =
-                gltf_transform_uv(info, gltf_read_float(&tex, i, 0), gltf_read_float(&tex, i, 1));
-        Color c = {1, 1, 1};
-        if (colour >= 0)
-            c = {gltf_read_float(&col, i, 0), gltf_read_float(&col, i, 1),
-                 gltf_read_float(&col, i, 2)};
-        v.color = {info->colour.r * c.r, info->colour.g * c.g, info->colour.b * c.b};
-        v.rhw = 1;
-        if (shared) {
-            const float x = gltf_read_float(&nrm, i, 0), y = gltf_read_float(&nrm, i, 1),
-                        z = gltf_read_float(&nrm, i, 2);
-            if (!gltf_finite(x) || !gltf_finite(y) || !gltf_finite(z))
-                return g->fail(where + ": NORMAL " + std::to_string(i) + " is not finite");
-            const Vec4 placed_normal = {x * cof[0][0] + y * cof[1][0] + z * cof[2][0],
-                                        x * cof[0][1] + y * cof[1][1] + z * cof[2][1],
-                                        x * cof[0][2] + y * cof[1][2] + z * cof[2][2], 0};
-            normals[static_cast<size_t>(i)] = model_unit_normal(placed_normal);
+    // A skinned primitive keeps the winding the file gives: its node's matrix is not its own.
+    if (!info->material.double_sided && determinant < 0.0f && !skinned) turn_triangles(&corners);
+    // Each vertex placed by the node's world matrix or, posed, morphed and then placed by its skin;
+    // the loop of a primitive that is not posed is an instance of its own, as lean as before.
+    auto place_vertices = [&]<bool posed>() -> bool {
+        Mat4 skin;
+        float skin_cof[3][3];
+        for (int i = 0; i < n; i++) {
+            Vertex &v = placed[static_cast<size_t>(i)];
+            Vec4 p = {gltf_read_float(&pos, i, 0), gltf_read_float(&pos, i, 1),
+                      gltf_read_float(&pos, i, 2), 1};
+            if (!model_position_ok(&p, &why))
+                return g->fail(where + ": POSITION " + std::to_string(i) + ": " + why);
+            const Mat4 *place = world;
+            const float(*normal_cof)[3] = cof;
+            if constexpr (posed) {
+                if (morphed && !gltf_morph_position(g, &morph, i, where, &p)) return false;
+                if (skinned) {
+                    if (!gltf_skin_matrix(g, &skinning, i, where, &skin)) return false;
+                    normal_matrix(&skin, skin_cof);
+                    place = &skin;
+                    normal_cof = skin_cof;
+                }
+            }
+            mat4_apply(&v.pos, &p, place);
+            v.pos.w = 1;
+            if (!model_position_ok(&v.pos, &why)) {
+                const char *by = skinned ? "skin" : morphed ? "targets and node" : "node";
+                return g->fail(where + ": POSITION " + std::to_string(i) + " placed by its " + by +
+                               ": " + why);
+            }
+            if (uv >= 0)
+                v.uv = gltf_transform_uv(info, gltf_read_float(&tex, i, 0),
+                                         gltf_read_float(&tex, i, 1));
+            Color c = {1, 1, 1};
+            if (colour >= 0)
+                c = {gltf_read_float(&col, i, 0), gltf_read_float(&col, i, 1),
+                     gltf_read_float(&col, i, 2)};
+            v.color = {info->colour.r * c.r, info->colour.g * c.g, info->colour.b * c.b};
+            v.rhw = 1;
+            if (shared) {
+                float r[3] = {gltf_read_float(&nrm, i, 0), gltf_read_float(&nrm, i, 1),
+                              gltf_read_float(&nrm, i, 2)};
+                if (!gltf_finite(r[0]) || !gltf_finite(r[1]) || !gltf_finite(r[2]))
+                    return g->fail(where + ": NORMAL " + std::to_string(i) + " is not finite");
+                if constexpr (posed)
+                    if (morphed && !gltf_morph_normal(g, &morph, i, where, r)) return false;
+                const float x = r[0], y = r[1], z = r[2];
+                const auto &m = normal_cof;
+                const Vec4 placed_normal = {x * m[0][0] + y * m[1][0] + z * m[2][0],
+                                            x * m[0][1] + y * m[1][1] + z * m[2][1],
+                                            x * m[0][2] + y * m[1][2] + z * m[2][2], 0};
+                normals[static_cast<size_t>(i)] = model_unit_normal(placed_normal);
+            }
+            if (colour >= 0 && (!gltf_finite(c.r) || !gltf_finite(c.g) || !gltf_finite(c.b)))
+                return g->fail(where + ": COLOR_0 " + std::to_string(i) + " is not finite");
+            if (uv >= 0 && (!gltf_finite(v.uv.u) || !gltf_finite(v.uv.v)))
+                return g->fail(where + ": " + uv_name + " " + std::to_string(i) + " is not finite");
         }
-        if (colour >= 0 && (!gltf_finite(c.r) || !gltf_finite(c.g) || !gltf_finite(c.b)))
-            return g->fail(where + ": COLOR_0 " + std::to_string(i) + " is not finite");
-        if (uv >= 0 && (!gltf_finite(v.uv.u) || !gltf_finite(v.uv.v)))
-            return g->fail(where + ": " + uv_name + " " + std::to_string(i) + " is not finite");
-    }
+        return true;
+    };
+    if (!(morphed || skinned ? place_vertices.template operator()<true>()
+                             : place_vertices.template operator()<false>()))
+        return false;
 
     ModelBuildPart *part = model_build_part(&g->builder, texture, &info->sampler, &info->material);
     if (shared) {

@@ -1,10 +1,11 @@
 // glTF 2.0, as JSON (.gltf, its buffers and images in files beside it or in data: URIs) or binary
 // (.glb, with its BIN chunk): the triangles of the default scene's meshes (lists, strips and
-// fans), placed by the node hierarchy's transforms; positions, normals, the base colour's texture
-// coordinates and COLOR_0, quantized or not (KHR_mesh_quantization); the base colour factor and
-// texture, its sampler and its KHR_texture_transform; the material's faces, emission, alpha mode
-// and KHR_materials_unlit; the lights of KHR_lights_punctual. This file reads the container and
-// walks the scene; gltf_*.cpp read the rest.
+// fans), placed by the node hierarchy's transforms, skinned and morphed at rest; positions,
+// normals, the base colour's texture coordinates and COLOR_0, quantized or not
+// (KHR_mesh_quantization); the base colour factor and texture, its sampler and its
+// KHR_texture_transform; the material's faces, emission, alpha mode and KHR_materials_unlit; the
+// lights of KHR_lights_punctual. This file reads the container and walks the scene; gltf_*.cpp
+// read the rest.
 #include <cstdint>
 #include <new>
 #include <string>
@@ -51,8 +52,8 @@ bool node_matrix(Gltf *g, int node, const std::string &where, Mat4 *out) {
 }
 
 // Draws the node tree from each root, parents before children, every node at most once; reached
-// marks the nodes drawn.
-bool walk_nodes(Gltf *g, const std::vector<int> &roots, std::vector<char> *reached) {
+// marks the nodes drawn. Without draw, it only places the skins' joints, for a walk that draws.
+bool walk_nodes(Gltf *g, const std::vector<int> &roots, std::vector<char> *reached, bool draw) {
     reached->assign(g->nodes.size(), 0);
     struct Pending {
         int node;
@@ -74,9 +75,25 @@ bool walk_nodes(Gltf *g, const std::vector<int> &roots, std::vector<char> *reach
         Mat4 local, world;
         if (!node_matrix(g, node, where, &local)) return false;
         mat4_mul(&world, &local, &p.parent);
-        if (!gltf_node_light(g, node, where, &world)) return false;
+        if (!draw) {
+            const int slot = g->joint_slot[static_cast<size_t>(p.node)];
+            if (slot >= 0) {
+                g->joint_world[static_cast<size_t>(slot)] = world;
+                g->joint_placed[static_cast<size_t>(slot)] = 1;
+            }
+        }
+        if (draw && !gltf_node_light(g, node, where, &world)) return false;
         int mesh = -1;
-        if (!gltf_index(g, node, "mesh", where, g->meshes.size(), false, &mesh)) return false;
+        if (draw && !gltf_index(g, node, "mesh", where, g->meshes.size(), false, &mesh))
+            return false;
+        GltfPose pose;
+        if (mesh >= 0) {
+            int skin = -1;
+            if (!gltf_index(g, node, "skin", where, g->skins.size(), false, &skin) ||
+                (skin >= 0 && !gltf_skin(g, skin, &pose.skin)) ||
+                !gltf_morph_weights(g, node, where, mesh, &pose))
+                return false;
+        }
         if (mesh >= 0) {
             std::vector<int> prims;
             const std::string mesh_where = gltf_indexed("meshes", static_cast<size_t>(mesh));
@@ -91,7 +108,8 @@ bool walk_nodes(Gltf *g, const std::vector<int> &roots, std::vector<char> *reach
                                " primitives to draw");
             for (size_t k = 0; k < prims.size(); k++)
                 if (!gltf_primitive(g, prims[k],
-                                    mesh_where + ".primitives[" + std::to_string(k) + "]", &world))
+                                    mesh_where + ".primitives[" + std::to_string(k) + "]", &world,
+                                    &pose))
                     return false;
         }
         if (!gltf_node_list(g, json_member(&g->doc, node, "children"), where + ".children", &kids))
@@ -145,9 +163,10 @@ bool load(Gltf *g, const unsigned char *text, size_t size) {
         !gltf_objects(g, root, "materials", "", &g->materials) ||
         !gltf_objects(g, root, "textures", "", &g->textures) ||
         !gltf_objects(g, root, "images", "", &g->images) ||
-        !gltf_objects(g, root, "samplers", "", &g->samplers))
+        !gltf_objects(g, root, "samplers", "", &g->samplers) ||
+        !gltf_objects(g, root, "skins", "", &g->skins))
         return false;
-    if (!gltf_lights(g)) return false;
+    if (!gltf_lights(g) || !gltf_skin_joints(g)) return false;
     g->buffer_data.assign(g->buffers.size(), GltfBytes{});
     g->embedded.resize(g->buffers.size());
     GltfMaterial unread;
@@ -183,8 +202,11 @@ bool load(Gltf *g, const unsigned char *text, size_t size) {
         for (size_t i = 0; i < g->nodes.size(); i++)
             if (!is_child[i]) roots.push_back(static_cast<int>(i));
     }
+    // The joints' world matrices come first when the document has skins: a skinned mesh may be
+    // reached before its joints are.
     std::vector<char> reached;
-    if (!walk_nodes(g, roots, &reached)) return false;
+    if (!g->skins.empty() && !walk_nodes(g, roots, &reached, false)) return false;
+    if (!walk_nodes(g, roots, &reached, true)) return false;
     for (size_t i = 0; scene < 0 && i < reached.size(); i++)
         if (!reached[i])
             return g->fail(gltf_indexed("nodes", i) +

@@ -434,6 +434,37 @@ const HostileMaker hostile_makers[] = {
         c.folder.files["m.glb"] = glb_of(json, bin);
         return c;
     },
+    []() -> HostileModel {
+        // The joints' matrices are made once for the skin, not once for each node that draws it.
+        HostileModel c{
+            "a skin of 200,000 joints drawn by a thousand nodes", "m.glb", {}, true, "", 0, 1, 100};
+        std::string joints = "0";
+        for (int i = 1; i < 200000; i++) joints += ",0";
+        const std::string json =
+            std::string("{") + asset +
+            ",\"buffers\":[{\"byteLength\":36}],\"bufferViews\":[{\"buffer\":0,\"byteLength\":36}],"
+            "\"accessors\":[{\"bufferView\":0,\"componentType\":5126,\"count\":3,\"type\":"
+            "\"VEC3\"},{\"componentType\":5121,\"count\":3,\"type\":\"VEC4\"},"
+            "{\"componentType\":5126,\"count\":3,\"type\":\"VEC4\"}],"
+            "\"meshes\":[{\"primitives\":[{\"attributes\":{\"POSITION\":0,\"JOINTS_0\":1,"
+            "\"WEIGHTS_0\":2}}]}],\"skins\":[{\"joints\":[" +
+            joints + "]}],\"nodes\":[{}," +
+            list_of(1000, "{\"mesh\":0,\"skin\":0,\"name\":\"", "\"}") + "]}";
+        c.folder.files["m.glb"] = glb_of(json, triangle_bin());
+        return c;
+    },
+    []() -> HostileModel {
+        // Each instance visits every target of its mesh, of weight 0 or not.
+        HostileModel c{"a mesh of 100,000 morph targets under a hundred nodes", "m.glb", {}, false,
+                       "more than 1048576 morph weights and targets to apply",  0,       1,  100};
+        const std::string json =
+            std::string("{") + asset + "," + triangle_json +
+            ",\"meshes\":[{\"primitives\":[{\"attributes\":{\"POSITION\":0},\"targets\":[" +
+            list_of(100000, "{\"n\":", "}") + "]}]}],\"nodes\":[" +
+            list_of(100, "{\"mesh\":0,\"name\":\"", "\"}") + "]}";
+        c.folder.files["m.glb"] = glb_of(json, triangle_bin());
+        return c;
+    },
 };
 
 } // namespace

@@ -330,6 +330,11 @@ const GoldenCase golden_cases[] = {
     model("model_quantized", "quantized.gltf", -1, "0.5", "0.35", "1", 200, 150),
     model("model_concave", "concave.obj", -1, "0", "0", "1", 200, 150),
     model("model_unnamed", "unnamed.obj", -1, "0", "0", "1", 160, 120),
+    // Skins and morph targets at rest: an arm bent at its elbow joint, a car's wheels placed by
+    // their joints, and a mesh morphed at its own weights and at its node's.
+    model("model_skin", "skin.gltf", -1, "0.5", "0.35", "1", 200, 150),
+    model("model_wheels", "wheels.gltf", -1, "0.5", "0.35", "1", 200, 150),
+    model("model_morph", "morph.gltf", -1, "0.5", "0.35", "1", 200, 150),
 
     // Every wrap under every pair of filters on a floor reaching into the distance.
     floor_case("floor_clamp_nearest_nearest", 60, WRAP_CLAMP, FILTER_NEAREST, FILTER_NEAREST),

@@ -1,8 +1,8 @@
 // Writes the test models into a folder: OBJ and glTF, textured and untextured, with vertex
 // colours, polygons, a node hierarchy, triangle strips and fans, data: URIs, a JPEG texture in a
-// binary glTF, a wide texture, a torus of 9,216 triangles for the benchmarks, and textures under
-// each sampler, a texture transform and MTL texture options. The files are checked in; run it again
-// only to change them:
+// binary glTF, a wide texture, a torus of 9,216 triangles for the benchmarks, textures under
+// each sampler, a texture transform and MTL texture options, and skinned and morphed meshes. The
+// files are checked in; run it again only to change them:
 //     build/release/tests/models/orrelin-make-models tests/models
 #include <cmath>
 #include <cstdint>
@@ -892,6 +892,217 @@ void write_unnamed() {
                               "usemtl nowhere\nf 9 10 11\n");
 }
 
+// --- Skins and morph targets at rest ---
+
+// A glTF of the given meshes (the JSON of each, comma-separated), scene roots and other members.
+std::string meshes_gltf(const BufferBuilder &b, const std::string &roots, const std::string &meshes,
+                        const std::string &members) {
+    return "{\"asset\":{\"version\":\"2.0\"},\"scene\":0,\"scenes\":[{\"nodes\":[" + roots +
+           "]}]," + members + ",\"meshes\":[" + meshes + "],\"accessors\":[" + b.accessors +
+           "],\"bufferViews\":[" + b.views +
+           "],\"buffers\":[{\"byteLength\":" + std::to_string(b.bytes.size()) +
+           ",\"uri\":\"data:application/octet-stream;base64," + base64(b.bytes.data) + "\"}]}\n";
+}
+
+std::string skinned_prim(int p, int n, int i, int joints, int weights, int material) {
+    return "{\"attributes\":{\"POSITION\":" + std::to_string(p) +
+           ",\"NORMAL\":" + std::to_string(n) + ",\"JOINTS_0\":" + std::to_string(joints) +
+           ",\"WEIGHTS_0\":" + std::to_string(weights) + "},\"indices\":" + std::to_string(i) +
+           ",\"material\":" + std::to_string(material) + "}";
+}
+
+// An arm of two bones, bound straight up and posed bent: a square column 2 high in four segments,
+// its lower half on the shoulder joint, its upper half on the elbow joint (turned 50 degrees
+// about z), the ring between them half on each. The arm's own node is moved aside, which a skin
+// ignores.
+void write_skin() {
+    BufferBuilder b;
+    std::vector<float> pos, nrm, weights;
+    std::vector<int> idx, joints;
+    const float h = 0.25f;
+    auto weigh = [&](float y) {
+        const float upper = y < 0.75f ? 0.0f : y > 1.25f ? 1.0f : 0.5f;
+        joints.insert(joints.end(), {0, 1, 0, 0});
+        weights.insert(weights.end(), {1.0f - upper, upper, 0, 0});
+    };
+    // The four sides, each its own vertices and normal, bottom to top.
+    const float side[4][2] = {{0, 1}, {1, 0}, {0, -1}, {-1, 0}};
+    for (const auto &n : side) {
+        const int base = static_cast<int>(pos.size() / 3);
+        // Across the side, counter-clockwise seen from outside: (n.z, -n.x) runs to its right.
+        const float ax = n[1], az = -n[0];
+        for (int level = 0; level <= 4; level++) {
+            const float y = 0.5f * static_cast<float>(level);
+            for (float t : {-1.0f, 1.0f}) {
+                pos.insert(pos.end(), {h * (n[0] + t * ax), y, h * (n[1] + t * az)});
+                nrm.insert(nrm.end(), {n[0], 0, n[1]});
+                weigh(y);
+            }
+        }
+        for (int level = 0; level < 4; level++) {
+            const int a = base + 2 * level;
+            idx.insert(idx.end(), {a, a + 1, a + 3, a + 3, a + 2, a});
+        }
+    }
+    for (float y : {0.0f, 2.0f}) { // the caps
+        const int base = static_cast<int>(pos.size() / 3);
+        const float up = y > 0 ? 1.0f : -1.0f;
+        for (const auto &c : {std::pair{-1.0f, -1.0f}, std::pair{1.0f, -1.0f},
+                              std::pair{1.0f, 1.0f}, std::pair{-1.0f, 1.0f}}) {
+            pos.insert(pos.end(), {h * c.first, y, h * c.second * -up});
+            nrm.insert(nrm.end(), {0, up, 0});
+            weigh(y);
+        }
+        idx.insert(idx.end(), {base, base + 1, base + 2, base + 2, base + 3, base});
+    }
+    const int p = b.floats(pos, 3, "VEC3", minmax(pos));
+    const int n = b.floats(nrm, 3, "VEC3");
+    const int i = b.indices16(idx);
+    const int j = b.integers(joints, 4, 5121, "VEC4", "");
+    const int w = b.floats(weights, 4, "VEC4");
+    // The elbow's bind matrix is a translation by 1 up; its inverse, column-major, moves down.
+    const int ibm = b.floats({1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0,  0, 1,
+                              1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, -1, 0, 1},
+                             16, "MAT4");
+    const std::string members =
+        "\"nodes\":[{\"name\":\"arm\",\"mesh\":0,\"skin\":0,\"translation\":[3,0,0]},"
+        "{\"name\":\"shoulder\",\"children\":[2]},"
+        "{\"name\":\"elbow\",\"translation\":[0,1,0],\"rotation\":[0,0,-0.4226183,0.9063078]}],"
+        "\"skins\":[{\"joints\":[1,2],\"inverseBindMatrices\":" +
+        std::to_string(ibm) +
+        ",\"skeleton\":1}],"
+        "\"materials\":[{\"pbrMetallicRoughness\":{\"baseColorFactor\":[0.85,0.65,0.3,1]}}]";
+    write_file("skin.gltf",
+               meshes_gltf(b, "0,1", "{\"primitives\":[" + skinned_prim(p, n, i, j, w, 0) + "]}",
+                           members));
+}
+
+// A car whose wheels are one skinned mesh made at the origin, each wheel bound whole to its own
+// joint at an axle (a skin without inverse bind matrices); the wheels' node lies far above,
+// ignored, so that without the skin they would float there. Joints in unsigned shorts, weights in
+// normalized unsigned bytes.
+void write_wheels() {
+    BufferBuilder b;
+    std::vector<float> body_pos, body_nrm;
+    std::vector<int> body_idx;
+    cube_mesh(&body_pos, &body_nrm, &body_idx);
+    const float size[3] = {2.4f, 0.5f, 1.0f};
+    for (size_t k = 0; k < body_pos.size(); k++) body_pos[k] *= size[k % 3];
+    std::vector<float> pos, nrm;
+    std::vector<int> idx, joints, weights;
+    const float pi = 3.14159265f, r = 0.32f, half = 0.12f;
+    for (int wheel = 0; wheel < 4; wheel++) {
+        auto corner = [&](float x, float y, float z, float nx, float ny, float nz) {
+            pos.insert(pos.end(), {x, y, z});
+            nrm.insert(nrm.end(), {nx, ny, nz});
+            joints.insert(joints.end(), {wheel, 0, 0, 0});
+            weights.insert(weights.end(), {255, 0, 0, 0});
+        };
+        for (float face : {1.0f, -1.0f}) { // the two sides, fans of eight
+            const int base = static_cast<int>(pos.size() / 3);
+            for (int k = 0; k < 8; k++) {
+                const float a = 2 * pi * static_cast<float>(k) / 8;
+                corner(r * std::cos(a), r * std::sin(a), face * half, 0, 0, face);
+            }
+            for (int k = 1; k < 7; k++)
+                if (face > 0)
+                    idx.insert(idx.end(), {base, base + k, base + k + 1});
+                else
+                    idx.insert(idx.end(), {base, base + k + 1, base + k});
+        }
+        for (int k = 0; k < 8; k++) { // the tread
+            const float a0 = 2 * pi * static_cast<float>(k) / 8,
+                        a1 = 2 * pi * static_cast<float>(k + 1) / 8, am = (a0 + a1) / 2;
+            const int base = static_cast<int>(pos.size() / 3);
+            for (const auto &[a, z] : {std::pair{a0, -half}, std::pair{a1, -half},
+                                       std::pair{a1, half}, std::pair{a0, half}})
+                corner(r * std::cos(a), r * std::sin(a), z, std::cos(am), std::sin(am), 0);
+            idx.insert(idx.end(), {base, base + 1, base + 2, base + 2, base + 3, base});
+        }
+    }
+    const int bp = b.floats(body_pos, 3, "VEC3", minmax(body_pos));
+    const int bn = b.floats(body_nrm, 3, "VEC3");
+    const int bi = b.indices16(body_idx);
+    const int p = b.floats(pos, 3, "VEC3", minmax(pos));
+    const int n = b.floats(nrm, 3, "VEC3");
+    const int i = b.indices16(idx);
+    const int j = b.integers(joints, 4, 5123, "VEC4", "");
+    const int w = b.integers(weights, 4, 5121, "VEC4", ",\"normalized\":true");
+    const std::string members =
+        "\"nodes\":[{\"name\":\"car\",\"rotation\":[0,0.0871557,0,0.9961947],"
+        "\"children\":[1,2,3,4,5]},"
+        "{\"name\":\"body\",\"mesh\":0,\"translation\":[0,0.62,0]},"
+        "{\"name\":\"front left\",\"translation\":[-0.8,0.32,0.56]},"
+        "{\"name\":\"front right\",\"translation\":[-0.8,0.32,-0.56]},"
+        "{\"name\":\"rear left\",\"translation\":[0.8,0.32,0.56]},"
+        "{\"name\":\"rear right\",\"translation\":[0.8,0.32,-0.56]},"
+        "{\"name\":\"wheels\",\"mesh\":1,\"skin\":0,\"translation\":[0,5,0]}],"
+        "\"skins\":[{\"joints\":[2,3,4,5]}],"
+        "\"materials\":[{\"pbrMetallicRoughness\":{\"baseColorFactor\":[0.8,0.2,0.15,1]}},"
+        "{\"pbrMetallicRoughness\":{\"baseColorFactor\":[0.25,0.25,0.3,1]}}]";
+    const std::string body =
+        "{\"primitives\":[{\"attributes\":{\"POSITION\":" + std::to_string(bp) +
+        ",\"NORMAL\":" + std::to_string(bn) + "},\"indices\":" + std::to_string(bi) +
+        ",\"material\":0}]}";
+    write_file("wheels.gltf",
+               meshes_gltf(b, "0,6",
+                           body + ",{\"primitives\":[" + skinned_prim(p, n, i, j, w, 1) + "]}",
+                           members));
+}
+
+// A flat square of 16 x 16 cells with two morph targets, each moving its positions up and its
+// normals with them: a bump in the middle and a wave across. Drawn twice: on the left at the
+// mesh's weights (the bump alone), on the right at its node's, which win (half the bump and
+// the whole wave).
+void write_morph() {
+    BufferBuilder b;
+    const int cells = 16;
+    std::vector<float> pos, nrm, bump, bump_nrm, wave, wave_nrm;
+    std::vector<int> idx;
+    auto delta_normal = [](std::vector<float> *out, float fx, float fz) {
+        const float inv = 1.0f / std::sqrt(fx * fx + 1 + fz * fz);
+        out->insert(out->end(), {-fx * inv, inv - 1, -fz * inv});
+    };
+    for (int zi = 0; zi <= cells; zi++)
+        for (int xi = 0; xi <= cells; xi++) {
+            const float x = -1 + 2.0f * static_cast<float>(xi) / cells,
+                        z = 1 - 2.0f * static_cast<float>(zi) / cells;
+            pos.insert(pos.end(), {x, 0, z});
+            nrm.insert(nrm.end(), {0, 1, 0});
+            const float e = 0.6f * std::exp(-4 * (x * x + z * z));
+            bump.insert(bump.end(), {0, e, 0});
+            delta_normal(&bump_nrm, -8 * x * e, -8 * z * e);
+            wave.insert(wave.end(), {0, 0.25f * std::sin(3 * x), 0});
+            delta_normal(&wave_nrm, 0.75f * std::cos(3 * x), 0);
+        }
+    for (int zi = 0; zi < cells; zi++)
+        for (int xi = 0; xi < cells; xi++) {
+            const int a = zi * (cells + 1) + xi, c = a + cells + 1;
+            idx.insert(idx.end(), {a, a + 1, c + 1, c + 1, c, a});
+        }
+    const int p = b.floats(pos, 3, "VEC3", minmax(pos));
+    const int n = b.floats(nrm, 3, "VEC3");
+    const int i = b.indices16(idx);
+    const int t0 = b.floats(bump, 3, "VEC3", minmax(bump));
+    const int t0n = b.floats(bump_nrm, 3, "VEC3");
+    const int t1 = b.floats(wave, 3, "VEC3", minmax(wave));
+    const int t1n = b.floats(wave_nrm, 3, "VEC3");
+    auto target = [](int position, int normal) {
+        return "{\"POSITION\":" + std::to_string(position) +
+               ",\"NORMAL\":" + std::to_string(normal) + "}";
+    };
+    const std::string mesh = "{\"primitives\":[{\"attributes\":{\"POSITION\":" + std::to_string(p) +
+                             ",\"NORMAL\":" + std::to_string(n) +
+                             "},\"indices\":" + std::to_string(i) +
+                             ",\"material\":0,\"targets\":[" + target(t0, t0n) + "," +
+                             target(t1, t1n) + "]}],\"weights\":[1,0]}";
+    const std::string members = "\"nodes\":[{\"mesh\":0,\"translation\":[-1.2,0,0]},"
+                                "{\"mesh\":0,\"translation\":[1.2,0,0],\"weights\":[0.5,1]}],"
+                                "\"materials\":[{\"doubleSided\":true,"
+                                "\"pbrMetallicRoughness\":{\"baseColorFactor\":[0.4,0.75,0.5,1]}}]";
+    write_file("morph.gltf", meshes_gltf(b, "0,1", mesh, members));
+}
+
 } // namespace
 
 int main(int argc, char **argv) {
@@ -919,5 +1130,8 @@ int main(int argc, char **argv) {
     write_quantized();
     write_concave();
     write_unnamed();
+    write_skin();
+    write_wheels();
+    write_morph();
     return 0;
 }

@@ -70,6 +70,10 @@ TEST(DocsPictures, ShowTheCurrentModelFrames) {
         {"light-point", "light_point.gltf", -1, {0.5f, 0.45f, 1}, "--yaw 0.5 --pitch 0.45"},
         {"light-spot", "light_spot.gltf", -1, {0.5f, 0.45f, 1}, "--yaw 0.5 --pitch 0.45"},
         {"concave", "concave.obj", -1, {0, 0, 1}, "--yaw 0 --pitch 0"},
+        // A skin at rest, wheels placed by their joints, morph targets at the file's weights.
+        {"skin", "skin.gltf", -1, {0.5f, 0.35f, 1}, "--yaw 0.5 --pitch 0.35"},
+        {"wheels", "wheels.gltf", -1, {0.5f, 0.35f, 1}, "--yaw 0.5 --pitch 0.35"},
+        {"morph", "morph.gltf", -1, {0.5f, 0.35f, 1}, "--yaw 0.5 --pitch 0.35"},
         // The README's floor, under each filter.
         {"floor-nearest",
          "floor.gltf",
