@@ -68,10 +68,14 @@ struct ModelMaterial {
     int alpha_mode = MODEL_ALPHA_OPAQUE;
     float alpha_cutoff = 0.5f;
     float alpha = 1; // the material's opacity: glTF's base colour alpha, OBJ's d (or 1 - Tr)
+    // Colours in linear light, lit so and encoded to sRGB for the frame (glTF's); false: taken as
+    // the frame's own values (OBJ's, whose files say nothing of it).
+    bool linear = false;
     bool operator==(const ModelMaterial &o) const {
         return double_sided == o.double_sided && unlit == o.unlit && emissive.r == o.emissive.r &&
                emissive.g == o.emissive.g && emissive.b == o.emissive.b &&
-               alpha_mode == o.alpha_mode && alpha_cutoff == o.alpha_cutoff && alpha == o.alpha;
+               alpha_mode == o.alpha_mode && alpha_cutoff == o.alpha_cutoff && alpha == o.alpha &&
+               linear == o.linear;
     }
 };
 

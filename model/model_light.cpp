@@ -2,6 +2,8 @@
 
 #include <cmath>
 
+#include "model/srgb.h"
+
 namespace orrelin {
 
 namespace {
@@ -94,6 +96,11 @@ void model_light_part(const Model *model, const ModelPart *part, const Mat4 *tur
         if (glow)
             lit.color = {lit.color.r + material.emissive.r, lit.color.g + material.emissive.g,
                          lit.color.b + material.emissive.b};
+        if (material.linear) {
+            lit.color.r = model_srgb_encode(lit.color.r);
+            lit.color.g = model_srgb_encode(lit.color.g);
+            lit.color.b = model_srgb_encode(lit.color.b);
+        }
     }
 }
 
