@@ -191,7 +191,7 @@ TEST_F(ORRELIN_SCREEN_CONTRACT, OnlyAResizableWindowTakesANewSize) {
     screen_resizable = 0;
     const struct {
         int width, height;
-    } sizes[] = {{80, 60}, {40, 30}};
+    } sizes[] = {{80, 60}, {120, 90}};
     for (const auto &size : sizes) {
         SCOPED_TRACE(testing::Message() << size.width << " x " << size.height);
         screen_contract_resize(size.width, size.height);
