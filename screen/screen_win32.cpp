@@ -235,6 +235,18 @@ LRESULT CALLBACK screen_window_proc(HWND window, UINT message, WPARAM wparam, LP
         screen_pointer_wheel(notches);
         return 0;
     }
+    case WM_GETMINMAXINFO:
+        // A resizable window may be made as small as a client area of one pixel, the smallest
+        // the screen takes; the system's own minimum is wider than small windows are.
+        if (resizable) {
+            RECT rect = {0, 0, 1, 1};
+            AdjustWindowRect(&rect, resizable_style, FALSE);
+            auto *limits = reinterpret_cast<MINMAXINFO *>(lparam);
+            limits->ptMinTrackSize.x = rect.right - rect.left;
+            limits->ptMinTrackSize.y = rect.bottom - rect.top;
+            return 0;
+        }
+        return DefWindowProcW(window, message, wparam, lparam);
     case WM_SIZE:
         // Minimised, the client area is 0 x 0 and the pixels keep their size.
         if (wparam != SIZE_MINIMIZED && LOWORD(lparam) != 0 && HIWORD(lparam) != 0) {

@@ -30,5 +30,6 @@ extern HGDIOBJ screen_old_bitmap; // what screen_dc held before the bitmap; put 
 // clears every key, and those two, like every other message (WM_SYSKEYDOWN among them), go on to
 // DefWindowProcW. WM_MOUSEMOVE, WM_LBUTTONDOWN and WM_LBUTTONUP (the button captures the pointer
 // while held), WM_CAPTURECHANGED and WM_MOUSEWHEEL move the pointer's state; WM_SIZE records the
-// client size, which the pump then takes for a resizable window.
+// client size, which the pump then takes for a resizable window, and WM_GETMINMAXINFO lets such a
+// window shrink to a client area of one pixel.
 LRESULT CALLBACK screen_window_proc(HWND window, UINT message, WPARAM wparam, LPARAM lparam);
