@@ -140,6 +140,8 @@ int demo_run_model(const orrelin::Model *model, const DemoModelOptions *options)
     Device window, samples;
     // The frame is drawn where it is shown, or, antialiased, on samples made here.
     Device *target = viewer_devices(&window, &samples, n, threads);
+    // The pixel memory the devices draw into, or null when there are none.
+    const uint32_t *drawn_on = screen_pixels;
     orrelin::ModelFrame frame;
     orrelin::model_frame_init(&frame, model);
     double last = clock(options->clock_user);
@@ -147,10 +149,12 @@ int demo_run_model(const orrelin::Model *model, const DemoModelOptions *options)
     while (screen_exit == 0 && screen_keys[KEY_ESCAPE] == 0) {
         screen_pump();
         // A resized window has new pixel memory; the devices follow it before anything is drawn.
-        if (screen_pixels != window.frame_rows[0] || screen_width != window.width ||
+        // A resize that found no memory leaves none to draw into until a later one.
+        if (screen_pixels != drawn_on || screen_width != window.width ||
             screen_height != window.height) {
-            viewer_release(&window, target);
-            target = viewer_devices(&window, &samples, n, threads);
+            if (drawn_on) viewer_release(&window, target);
+            if (screen_pixels) target = viewer_devices(&window, &samples, n, threads);
+            drawn_on = screen_pixels;
         }
         const double now = clock(options->clock_user);
         const orrelin::ViewerInput input = {screen_keys[KEY_LEFT], screen_keys[KEY_RIGHT],
@@ -161,11 +165,13 @@ int demo_run_model(const orrelin::Model *model, const DemoModelOptions *options)
         orrelin::viewer_update(&view, &input, static_cast<float>(now - last));
         last = now;
         step_mode(&mode_index, &space_latch);
-        orrelin::model_render_frame(target, &frame, states[mode_index], &view);
-        if (target != &window) orrelin::frame_resolve(target, n, false, &window);
+        if (drawn_on) {
+            orrelin::model_render_frame(target, &frame, states[mode_index], &view);
+            if (target != &window) orrelin::frame_resolve(target, n, false, &window);
+        }
         screen_present();
         screen_sleep(1);
     }
-    viewer_release(&window, target);
+    if (drawn_on) viewer_release(&window, target);
     return 0;
 }

@@ -35,17 +35,19 @@ extern int screen_pitch;
 extern int screen_exit;      // set to 1 by every close request; the window stays
 extern int screen_keys[512]; // indexed by Windows virtual-key code & 0x1FF: 1 down, 0 up
 extern uint32_t *screen_pixels;
-extern int screen_mouse_x;    // the pointer's last place over the client area, in pixels
+extern int screen_mouse_x; // the pointer's last place over the client area, in pixels
 extern int screen_mouse_y;
 extern int screen_mouse_down; // 1 while the left button is held
 extern int screen_drag_x;     // pointer moves while the left button is held, added up
 extern int screen_drag_y;
-extern int screen_wheel;      // wheel steps, added up: positive away from the user
-extern int screen_resizable;  // read by each open: 1 lets the user resize that window
+extern int screen_wheel;     // wheel steps, added up: positive away from the user
+extern int screen_resizable; // read by each open: 1 lets the user resize that window
 
 // Opens a window whose client area is width x height, shown centred with its top on the screen,
-// pixels zeroed, keys up, screen_exit 0. Returns 0, or -1 (no display or window class),
-// -2 (window) or -3 (pixel memory or image). An open first closes what an earlier one left.
+// pixels zeroed, keys up, screen_exit 0. A resizable one may already have the size the window
+// system gave it at once (a tiling compositor's tile) when the open returns. Returns 0, or -1 (no
+// display or window class), -2 (window) or -3 (pixel memory or image). An open first closes what an
+// earlier one left.
 //
 // Every backend takes the same sizes (screen/screen_size.h): width and height from 1 to 32767,
 // with 4 x width x height bytes of pixel memory an int can count. Any other size returns -3

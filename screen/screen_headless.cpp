@@ -222,5 +222,5 @@ void headless_sleep(int milliseconds) {
 
 } // namespace
 
-const ScreenBackend screen_backend_headless = {"headless", headless_open, headless_close,
+const ScreenBackend screen_backend_headless = {"headless",    headless_open,    headless_close,
                                                headless_pump, headless_present, headless_sleep};

@@ -247,7 +247,8 @@ void pointer_motion(void *, wl_pointer *, uint32_t, wl_fixed_t x, wl_fixed_t y) 
 }
 
 void pointer_button(void *, wl_pointer *, uint32_t, uint32_t, uint32_t button, uint32_t state) {
-    if (button == evdev_button_left) screen_pointer_button(state == WL_POINTER_BUTTON_STATE_PRESSED);
+    if (button == evdev_button_left)
+        screen_pointer_button(state == WL_POINTER_BUTTON_STATE_PRESSED);
 }
 
 // Vertical values grow toward the user; the screen's wheel steps grow away from the user.
@@ -284,8 +285,14 @@ void pointer_axis_discrete(void *, wl_pointer *, uint32_t axis, int32_t discrete
 void pointer_unsent(void *, wl_pointer *, uint32_t, int32_t) {}
 
 const wl_pointer_listener pointer_listener = {
-    pointer_enter,     pointer_leave,        pointer_motion,      pointer_button,
-    pointer_axis,      pointer_frame,        pointer_axis_source, pointer_axis_stop,
+    pointer_enter,
+    pointer_leave,
+    pointer_motion,
+    pointer_button,
+    pointer_axis,
+    pointer_frame,
+    pointer_axis_source,
+    pointer_axis_stop,
     pointer_axis_discrete,
 #ifdef WL_POINTER_AXIS_VALUE120_SINCE_VERSION
     pointer_unsent,

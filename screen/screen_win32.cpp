@@ -103,8 +103,9 @@ int screen_open(int width, int height, const wchar_t *title) {
     class_registered = true;
 
     resizable = screen_resizable != 0;
-    screen_window = CreateWindowExW(0, class_name, title, resizable ? resizable_style : window_style,
-                                    0, 0, 0, 0, nullptr, nullptr, wc.hInstance, nullptr);
+    screen_window =
+        CreateWindowExW(0, class_name, title, resizable ? resizable_style : window_style, 0, 0, 0,
+                        0, nullptr, nullptr, wc.hInstance, nullptr);
     if (screen_window == nullptr) return -2;
 
     screen_exit = 0;

@@ -335,7 +335,8 @@ void release_images() {
 // images of that size, black. Without them the screen describes no pixel memory, as after a
 // failed open, until a later resize succeeds.
 void resize(int width, int height) {
-    if (!resizable || !screen_size_fits(width, height)) return;
+    // Only a window whose open made its images (and then its graphics context).
+    if (!resizable || !gc || !screen_size_fits(width, height)) return;
     if (width == screen_width && height == screen_height && screen_pixels) return;
     release_images();
     if (!create_images(width, height)) release_images();

@@ -132,8 +132,7 @@ const Case cases[] = {
          viewer_update(view, &drag, tick);
      },
      960, 720},
-    {"two wheel steps away",
-     [] { screen_headless_queue_wheel(1, 2); }, 3,
+    {"two wheel steps away", [] { screen_headless_queue_wheel(1, 2); }, 3,
      [](orrelin::ModelView *view) {
          const ViewerInput wheel = {0, 0, 0, 0, 0, 0, 2};
          viewer_update(view, &wheel, tick);

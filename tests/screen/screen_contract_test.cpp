@@ -189,15 +189,12 @@ TEST_F(ORRELIN_SCREEN_CONTRACT, OnlyAResizableWindowTakesANewSize) {
     screen_resizable = 1;
     ASSERT_EQ(screen_open(width, height, L"resizable"), 0);
     screen_resizable = 0;
-    const struct {
-        int width, height;
-    } sizes[] = {{80, 60}, {120, 90}};
+    const struct { int width, height; } sizes[] = {{80, 60}, {120, 90}};
     for (const auto &size : sizes) {
         SCOPED_TRACE(testing::Message() << size.width << " x " << size.height);
         screen_contract_resize(size.width, size.height);
-        ASSERT_TRUE(screen_contract_pump_until([&] {
-            return screen_width == size.width && screen_height == size.height;
-        }));
+        ASSERT_TRUE(screen_contract_pump_until(
+            [&] { return screen_width == size.width && screen_height == size.height; }));
         EXPECT_EQ(screen_pitch, size.width * 4);
         ASSERT_NE(screen_pixels, nullptr);
         EXPECT_TRUE(pixels_black());

@@ -175,8 +175,7 @@ void pointer_frame() {
 void screen_contract_pointer(int x, int y) {
     Keyboard *k = &contract->keys;
     zwlr_virtual_pointer_v1_motion_absolute(k->pointer, ++k->time, static_cast<uint32_t>(x),
-                                            static_cast<uint32_t>(y), output_width,
-                                            output_height);
+                                            static_cast<uint32_t>(y), output_width, output_height);
     pointer_frame();
 }
 
@@ -203,10 +202,10 @@ void screen_contract_wheel(int steps) {
 
 void screen_contract_resize(int width, int height) {
     // Floating, so that the size is the one asked for and not the tile's.
-    EXPECT_TRUE(contract->sway.command(
-        {"[app_id=\"orrelin\"]", "floating", "enable,", "resize", "set", "width",
-         std::to_string(width), "px", "height", std::to_string(height), "px,", "move", "position",
-         "0", "0"}));
+    EXPECT_TRUE(
+        contract->sway.command({"[app_id=\"orrelin\"]", "floating", "enable,", "resize", "set",
+                                "width", std::to_string(width), "px", "height",
+                                std::to_string(height), "px,", "move", "position", "0", "0"}));
 }
 
 void screen_contract_take_focus() {

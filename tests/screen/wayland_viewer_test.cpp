@@ -57,9 +57,10 @@ struct Pointer {
             [](void *data, wl_registry *r, uint32_t name, const char *interface, uint32_t) {
                 auto *p = static_cast<Pointer *>(data);
                 if (std::strcmp(interface, wl_seat_interface.name) == 0 && !p->seat) {
-                    p->seat = static_cast<wl_seat *>(wl_registry_bind(r, name, &wl_seat_interface, 1));
-                } else if (std::strcmp(interface,
-                                       zwlr_virtual_pointer_manager_v1_interface.name) == 0) {
+                    p->seat =
+                        static_cast<wl_seat *>(wl_registry_bind(r, name, &wl_seat_interface, 1));
+                } else if (std::strcmp(interface, zwlr_virtual_pointer_manager_v1_interface.name) ==
+                           0) {
                     p->manager = static_cast<zwlr_virtual_pointer_manager_v1 *>(
                         wl_registry_bind(r, name, &zwlr_virtual_pointer_manager_v1_interface, 1));
                 }
@@ -104,8 +105,7 @@ struct Pointer {
 };
 
 // orrelin-frame's frame of the model in its default mode from view, at width x height.
-std::vector<uint32_t> tool_frame(const Model *model, const ModelView &view, int width,
-                                 int height) {
+std::vector<uint32_t> tool_frame(const Model *model, const ModelView &view, int width, int height) {
     Device device;
     ModelFrame frame;
     const ModelFrameSettings settings = {model_default_mode(model), view, width, height};
@@ -159,26 +159,26 @@ TEST_F(ViewerOnWayland, TiledDraggedZoomedAndResizedFramesAreTheToolsFrames) {
     ASSERT_TRUE(demo_.start({ORRELIN_DEMO, "--model", path}, sway_.client_environment()));
     ModelView view;
     // Resizable, so tiled: the window takes the whole output.
-    expect_frame(tool_frame(&model, view, output_width, output_height), output_width,
-                 output_height, "the tiled window");
+    expect_frame(tool_frame(&model, view, output_width, output_height), output_width, output_height,
+                 "the tiled window");
 
     pointer.button(true);
     pointer.move_to(460, 330);
     pointer.button(false);
     const ViewerInput drag = {0, 0, 0, 0, 60, 30, 0};
     viewer_update(&view, &drag, 0);
-    expect_frame(tool_frame(&model, view, output_width, output_height), output_width,
-                 output_height, "after the drag");
+    expect_frame(tool_frame(&model, view, output_width, output_height), output_width, output_height,
+                 "after the drag");
 
     pointer.wheel_away(2);
     const ViewerInput wheel = {0, 0, 0, 0, 0, 0, 2};
     viewer_update(&view, &wheel, 0);
-    expect_frame(tool_frame(&model, view, output_width, output_height), output_width,
-                 output_height, "after two wheel steps");
+    expect_frame(tool_frame(&model, view, output_width, output_height), output_width, output_height,
+                 "after two wheel steps");
 
-    ASSERT_TRUE(sway_.command({"[app_id=\"orrelin\"]", "floating", "enable,", "resize", "set",
-                               "width", "640", "px", "height", "400", "px,", "move", "position",
-                               "0", "0"}));
+    ASSERT_TRUE(
+        sway_.command({"[app_id=\"orrelin\"]", "floating", "enable,", "resize", "set", "width",
+                       "640", "px", "height", "400", "px,", "move", "position", "0", "0"}));
     expect_frame(tool_frame(&model, view, 640, 400), 640, 400, "floating at 640 x 400");
 
     EXPECT_TRUE(sway_.press("Escape"));

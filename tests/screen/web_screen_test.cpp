@@ -67,12 +67,9 @@ void dispatch_mouse(const char *type, const char *target) {
         {
             const box = Module.canvas.getBoundingClientRect();
             const target = UTF8ToString($1) == 'canvas' ? Module.canvas : window;
-            target.dispatchEvent(new MouseEvent(UTF8ToString($0), {
-                bubbles : true,
-                clientX : box.left + $2,
-                clientY : box.top + $3,
-                button : 0
-            }));
+            target.dispatchEvent(new MouseEvent(
+                UTF8ToString($0),
+                {bubbles : true, clientX : box.left + $2, clientY : box.top + $3, button : 0}));
         },
         type, target, pointer_x, pointer_y);
 }

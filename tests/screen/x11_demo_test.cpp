@@ -312,7 +312,8 @@ TEST_F(DemoOnX, TheViewerTurnsByADragZoomsByTheWheelAndFollowsAResize) {
         if (differing == 0) break;
         std::this_thread::sleep_for(20ms);
     }
-    EXPECT_EQ(differing, 0u) << "after the resize: pixels differing from orrelin-frame --size 640x400";
+    EXPECT_EQ(differing, 0u)
+        << "after the resize: pixels differing from orrelin-frame --size 640x400";
     key(XK_Escape, true);
     expect_exit(0, "Escape");
 }

@@ -66,8 +66,8 @@ void screen_contract_button(bool down) {
 void screen_contract_wheel(int steps) {
     for (int i = 0; i < (steps > 0 ? steps : -steps); ++i) {
         const short delta = steps > 0 ? WHEEL_DELTA : -WHEEL_DELTA;
-        PostMessageW(screen_window, WM_MOUSEWHEEL,
-                     MAKEWPARAM(0, static_cast<WORD>(delta)), pointer_place);
+        PostMessageW(screen_window, WM_MOUSEWHEEL, MAKEWPARAM(0, static_cast<WORD>(delta)),
+                     pointer_place);
     }
 }
 
