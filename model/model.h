@@ -30,8 +30,10 @@ constexpr int MODEL_MAX_IMAGE_TEXELS = 1 << 24; // and in all
 constexpr int MODEL_MAX_TEXTURE_SIDE = DEVICE_MAX_TEXTURE_SIDE; // larger is reduced
 constexpr float MODEL_MAX_COORDINATE = 1e15f;                   // |x|, |y|, |z| of a position
 
-// Texels as the device binds them: 0x00RRGGBB words, rows packed, row 0 at the top of the image,
-// at most MODEL_MAX_TEXTURE_SIDE on a side, with the mipmap chain made once at load.
+// Texels as the device binds them: 0xAARRGGBB words, the image's alpha in the top byte (255 where
+// it has none), rows packed, row 0 at the top of the image, at most MODEL_MAX_TEXTURE_SIDE on a
+// side, with the mipmap chain made once at load (the box filter averages alpha as a channel).
+// Opaque parts draw without MODE_ALPHA, where the device ignores the top byte.
 struct ModelTexture {
     int width = 0;
     int height = 0;
