@@ -113,14 +113,13 @@ void model_light(const Model *model, const Mat4 *turn, Vertex *out);
 
 // One frame of the model: the view's background cleared (MODEL_BACKGROUND_NONE clears to
 // MODEL_CLEAR_COVER and leaves it as the device's background, for frame_resolve to know, and
-// draws lines in the foreground with 255 in its top byte; the depth buffer always to 0), the view placed, the vertices lit, then each
-// part drawn as one mesh. mode is a sum of MODE_ flags; a part without a texture draws MODE_TEXTURE
-// as MODE_COLOR (its lit colour); a part with one binds it with its chain
-// (device_set_texture_levels), sets its sampler (wraps, and filters as view->filter says) and
-// draws MODE_TEXTURE as MODE_TEXTURE | MODE_MODULATE, each texel times the lit vertex colour.
-// The device's wraps and filters are as they were when it returns. Returns MESH_OK, or the first
-// refusal of device_draw_mesh (MESH_NO_MEMORY where its room for the corners cannot grow; a
-// loaded model never has another).
+// draws lines in the foreground with 255 in its top byte; the depth buffer always to 0), the
+// view placed, then the parts drawn by model_draw_parts (model/model_draw.h): lit, each part as
+// one mesh, MODE_TEXTURE as MODE_COLOR without a texture and as MODE_TEXTURE | MODE_MODULATE with
+// one (its chain bound, its sampler set, the filters as view->filter says), masked and blended
+// parts and emission as their materials say. The device's wraps, filters, blend and alpha test
+// are as they were when it returns. Returns MESH_OK, or the first refusal of device_draw_mesh
+// (MESH_NO_MEMORY where its room for the corners cannot grow; a loaded model never has another).
 int model_render_frame(Device *device, ModelFrame *frame, int mode, const ModelView *view);
 
 } // namespace orrelin
