@@ -392,6 +392,33 @@ TEST(ModelFrame, BlendedTrianglesDrawFarToNearWhicheverComesFirst) {
     }
 }
 
+// The test models' panes, listed near first and far first, from the front and from behind.
+TEST(ModelFrame, TheGlassModelsDrawTheSameBitsInEitherOrder) {
+    Model files[2];
+    for (int k = 0; k < 2; k++) {
+        const std::string path = std::string(ORRELIN_SOURCE_DIR "/tests/models/") +
+                                 (k ? "glass_far_first.gltf" : "glass_near_first.gltf");
+        std::string error;
+        ASSERT_TRUE(model_load(&files[k], path.c_str(), &error)) << error;
+    }
+    for (float yaw : {0.5f, 3.6f}) {
+        std::vector<uint32_t> frames[2];
+        for (int k = 0; k < 2; k++) {
+            frames[k].assign(W * H, 0);
+            Device device;
+            device_init(&device, W, H, frames[k].data());
+            device_set_clipping(&device, CLIP_CUT);
+            ModelFrame frame;
+            model_frame_init(&frame, &files[k]);
+            ModelView view;
+            view.yaw = yaw;
+            EXPECT_EQ(model_render_frame(&device, &frame, MODE_TEXTURE, &view), MESH_OK);
+            device_release(&device);
+        }
+        EXPECT_EQ(frames[0], frames[1]) << "yaw " << yaw;
+    }
+}
+
 TEST(ModelFrame, ABlendOverNothingLeavesItsCoverInTheAlpha) {
     const Frame f = draw(quads({{-2, -1.5f, 2, 1.5f, 0, with_alpha({1, 0.5f, 0}, 0.5f),
                                  blended(0.5f)}}),
