@@ -183,7 +183,8 @@ bool gltf_primitive(Gltf *g, int prim, const std::string &where, const Mat4 *wor
         Color c = {1, 1, 1};
         if (colour >= 0)
             c = {gltf_read_float(&col, i, 0), gltf_read_float(&col, i, 1),
-                 gltf_read_float(&col, i, 2), col.components == 4 ? gltf_read_float(&col, i, 3) : 1};
+                 gltf_read_float(&col, i, 2),
+                 col.components == 4 ? gltf_read_float(&col, i, 3) : 1};
         v.color = {info->colour.r * c.r, info->colour.g * c.g, info->colour.b * c.b,
                    info->material.alpha * c.a};
         v.rhw = 1;

@@ -219,7 +219,8 @@ void draw_blended(PartDraw *d) {
         size_t end = i;
         int low = part.vertex_count, high = -1;
         for (; end < count; end++) {
-            const ModelBlendTriangle &b = frame->blend[static_cast<uint32_t>(frame->blend_order[end])];
+            const ModelBlendTriangle &b =
+                frame->blend[static_cast<uint32_t>(frame->blend_order[end])];
             if (b.part != p) break;
             for (int k = 0; k < 3; k++) {
                 const int c = corners[3 * b.triangle + k];

@@ -100,8 +100,7 @@ namespace {
 
 // The decode to channels bytes a pixel (3 or 4), shared by both decodes.
 bool decode_channels(const unsigned char *bytes, size_t size, int channels,
-                     std::vector<unsigned char> *out, int *width, int *height,
-                     std::string *error) {
+                     std::vector<unsigned char> *out, int *width, int *height, std::string *error) {
     if (!image_checked(bytes, size, error)) return false;
     int in_file = 0;
     unsigned char *pixels =

@@ -73,9 +73,9 @@ void model_light_part(const Model *model, const ModelPart *part, const Mat4 *tur
     const float tx = turn->m[0][2], ty = turn->m[1][2], tz = turn->m[2][2];
     const ModelMaterial &material = part->material;
     const bool lights = !model->lights.empty();
-    const bool glow = part->texture < 0 && material.emissive_texture < 0 &&
-                      (material.emissive.r != 0.0f || material.emissive.g != 0.0f ||
-                       material.emissive.b != 0.0f);
+    const bool glow =
+        part->texture < 0 && material.emissive_texture < 0 &&
+        (material.emissive.r != 0.0f || material.emissive.g != 0.0f || material.emissive.b != 0.0f);
     const size_t first = static_cast<size_t>(part->first_vertex);
     for (int i = 0; i < part->vertex_count; i++) {
         const Vertex &v = model->vertices[first + static_cast<size_t>(i)];

@@ -60,8 +60,13 @@ std::string png_file(int w, int h, int type, const std::vector<std::string> &row
         b = (b + a) % 65521;
     }
     const uint16_t n = static_cast<uint16_t>(raw.size());
-    std::string z = {0x78, 0x01, 0x01, static_cast<char>(n & 255), static_cast<char>(n >> 8),
-                     static_cast<char>(~n & 255), static_cast<char>((~n >> 8) & 255)};
+    std::string z = {0x78,
+                     0x01,
+                     0x01,
+                     static_cast<char>(n & 255),
+                     static_cast<char>(n >> 8),
+                     static_cast<char>(~n & 255),
+                     static_cast<char>((~n >> 8) & 255)};
     z += raw;
     put_big(&z, b << 16 | a);
     return "\x89PNG\r\n\x1a\n" + chunk("IHDR", header) + extra + chunk("IDAT", z) +
@@ -81,9 +86,11 @@ TEST(ModelAlpha, TexturesKeepEachTexelsAlphaInTheTopByte) {
         std::vector<uint32_t> texels;
     };
     const Case cases[] = {
-        {"RGBA", png_file(2, 1, 6, {bytes({10, 20, 30, 40, 50, 60, 70, 255})}),
+        {"RGBA",
+         png_file(2, 1, 6, {bytes({10, 20, 30, 40, 50, 60, 70, 255})}),
          {0x280A141Eu, 0xFF323C46u}},
-        {"grey and alpha", png_file(2, 1, 4, {bytes({100, 7, 200, 255})}),
+        {"grey and alpha",
+         png_file(2, 1, 4, {bytes({100, 7, 200, 255})}),
          {0x07646464u, 0xFFC8C8C8u}},
         {"a palette with tRNS",
          png_file(3, 1, 3, {bytes({0, 1, 2})},
@@ -107,8 +114,8 @@ TEST(ModelAlpha, TexturesKeepEachTexelsAlphaInTheTopByte) {
 }
 
 TEST(ModelAlpha, MipmapsAndReductionAverageAlphaAsAChannel) {
-    const std::string file = png_file(
-        2, 2, 6, {bytes({0, 0, 0, 0, 0, 0, 0, 0}), bytes({0, 0, 0, 255, 0, 0, 0, 255})});
+    const std::string file =
+        png_file(2, 2, 6, {bytes({0, 0, 0, 0, 0, 0, 0, 0}), bytes({0, 0, 0, 255, 0, 0, 0, 255})});
     ModelTexture t;
     std::string error;
     ASSERT_TRUE(model_texture_decode(reinterpret_cast<const unsigned char *>(file.data()),
@@ -131,8 +138,16 @@ TEST(ModelAlpha, TheCutoffsByteDrawsAlphaAtLeastTheCutoff) {
         int byte;
     };
     const Case cases[] = {
-        {0.0f, 0},   {0.5f, 128}, {0.2f, 51},  {0.3f, 77},    {1.0f, 255},
-        {1e-9f, 1},  {0.9999f, 255}, {1.0001f, 256}, {1e30f, 256}, {INFINITY, 256},
+        {0.0f, 0},
+        {0.5f, 128},
+        {0.2f, 51},
+        {0.3f, 77},
+        {1.0f, 255},
+        {1e-9f, 1},
+        {0.9999f, 255},
+        {1.0001f, 256},
+        {1e30f, 256},
+        {INFINITY, 256},
         {254.0f / 255.0f, 254},
     };
     for (const Case &c : cases) {
@@ -251,7 +266,8 @@ TEST(ModelAlpha, MalformedAlphaAndEmissiveInputsSayWhatIsWrong) {
         {"{\"emissiveTexture\":{}}", two_textures, "materials[0].emissiveTexture.index"},
         {"{\"emissiveTexture\":{\"index\":2}}", two_textures,
          "materials[0].emissiveTexture.index is not a whole number from 0 to 1"},
-        {"{\"emissiveTexture\":{\"index\":0}}", "", "emissiveTexture.index refers to an empty list"},
+        {"{\"emissiveTexture\":{\"index\":0}}", "",
+         "emissiveTexture.index refers to an empty list"},
         {"{\"emissiveTexture\":{\"index\":0,\"texCoord\":-1}}", two_textures,
          "materials[0].emissiveTexture.texCoord"},
         {"{\"emissiveTexture\":{\"index\":0,\"extensions\":{\"KHR_texture_transform\":"
@@ -324,7 +340,8 @@ Model quads(const std::vector<QuadSpec> &specs, bool one_part = false) {
         ModelPart part = {-1, first, 4, 6 * static_cast<int>(model.parts.size()), 2};
         part.material = q.material;
         part.material.unlit = true;
-        if (!one_part || model.parts.empty()) model.parts.push_back(part);
+        if (!one_part || model.parts.empty())
+            model.parts.push_back(part);
         else {
             model.parts[0].vertex_count += 4;
             model.parts[0].triangle_count += 2;
@@ -420,9 +437,9 @@ TEST(ModelFrame, TheGlassModelsDrawTheSameBitsInEitherOrder) {
 }
 
 TEST(ModelFrame, ABlendOverNothingLeavesItsCoverInTheAlpha) {
-    const Frame f = draw(quads({{-2, -1.5f, 2, 1.5f, 0, with_alpha({1, 0.5f, 0}, 0.5f),
-                                 blended(0.5f)}}),
-                         1, MODEL_BACKGROUND_NONE);
+    const Frame f =
+        draw(quads({{-2, -1.5f, 2, 1.5f, 0, with_alpha({1, 0.5f, 0}, 0.5f), blended(0.5f)}}), 1,
+             MODEL_BACKGROUND_NONE);
     const uint32_t middle = f.pixels[H / 2 * W + W / 2];
     // Alpha trunc(0.5 * 255) = 127; the colour straight again under it, within rounding.
     EXPECT_EQ(middle >> 24, 127u);

@@ -938,15 +938,17 @@ void write_mask() {
         flat_quad(0.2f, -2, 2.6f, 2, 0, 0, 1, 1, 2),
     };
     const std::string leaf = "\"baseColorTexture\":{\"index\":0}";
-    write_file("mask.gltf",
-               quads_gltf(quads,
-                          "\"materials\":[{\"pbrMetallicRoughness\":{\"baseColorFactor\":"
-                          "[0.8,0.6,0.5,1]}},{\"alphaMode\":\"MASK\",\"doubleSided\":true,"
-                          "\"pbrMetallicRoughness\":{" + leaf + "}},{\"alphaMode\":\"MASK\","
-                          "\"alphaCutoff\":0.1,\"doubleSided\":true,\"pbrMetallicRoughness\":{" +
-                              leaf +
-                              "}}],\"textures\":[{\"source\":0}],\"images\":[{\"uri\":\"" +
-                              png_rgba_data_uri(leaf_texels(32), 32, 32) + "\"}]"));
+    write_file(
+        "mask.gltf",
+        quads_gltf(quads,
+                   "\"materials\":[{\"pbrMetallicRoughness\":{\"baseColorFactor\":"
+                   "[0.8,0.6,0.5,1]}},{\"alphaMode\":\"MASK\",\"doubleSided\":true,"
+                   "\"pbrMetallicRoughness\":{" +
+                       leaf +
+                       "}},{\"alphaMode\":\"MASK\","
+                       "\"alphaCutoff\":0.1,\"doubleSided\":true,\"pbrMetallicRoughness\":{" +
+                       leaf + "}}],\"textures\":[{\"source\":0}],\"images\":[{\"uri\":\"" +
+                       png_rgba_data_uri(leaf_texels(32), 32, 32) + "\"}]"));
 }
 
 // A window pane's alpha: clear in the middle, opaque at its frame, n x n texels.
@@ -990,14 +992,17 @@ void write_glass(const char *name, bool near_first) {
          {}}};
     quads.insert(quads.end(), panes.begin(), panes.end());
     const std::string blend = "\"alphaMode\":\"BLEND\",\"doubleSided\":true,";
-    write_file(name,
-               quads_gltf(quads,
-                          "\"materials\":[{\"pbrMetallicRoughness\":{\"baseColorFactor\":"
-                          "[0.9,0.85,0.7,1]}},{" + blend +
+    write_file(
+        name,
+        quads_gltf(quads, "\"materials\":[{\"pbrMetallicRoughness\":{\"baseColorFactor\":"
+                          "[0.9,0.85,0.7,1]}},{" +
+                              blend +
                               "\"pbrMetallicRoughness\":{\"baseColorFactor\":[0.9,0.2,0.1,0.5]}},"
-                              "{" + blend +
+                              "{" +
+                              blend +
                               "\"pbrMetallicRoughness\":{\"baseColorFactor\":[0.1,0.3,0.9,0.6]}},"
-                              "{" + blend +
+                              "{" +
+                              blend +
                               "\"pbrMetallicRoughness\":{\"baseColorFactor\":[1,1,1,0.9],"
                               "\"baseColorTexture\":{\"index\":0}}}],\"textures\":[{\"source\":0}],"
                               "\"images\":[{\"uri\":\"" +

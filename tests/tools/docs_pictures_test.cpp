@@ -100,8 +100,7 @@ TEST(DocsPictures, ShowTheCurrentModelFrames) {
         // The README's alpha and emission: leaf cards cut by their alpha, panes blended far to
         // near, parts glowing by an emissive texture and by their factor.
         {"mask", "mask.gltf", -1, {0.5f, 0.35f, 1}, "--yaw 0.5 --pitch 0.35", 240, 180},
-        {"glass", "glass_far_first.gltf", -1, {0.5f, 0.35f, 1}, "--yaw 0.5 --pitch 0.35", 240,
-         180},
+        {"glass", "glass_far_first.gltf", -1, {0.5f, 0.35f, 1}, "--yaw 0.5 --pitch 0.35", 240, 180},
         {"glow", "glow.gltf", -1, {0, 0, 1}, "--yaw 0 --pitch 0", 240, 180},
     };
     for (const Picture &p : pictures) {
