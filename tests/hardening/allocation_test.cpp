@@ -309,13 +309,14 @@ TEST(Allocation, ThousandFramesOfTheFrameLoopAllocateNothing) {
     screen_close();
 }
 
-// The model loop draws a textured model and an untextured one, antialiased: 300 frames of each,
-// cycling the modes, turning and zooming by the keys, a drag and the wheel on the way, allocate
-// nothing after the first frame.
+// The model loop draws a textured model and an untextured one, antialiased, blended panes (sorted
+// far to near each frame) and glowing parts (drawn twice): 300 frames of each, cycling the modes,
+// turning and zooming by the keys, a drag and the wheel on the way, allocate nothing after the
+// first frame.
 TEST(Allocation, FramesOfTheModelLoopAllocateNothing) {
     SKIP_UNLESS_COUNTING();
     enum { SPACE = 32, LEFT = 37, UP = 38 };
-    for (const char *file : {"crate.obj", "tower.gltf"}) {
+    for (const char *file : {"crate.obj", "tower.gltf", "glass_near_first.gltf", "glow.gltf"}) {
         SCOPED_TRACE(file);
         orrelin::Model model;
         std::string error;
