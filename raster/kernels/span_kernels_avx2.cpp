@@ -532,8 +532,9 @@ ORRELIN_AVX2 void sampled_avx2(const SpanSampler *s, const SpanChunk *c, SpanVal
     });
 }
 
-const SpanKernels kernels = {walk_avx2, texture_avx2, color_avx2, sampled_avx2,
-                             sampled_pixels_avx2};
+const SpanKernels kernels = {walk_avx2,           texture_avx2,
+                             color_avx2,          sampled_avx2,
+                             sampled_pixels_avx2, span_alpha_portable};
 
 } // namespace
 
