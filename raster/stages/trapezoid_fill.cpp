@@ -351,7 +351,9 @@ void batch_fill(RowBatch<N> *b, const SpanKernels *kernels, const TexelSource *t
     // The walked values, lane by lane as in the batch: row j's value a is sums[a * batch_rows + j].
     alignas(32) float sums[(N + 1) * batch_rows][span_chunk];
     constexpr int fetched = Alpha && Kind != SPAN_COLOR ? batch_rows : 1;
-    alignas(32) uint32_t words[fetched][span_chunk];
+    // Zeroed once: lanes the kernels pass over hold a defined word, which the alpha kernel reads
+    // and then leaves unused.
+    alignas(32) uint32_t words[fetched][span_chunk] = {};
     alignas(32) float depths[fetched][span_chunk];
     for (;;) {
         int most = 0;
