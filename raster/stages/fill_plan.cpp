@@ -147,7 +147,12 @@ int fill_threads(Device *device, const TrapezoidSides *sides, int count, int row
 } // namespace
 
 FillWay fill_way(const Device *device) {
-    FillWay way{span_kernels_for(device->fill), {}, false, {}};
+    // Each field set where it is read: a per-triangle zeroing of the whole record costs more than
+    // the rest of the choice.
+    FillWay way;
+    way.kernels = span_kernels_for(device->fill);
+    way.sampled = false;
+    way.alpha_on = false;
     const int mode = device->mode;
     if (way.kernels && pixel_alpha_on(device)) {
         way.alpha_on = true;

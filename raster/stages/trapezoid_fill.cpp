@@ -171,7 +171,6 @@ void queue_push(SampledPixels *q, uint32_t *frame, const Values<N> &v, const Val
     } else {
         q->r[k] = q->g[k] = q->b[k] = 0.0f;
     }
-    q->a[k] = 0.0f;
     if constexpr (N == 6) q->a[k] = v.attr[5];
     q->across_u[k] = step.attr[0];
     q->across_v[k] = step.attr[1];
@@ -183,6 +182,7 @@ void queue_push(SampledPixels *q, uint32_t *frame, const Values<N> &v, const Val
     if (alpha) {
         q->target[k] = frame;
         q->frame[k] = &q->word[k];
+        if constexpr (N != 6) q->a[k] = 0.0f;
     }
     if (k == 7) queue_flush(q, kernels, sampler, alpha);
 }
@@ -351,10 +351,11 @@ void batch_fill(RowBatch<N> *b, const SpanKernels *kernels, const TexelSource *t
     // The walked values, lane by lane as in the batch: row j's value a is sums[a * batch_rows + j].
     alignas(32) float sums[(N + 1) * batch_rows][span_chunk];
     constexpr int fetched = Alpha && Kind != SPAN_COLOR ? batch_rows : 1;
+    [[maybe_unused]] alignas(32) uint32_t words[fetched][span_chunk];
+    [[maybe_unused]] alignas(32) float depths[fetched][span_chunk];
     // Zeroed once: lanes the kernels pass over hold a defined word, which the alpha kernel reads
     // and then leaves unused.
-    alignas(32) uint32_t words[fetched][span_chunk] = {};
-    alignas(32) float depths[fetched][span_chunk];
+    if constexpr (Alpha) std::memset(words, 0, sizeof words);
     for (;;) {
         int most = 0;
         for (int j = 0; j < b->rows; j++) {
