@@ -196,7 +196,8 @@ support::Mesh blend_quads() {
 support::Mesh leaf_cards() {
     Rng rng(0x1eafu);
     support::Mesh m;
-    const float px = 2.0f / static_cast<float>(mesh_width), py = 2.0f / static_cast<float>(mesh_height);
+    const float px = 2.0f / static_cast<float>(mesh_width);
+    const float py = 2.0f / static_cast<float>(mesh_height);
     for (int i = 0; i < bench_leaf_cards; i++) {
         const float cx = rng.uniform(-0.95f, 0.95f), cy = rng.uniform(-0.95f, 0.95f);
         const float half = rng.uniform(6.0f, 20.0f), turn = rng.uniform(0.0f, 6.2831853f);
@@ -235,7 +236,8 @@ const std::vector<uint32_t> &bench_leaf_texels() {
                 const uint32_t g = 110u + static_cast<uint32_t>((x + y) / 2);
                 const uint32_t r = 40u + static_cast<uint32_t>(x / 2);
                 const uint32_t b = 30u + static_cast<uint32_t>(y / 2);
-                t[static_cast<size_t>(y) * n + x] = (leaf ? 0xFF000000u : 0u) | r << 16 | g << 8 | b;
+                const uint32_t alpha = leaf ? 0xFF000000u : 0u;
+                t[static_cast<size_t>(y) * n + x] = alpha | r << 16 | g << 8 | b;
             }
         return t;
     }();

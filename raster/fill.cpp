@@ -54,8 +54,8 @@ void fill_scanline_alpha(Device *device, Scanline *scanline, const TexelRates *d
             if (depth_only) {
                 if (device->blend == BLEND_REPLACE) depth[x] = z;
             } else {
-                pixel_write_alpha(device, fragment_alpha_word(device, p, &scanline->step, down, inv),
-                                  z, &frame[x], &depth[x]);
+                const uint32_t word = fragment_alpha_word(device, p, &scanline->step, down, inv);
+                pixel_write_alpha(device, word, z, &frame[x], &depth[x]);
             }
         }
         vertex_add(p, &scanline->step);

@@ -112,13 +112,8 @@ template <int N> bool values_same(const Values<N> &a, const Values<N> &b) {
 // scalar code than a vector of mostly idle lanes.
 constexpr int queue_alone = 2;
 
-// The queue of short-span pixels under a sampler (see SampledPixels): sampled eight at a time, so
-// that spans of a few pixels, of one trapezoid or of the next, share the vector work. Their depth
-// is written at once and their texels later in the order they came, and the queue is emptied
-// before any other frame word is written (a batch's rows, the end of the fill), so every frame
-// word ends as it would have.
-// While blending (alpha set), the texels land in the queue's words and then meet the frame in
-// the order they came.
+// The queued pixels' texels, landed in the queue's words, meeting the frame in the order they
+// came (pixel_alpha_write; blending writes no depth).
 void queue_blend(SampledPixels *q, const SpanAlpha *alpha) {
     const bool colored = alpha->shade != ALPHA_SHADE_TEXEL;
     for (int k = 0; k < q->count; k++) {
@@ -130,6 +125,11 @@ void queue_blend(SampledPixels *q, const SpanAlpha *alpha) {
     }
 }
 
+// The queue of short-span pixels under a sampler (see SampledPixels): sampled eight at a time, so
+// that spans of a few pixels, of one trapezoid or of the next, share the vector work. Their depth
+// is written at once (while blending, not at all) and their texels later in the order they came, and the queue is emptied
+// before any other frame word is written (a batch's rows, the end of the fill), so every frame
+// word ends as it would have. While blending (alpha set) they then meet the frame in that order.
 void queue_flush(SampledPixels *q, const SpanKernels *kernels, const SpanSampler *sampler,
                  const SpanAlpha *alpha) {
     if (q->count <= queue_alone) {
@@ -503,23 +503,23 @@ void trapezoid_fill_texture(Device *device, const TrapezoidSides *trap, const in
 void trapezoid_fill_sampled(Device *device, const TrapezoidSides *trap, const int rows[2],
                             const SpanKernels *kernels, const SpanSampler *sampler,
                             SampledPixels *queue, const SpanAlpha *alpha) {
-    if (alpha) {
-        // The alpha kernel modulates (the sampler's own flag is off).
-        if (alpha->shade != ALPHA_SHADE_MODULATED)
-            fill_trapezoid<SPAN_SAMPLED, 2, true>(device, trap, rows, kernels, nullptr, sampler, queue,
-                                            alpha);
-        else if (alpha->carried)
-            fill_trapezoid<SPAN_SAMPLED, 6, true>(device, trap, rows, kernels, nullptr, sampler, queue,
-                                            alpha);
+    if (!alpha) {
+        if (sampler->modulate)
+            fill_trapezoid<SPAN_SAMPLED, 5, false>(device, trap, rows, kernels, nullptr, sampler,
+                                                   queue, nullptr);
         else
-            fill_trapezoid<SPAN_SAMPLED, 5, true>(device, trap, rows, kernels, nullptr, sampler, queue,
-                                            alpha);
-    } else if (sampler->modulate) {
-        fill_trapezoid<SPAN_SAMPLED, 5, false>(device, trap, rows, kernels, nullptr, sampler, queue,
-                                        nullptr);
+            fill_trapezoid<SPAN_SAMPLED, 2, false>(device, trap, rows, kernels, nullptr, sampler,
+                                                   queue, nullptr);
+    } else if (alpha->shade != ALPHA_SHADE_MODULATED) {
+        fill_trapezoid<SPAN_SAMPLED, 2, true>(device, trap, rows, kernels, nullptr, sampler, queue,
+                                              alpha);
+    } else if (alpha->carried) {
+        // The alpha kernel modulates (the sampler's own flag is off), by r, g, b and a.
+        fill_trapezoid<SPAN_SAMPLED, 6, true>(device, trap, rows, kernels, nullptr, sampler, queue,
+                                              alpha);
     } else {
-        fill_trapezoid<SPAN_SAMPLED, 2, false>(device, trap, rows, kernels, nullptr, sampler, queue,
-                                        nullptr);
+        fill_trapezoid<SPAN_SAMPLED, 5, true>(device, trap, rows, kernels, nullptr, sampler, queue,
+                                              alpha);
     }
 }
 
@@ -543,7 +543,7 @@ void trapezoid_fill_color(Device *device, const TrapezoidSides *trap, const int 
 
 void trapezoid_fill_depth(Device *device, const TrapezoidSides *trap, const int rows[2]) {
     fill_trapezoid<SPAN_DEPTH, 0, false>(device, trap, rows, nullptr, nullptr, nullptr, nullptr,
-                                  nullptr);
+                                         nullptr);
 }
 
 } // namespace orrelin
