@@ -68,3 +68,25 @@ extern const char bench_torus_path[];
 constexpr float bench_model_yaw = 0.5f;
 constexpr float bench_model_pitch = 0.35f;
 constexpr float bench_model_fov = 1.5707963f;
+
+// The alpha frames at mesh size, in view space (identity world and view): the grey ramp clear,
+// then one device_draw_mesh call.
+// - Blend: bench_blend_quads quads of vertex colour with alpha 64 to 191 in 255ths, each flat, far
+//   to near, under MODE_COLOR | MODE_ALPHA and BLEND_OVER (the peer: GL_SRC_ALPHA,
+//   GL_ONE_MINUS_SRC_ALPHA, the destination's alpha by GL_ONE, GL_ONE_MINUS_SRC_ALPHA; depth
+//   tested, not written).
+// - Mask: bench_leaf_cards square cards turned at random, in no order, textured with the leaf
+//   (bench_leaf_texels, bench_leaf_side texels a side, alpha 255 on the leaf and 0 around it)
+//   under MODE_TEXTURE | MODE_ALPHA and the alpha test at bench_leaf_cutoff (the peer: a discard
+//   below 0.5, the same texels kept), the default sampler, depth tested and written.
+constexpr int bench_blend_quads = 1000;
+constexpr int bench_leaf_cards = 10000;
+constexpr int bench_leaf_side = 32;
+constexpr int bench_leaf_cutoff = 128;
+enum BenchAlphaScene : int { ALPHA_BLEND, ALPHA_MASK };
+const char *bench_alpha_name(int scene);
+const support::Mesh &bench_alpha_mesh(int scene);
+const std::vector<uint32_t> &bench_leaf_texels();
+// Identity world and view, the leaf bound, and the scene's mode, blend and alpha test.
+void bench_alpha_setup(orrelin::Device *device, int scene);
+void bench_alpha_frame(orrelin::Device *device, int scene);

@@ -374,6 +374,35 @@ void sampled_sphere_frame_args(benchmark::internal::Benchmark *b) {
 }
 BENCHMARK(BM_SampledSphereFrame)->Apply(sampled_sphere_frame_args);
 
+// The alpha frames at 1920 x 1080 (bench_alpha_setup): a thousand overlapping quads blended
+// source-over from far to near, and ten thousand leaf cards under the alpha test, on one thread
+// and on all; each target is made, and its first frame drawn, before the timing.
+void BM_AlphaFrame(benchmark::State &state) {
+    const int scene = static_cast<int>(state.range(0)), threads = static_cast<int>(state.range(1));
+    static std::map<int, std::unique_ptr<BenchTarget>> kept;
+    std::unique_ptr<BenchTarget> &target = kept[threads * 2 + scene];
+    if (!target) {
+        target = std::make_unique<BenchTarget>(mesh_width, mesh_height);
+        device_set_threads(&target->device, threads);
+        bench_alpha_setup(&target->device, scene);
+    }
+    Device *device = &target->device;
+    bench_alpha_frame(device, scene);
+    for (auto _ : state) {
+        bench_alpha_frame(device, scene);
+        benchmark::ClobberMemory();
+    }
+    state.SetLabel(bench_alpha_name(scene));
+    state.counters["triangles"] = bench_alpha_mesh(scene).triangle_count();
+    set_threads(state, device);
+}
+void alpha_frame_args(benchmark::internal::Benchmark *b) {
+    for (int scene : {ALPHA_BLEND, ALPHA_MASK})
+        for (int threads : {1, all_threads()}) b->Args({scene, threads});
+    b->UseRealTime()->Unit(benchmark::kMillisecond);
+}
+BENCHMARK(BM_AlphaFrame)->Apply(alpha_frame_args);
+
 // More threads asked for than there are processors must cost nothing: the textured 100,000
 // triangle sphere frame and the demo's textured frame on all threads and on DEVICE_MAX_THREADS.
 enum AskedFrame : int { ASKED_SPHERE, ASKED_DEMO };

@@ -26,19 +26,16 @@ namespace {
 uint32_t fragment_alpha_word(const Device *device, const Vertex *p, const Vertex *step,
                              const TexelRates *down, float inv) {
     const int mode = device->mode;
-    const bool carried = (mode & MODE_ALPHA) != 0;
-    if (mode & (MODE_TEXTURE | MODE_COLOR)) {
-        const Color *c = &p->color;
-        const uint32_t color = carried ? pixel_color_alpha(c->r, c->g, c->b, c->a, inv)
-                                       : pixel_color(c->r, c->g, c->b, inv) | 0xFF000000u;
-        if (!(mode & MODE_TEXTURE)) return color;
-        const uint32_t texel = texel_sampler_plain(device)
-                                   ? texel_sample_plain(device, p->uv.u * inv, p->uv.v * inv)
-                                   : texel_sample_pixel(device, p, step, down, inv);
-        const uint32_t word = mode & MODE_MODULATE ? pixel_modulate(texel, color) : texel;
-        return carried ? word : word | 0xFF000000u;
-    }
-    return 0xFF000000u;
+    if (!(mode & (MODE_TEXTURE | MODE_COLOR))) return 0xFF000000u;
+    const int shade = !(mode & MODE_TEXTURE) ? ALPHA_SHADE_COLOR
+                      : mode & MODE_MODULATE ? ALPHA_SHADE_MODULATED
+                                             : ALPHA_SHADE_TEXEL;
+    const uint32_t texel = shade == ALPHA_SHADE_COLOR ? 0u
+                           : texel_sampler_plain(device)
+                               ? texel_sample_plain(device, p->uv.u * inv, p->uv.v * inv)
+                               : texel_sample_pixel(device, p, step, down, inv);
+    const Color *c = &p->color;
+    return pixel_alpha_word(shade, (mode & MODE_ALPHA) != 0, texel, c->r, c->g, c->b, c->a, inv);
 }
 
 // The reference walk's pixels while the alpha test or blending is on. A pixel off the frame's
@@ -57,8 +54,8 @@ void fill_scanline_alpha(Device *device, Scanline *scanline, const TexelRates *d
             if (depth_only) {
                 if (device->blend == BLEND_REPLACE) depth[x] = z;
             } else {
-                pixel_write_alpha(device, fragment_alpha_word(device, p, &scanline->step, down, inv),
-                                  z, &frame[x], &depth[x]);
+                const uint32_t word = fragment_alpha_word(device, p, &scanline->step, down, inv);
+                pixel_write_alpha(device, word, z, &frame[x], &depth[x]);
             }
         }
         vertex_add(p, &scanline->step);

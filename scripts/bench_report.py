@@ -235,6 +235,26 @@ if measured:
                   ", ".join(f"{t:,} {name} {one / a:.2f} / {many / b:.2f}" for _, t, name, one, many, a, b in measured) +
                   f" ({verdict(all(one / a <= 0.5 and many / b <= 0.5 for _, _, _, one, many, a, b in measured))}"
                   " for at most 0.5)")
+# The alpha frames: a thousand overlapping quads blended source-over far to near, and ten thousand
+# leaf cards under the alpha test (bench/bench_scene.h); llvmpipe draws the same with GL blending
+# and discards. Target: at most 0.5 of llvmpipe on all threads.
+alpha_rows = []
+for scene, label in ((0, "1,000 quads blended source-over"), (1, "10,000 alpha-tested leaf cards")):
+    key = f"BM_AlphaFrame/{scene}"
+    alpha_rows.append((label, orr.get(f"{key}/1"), orr.get(f"{key}/{all_n}"), lp1.get(key), lpn.get(key)))
+lines.append("")
+lines.append("Alpha frames at 1920 × 1080: the grey ramp clear and one mesh draw call, ms per frame.")
+lines.append("")
+lines.append(f"| alpha frame | Orrelin 1 thread | Orrelin {all_n} threads | llvmpipe 1 thread | llvmpipe all threads | "
+             f"Orrelin 1 / llvmpipe 1 | Orrelin {all_n} / llvmpipe all |")
+lines.append("|---|---:|---:|---:|---:|---:|---:|")
+for label, one, many, a, b in alpha_rows:
+    lines.append(f"| {label} | {ms(one)} | {ms(many)} | {ms(a)} | {ms(b)} | {ratio(one, a)} | {ratio(many, b)} |")
+measured = [r for r in alpha_rows if None not in r[1:]]
+if measured:
+    checks.append(f"alpha frames on {all_n} threads against llvmpipe on all threads: " +
+                  ", ".join(f"{label} {many / b:.2f}" for label, _, many, _, b in measured) +
+                  f" ({verdict(all(many / b <= 0.5 for _, _, many, _, b in measured))} for at most 0.5)")
 # The demo's loop on one thread and on all: processor time per second of the loop, all threads
 # together, so the two runs compare over the same time however many frames each drew.
 pace_all_path = os.path.join(out, "pace-all.json")

@@ -2,7 +2,8 @@
 // a full-screen triangle after a depth-only clear, then the cube's twelve triangles (checker
 // texture with nearest texels, or vertex colours) with a depth test, or its edges as lines; and
 // the mesh frames at 1920 x 1080, the same ramp and then a sphere or the torus as indexed
-// triangles from buffers made once. Every frame ends with glFinish, so the time is the driver's
+// triangles from buffers made once, and the alpha frames (bench_scene.h): blended quads and
+// alpha-tested leaf cards. Every frame ends with glFinish, so the time is the driver's
 // whole work for that frame.
 //
 // Run it under Mesa's llvmpipe: LIBGL_ALWAYS_SOFTWARE=1 GALLIUM_DRIVER=llvmpipe, with
@@ -95,6 +96,46 @@ void main() {
 }
 )";
 
+// The alpha frames: the vertex colour with its alpha, blended; or the leaf's texels, whose
+// nearest-texel sampling of bench_leaf_side texels picks trunc(u * (side - 1) + 0.5), cut below
+// alpha 0.5 (a byte of 128 or more is kept, as Orrelin's alpha test at 128 keeps it).
+const char *const alpha_vertex_source = R"(#version 300 es
+uniform mat4 combined;
+uniform float side;
+layout(location = 0) in vec4 pos;
+layout(location = 1) in vec2 uv;
+layout(location = 2) in vec4 color;
+out vec2 v_uv;
+out vec4 v_color;
+void main() {
+    vec4 c = combined * pos;
+    gl_Position = vec4(c.x, c.y, 2.0 * c.z - c.w, c.w);
+    v_uv = (uv * (side - 1.0) + 0.5) / side;
+    v_color = color;
+}
+)";
+
+const char *const blend_source = R"(#version 300 es
+precision highp float;
+in vec2 v_uv;
+in vec4 v_color;
+out vec4 frag;
+void main() { frag = v_color; }
+)";
+
+const char *const mask_source = R"(#version 300 es
+precision highp float;
+uniform sampler2D leaf;
+in vec2 v_uv;
+in vec4 v_color;
+out vec4 frag;
+void main() {
+    vec4 t = texture(leaf, v_uv);
+    if (t.a < 0.5) discard;
+    frag = t;
+}
+)";
+
 const char *const texture_source = R"(#version 300 es
 precision highp float;
 uniform sampler2D checker;
@@ -146,6 +187,8 @@ struct Gl {
     GLuint checker = 0;
     GLuint sampled_program = 0, sampled = 0;
     GLint sampled_combined = -1;
+    GLuint blend_program = 0, mask_program = 0, leaf = 0;
+    GLint blend_combined = -1, mask_combined = -1;
     GLuint fbo = 0, color_rb = 0, depth_rb = 0;
     int width = 0, height = 0;
     std::string renderer;
@@ -206,6 +249,13 @@ GLuint vertex_array(const std::vector<GlVertex> &vertices) {
     return vao;
 }
 
+// The alpha frames' corners: the colour with its alpha.
+struct GlAlphaVertex {
+    float pos[4];
+    float uv[2];
+    float color[4];
+};
+
 // An indexed mesh in buffers of its own, bound to its vertex array.
 struct GlMesh {
     GLuint vao = 0;
@@ -227,6 +277,42 @@ GlMesh mesh_array(const Vertex *vertices, size_t vertex_count, const std::vector
                  indices.data(), GL_STATIC_DRAW);
     glBindVertexArray(0);
     if (glGetError() != GL_NO_ERROR) fail("cannot upload a mesh");
+    return mesh;
+}
+
+// An alpha frame's mesh in buffers of its own, each corner's colour with its alpha.
+GlMesh alpha_mesh_array(const support::Mesh &m) {
+    std::vector<GlAlphaVertex> corners;
+    corners.reserve(m.vertices.size());
+    for (const Vertex &v : m.vertices)
+        corners.push_back({{v.pos.x, v.pos.y, v.pos.z, v.pos.w},
+                           {v.uv.u, v.uv.v},
+                           {v.color.r, v.color.g, v.color.b, v.color.a}});
+    GlMesh mesh;
+    GLuint vbo, ibo;
+    glGenVertexArrays(1, &mesh.vao);
+    glBindVertexArray(mesh.vao);
+    glGenBuffers(1, &vbo);
+    glBindBuffer(GL_ARRAY_BUFFER, vbo);
+    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(corners.size() * sizeof(GlAlphaVertex)),
+                 corners.data(), GL_STATIC_DRAW);
+    const GLsizei stride = sizeof(GlAlphaVertex);
+    glEnableVertexAttribArray(0);
+    glVertexAttribPointer(0, 4, GL_FLOAT, GL_FALSE, stride,
+                          reinterpret_cast<void *>(offsetof(GlAlphaVertex, pos)));
+    glEnableVertexAttribArray(1);
+    glVertexAttribPointer(1, 2, GL_FLOAT, GL_FALSE, stride,
+                          reinterpret_cast<void *>(offsetof(GlAlphaVertex, uv)));
+    glEnableVertexAttribArray(2);
+    glVertexAttribPointer(2, 4, GL_FLOAT, GL_FALSE, stride,
+                          reinterpret_cast<void *>(offsetof(GlAlphaVertex, color)));
+    glGenBuffers(1, &ibo);
+    glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, ibo);
+    glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(m.indices.size() * sizeof(int)),
+                 m.indices.data(), GL_STATIC_DRAW);
+    glBindVertexArray(0);
+    mesh.index_count = static_cast<GLsizei>(m.indices.size());
+    if (glGetError() != GL_NO_ERROR) fail("cannot upload an alpha mesh");
     return mesh;
 }
 
@@ -266,6 +352,14 @@ void gl_open() {
     gl.sampled_combined = glGetUniformLocation(gl.sampled_program, "combined");
     gl.color_combined = glGetUniformLocation(gl.color_program, "combined");
     gl.line_combined = glGetUniformLocation(gl.line_program, "combined");
+    gl.blend_program = program(alpha_vertex_source, blend_source);
+    gl.blend_combined = glGetUniformLocation(gl.blend_program, "combined");
+    gl.mask_program = program(alpha_vertex_source, mask_source);
+    gl.mask_combined = glGetUniformLocation(gl.mask_program, "combined");
+    glUseProgram(gl.mask_program);
+    glUniform1f(glGetUniformLocation(gl.mask_program, "side"), float(bench_leaf_side));
+    glUseProgram(gl.blend_program);
+    glUniform1f(glGetUniformLocation(gl.blend_program, "side"), float(bench_leaf_side));
 
     // The twelve triangles and their 36 edges, in the order the cube scene draws them.
     std::vector<GlVertex> tris, lines;
@@ -331,6 +425,24 @@ void gl_open() {
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_REPEAT);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_REPEAT);
+
+    // The leaf of the mask frame, its 0xAARRGGBB words as RGBA bytes, nearest texels.
+    const std::vector<uint32_t> &leaf = bench_leaf_texels();
+    std::vector<unsigned char> leaf_rgba(leaf.size() * 4);
+    for (size_t i = 0; i < leaf.size(); i++) {
+        leaf_rgba[i * 4 + 0] = static_cast<unsigned char>(leaf[i] >> 16);
+        leaf_rgba[i * 4 + 1] = static_cast<unsigned char>(leaf[i] >> 8);
+        leaf_rgba[i * 4 + 2] = static_cast<unsigned char>(leaf[i]);
+        leaf_rgba[i * 4 + 3] = static_cast<unsigned char>(leaf[i] >> 24);
+    }
+    glGenTextures(1, &gl.leaf);
+    glBindTexture(GL_TEXTURE_2D, gl.leaf);
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, bench_leaf_side, bench_leaf_side, 0, GL_RGBA,
+                 GL_UNSIGNED_BYTE, leaf_rgba.data());
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
     glBindTexture(GL_TEXTURE_2D, gl.checker);
 
     glGenFramebuffers(1, &gl.fbo);
@@ -430,6 +542,54 @@ void gl_sampled_frame(const GlMesh &mesh, const Mat4 &combined, int sampler) {
                     sampler == SAMPLER_TRILINEAR ? GL_LINEAR_MIPMAP_LINEAR : GL_LINEAR);
     glBindVertexArray(mesh.vao);
     glDrawElements(GL_TRIANGLES, mesh.index_count, GL_UNSIGNED_INT, nullptr);
+    glBindTexture(GL_TEXTURE_2D, gl.checker);
+    glFinish();
+}
+
+// The alpha frames' meshes in GL buffers and the view-space projection they are seen through,
+// uploaded on first use.
+struct GlAlpha {
+    GlMesh mesh[2];
+    Mat4 combined;
+};
+
+GlAlpha &gl_alpha() {
+    static GlAlpha alpha = [] {
+        GlAlpha a;
+        for (int scene : {ALPHA_BLEND, ALPHA_MASK})
+            a.mesh[scene] = alpha_mesh_array(bench_alpha_mesh(scene));
+        Transform ts;
+        transform_init(&ts, mesh_width, mesh_height);
+        mat4_identity(&ts.world);
+        mat4_identity(&ts.view);
+        transform_update(&ts);
+        a.combined = ts.combined;
+        return a;
+    }();
+    return alpha;
+}
+
+// One alpha frame: the ramp, then the quads blended source-over (depth tested, not written) or
+// the leaf cards with their discards (depth tested and written); finished before it returns.
+void gl_alpha_frame(int scene) {
+    const GlAlpha &a = gl_alpha();
+    gl_ramp(mesh_width, mesh_height);
+    glEnable(GL_DEPTH_TEST);
+    if (scene == ALPHA_BLEND) {
+        glUseProgram(gl.blend_program);
+        glUniformMatrix4fv(gl.blend_combined, 1, GL_FALSE, &a.combined.m[0][0]);
+        glEnable(GL_BLEND);
+        glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
+        glDepthMask(GL_FALSE);
+    } else {
+        glUseProgram(gl.mask_program);
+        glUniformMatrix4fv(gl.mask_combined, 1, GL_FALSE, &a.combined.m[0][0]);
+        glBindTexture(GL_TEXTURE_2D, gl.leaf);
+    }
+    glBindVertexArray(a.mesh[scene].vao);
+    glDrawElements(GL_TRIANGLES, a.mesh[scene].index_count, GL_UNSIGNED_INT, nullptr);
+    glDisable(GL_BLEND);
+    glDepthMask(GL_TRUE);
     glBindTexture(GL_TEXTURE_2D, gl.checker);
     glFinish();
 }
@@ -570,6 +730,25 @@ double check_mesh_frames() {
                      bench_sampler_name(sampler),
                      read_and_compare(&s.device, mesh_width, mesh_height, &rgb));
     }
+    // The leaf cards agree less: ten thousand outlines, where the two sides' edge rules and
+    // nearest texels differ, cover a good part of the frame. Below mask_agreement they fail the
+    // check whatever --min-agreement says.
+    constexpr double mask_agreement = 90.0;
+    for (int scene : {ALPHA_BLEND, ALPHA_MASK}) {
+        BenchTarget a(mesh_width, mesh_height);
+        bench_alpha_setup(&a.device, scene);
+        gl_alpha_frame(scene);
+        bench_alpha_frame(&a.device, scene);
+        const double share = read_and_compare(&a.device, mesh_width, mesh_height, &rgb);
+        const std::string name = std::string(bench_alpha_name(scene)) + " alpha";
+        if (scene == ALPHA_BLEND) {
+            report(name, share);
+        } else {
+            std::fprintf(stderr, "orrelin-peer: %s frame, %.2f%% of pixels as Orrelin draws them\n",
+                         name.c_str(), share);
+            if (share < mask_agreement) worst = 0.0;
+        }
+    }
     const Torus &model = torus();
     gl_mesh_frame(model.gl.mesh, model.gl.combined, MODE_COLOR);
     device_set_clipping(&t.device, CLIP_CUT);
@@ -656,6 +835,20 @@ void sampled_sphere_frame_args(benchmark::internal::Benchmark *b) {
     b->UseRealTime()->Unit(benchmark::kMillisecond);
 }
 BENCHMARK(BM_SampledSphereFrame)->Apply(sampled_sphere_frame_args);
+
+// Beside Orrelin's BM_AlphaFrame: the blended quads and the leaf cards.
+void BM_AlphaFrame(benchmark::State &state) {
+    const int scene = static_cast<int>(state.range(0));
+    gl_alpha_frame(scene); // warm
+    for (auto _ : state) gl_alpha_frame(scene);
+    state.SetLabel(bench_alpha_name(scene));
+    state.counters["triangles"] = bench_alpha_mesh(scene).triangle_count();
+}
+BENCHMARK(BM_AlphaFrame)
+    ->Arg(ALPHA_BLEND)
+    ->Arg(ALPHA_MASK)
+    ->UseRealTime()
+    ->Unit(benchmark::kMillisecond);
 
 void BM_TorusFrame(benchmark::State &state) {
     GlScene *scene = &torus().gl;

@@ -101,10 +101,48 @@ void sampled_pixels_portable(const SpanSampler *s, const SampledPixels *p) {
     }
 }
 
+// The pixels of a row while alpha is on, the blend fixed so the loop has one way.
+template <int Blend>
+void alpha_row(const SpanAlpha *alpha, uint32_t *frame, float *depth, int n, const float *zs,
+               const uint32_t *texels, const float *rs, const float *gs, const float *bs,
+               const float *as) {
+    const uint32_t cutoff = alpha->cutoff;
+    const bool carried = alpha->carried;
+    const int shade = alpha->shade;
+    const bool colored = shade != ALPHA_SHADE_TEXEL;
+    for (int i = 0; i < n; i++) {
+        const float z = zs[i];
+        if (!pixel_passes(z, depth[i])) continue;
+        const float inv = 1.0f / z;
+        const uint32_t word = pixel_alpha_word(
+            shade, carried, texels ? texels[i] : 0u, colored ? rs[i] : 0.0f,
+            colored ? gs[i] : 0.0f, colored ? bs[i] : 0.0f, carried && colored ? as[i] : 0.0f, inv);
+        pixel_alpha_write(Blend, cutoff, word, z, frame + i, depth + i);
+    }
+}
+
 } // namespace
 
-const SpanKernels span_kernels_portable = {span_sums_walk, texture_portable, color_portable,
-                                           sampled_portable, sampled_pixels_portable};
+void span_alpha_portable(const SpanAlpha *alpha, const SpanChunk *c, SpanValues z,
+                         const uint32_t (*texels)[span_chunk], SpanValues r, SpanValues g,
+                         SpanValues b, SpanValues a) {
+    auto row = [&](auto rule) {
+        span_chunk_rows(c, [&](int j) {
+            rule(alpha, c->frame[j], c->depth[j], c->n[j], z[j], texels ? texels[j] : nullptr,
+                 r ? r[j] : nullptr, g ? g[j] : nullptr, b ? b[j] : nullptr, a ? a[j] : nullptr);
+        });
+    };
+    if (alpha->blend == BLEND_OVER)
+        row(alpha_row<BLEND_OVER>);
+    else if (alpha->blend == BLEND_ADD)
+        row(alpha_row<BLEND_ADD>);
+    else
+        row(alpha_row<BLEND_REPLACE>);
+}
+
+const SpanKernels span_kernels_portable = {span_sums_walk,   texture_portable,
+                                           color_portable,   sampled_portable,
+                                           sampled_pixels_portable, span_alpha_portable};
 
 const SpanKernels *span_kernels_for(int path) {
     // Asked once: the processor's answer does not change while the program runs.

@@ -62,6 +62,24 @@ using SampledSpanKernel = void (*)(const SpanSampler *sampler, const SpanChunk *
                                    SpanValues z, SpanValues u, SpanValues v, SpanValues r,
                                    SpanValues g, SpanValues b);
 
+// How fragments meet the frame while the alpha test or blending is on (pixel_alpha_on): the
+// device's blend and cutoff, whether MODE_ALPHA carries alpha, and what a fragment's colour comes
+// from (ALPHA_SHADE_, raster/stages/pixel.h).
+struct SpanAlpha {
+    int blend;
+    uint32_t cutoff;
+    bool carried;
+    int shade;
+};
+
+// The pixels of a chunk while alpha is on: each that passes the depth test takes its word,
+// pixel_alpha_word of its texel (texels[j][i], set unless the shade is the colour alone) and its
+// premultiplied colour r, g, b (set unless the shade is the texel alone) and a (set where
+// carried), then meets the frame by pixel_alpha_write, in pixel order.
+using AlphaSpanKernel = void (*)(const SpanAlpha *alpha, const SpanChunk *chunk, SpanValues z,
+                                 const uint32_t (*texels)[span_chunk], SpanValues r, SpanValues g,
+                                 SpanValues b, SpanValues a);
+
 // The loop of every set's chunk kernels: row(j) for each row of the chunk that has pixels.
 template <typename Row> inline void span_chunk_rows(const SpanChunk *chunk, Row &&row) {
     for (int j = 0; j < chunk->rows; j++)
@@ -72,7 +90,10 @@ template <typename Row> inline void span_chunk_rows(const SpanChunk *chunk, Row 
 // texels: lanes 0 .. count - 1 (1 to 8) each with its rhw z, premultiplied u, v (and r, g, b where
 // the sampler modulates), its span's step across, its triangle's rates down and its frame word.
 // Every lane is set, those past count to lane 0's values. The kernel writes each lane's texel to
-// its frame word, in lane order (the sampler's own rates down are not read).
+// its frame word, in lane order (the sampler's own rates down are not read). While blending, the
+// frame words are word[], each lane's a (where carried) and its pixel target: its texel then
+// meets the frame in lane order (pixel_alpha_write; blending writes no depth, so the depth test
+// at the queue's entry stays true).
 struct SampledPixels {
     int count;
     alignas(32) float z[8];
@@ -88,6 +109,9 @@ struct SampledPixels {
     alignas(32) float down_v[8];
     alignas(32) float down_rhw[8];
     uint32_t *frame[8];
+    alignas(32) float a[8];
+    uint32_t word[8];
+    uint32_t *target[8];
 };
 using SampledPixelsKernel = void (*)(const SpanSampler *sampler, const SampledPixels *pixels);
 
@@ -100,6 +124,7 @@ struct SpanKernels {
     ColorSpanKernel color;
     SampledSpanKernel sampled;
     SampledPixelsKernel pixels;
+    AlphaSpanKernel alpha;
 };
 
 // The kernels of a fill path (see raster/fill_path.h): the portable set for FILL_PORTABLE, the
@@ -109,6 +134,11 @@ const SpanKernels *span_kernels_for(int path);
 
 // The portable set, plain loops the compiler vectorises for the baseline instruction set.
 extern const SpanKernels span_kernels_portable;
+
+// The portable alpha kernel, which the AVX2 set shares.
+void span_alpha_portable(const SpanAlpha *alpha, const SpanChunk *chunk, SpanValues z,
+                         const uint32_t (*texels)[span_chunk], SpanValues r, SpanValues g,
+                         SpanValues b, SpanValues a);
 
 // The AVX2 set, or null where the compiler cannot build it or the processor cannot run it.
 const SpanKernels *span_kernels_avx2();

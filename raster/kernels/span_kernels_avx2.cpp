@@ -532,8 +532,123 @@ ORRELIN_AVX2 void sampled_avx2(const SpanSampler *s, const SpanChunk *c, SpanVal
     });
 }
 
-const SpanKernels kernels = {walk_avx2, texture_avx2, color_avx2, sampled_avx2,
-                             sampled_pixels_avx2};
+// --- Alpha ---
+//
+// pixel_alpha_word, pixel_over, pixel_add and pixel_alpha_write lane by lane. Over and added
+// light work on 16-bit halves (bytes 0 and 2, bytes 1 and 3), every product and sum within 16
+// bits: s * a + d * (255 - a) + 127 is at most 65,152, and x / 255 is modulate16's exact
+// quotient. The cover byte is the colour bytes' rule with the fragment's top byte taken as 255:
+// (255 * a + d * (255 - a) + 127) / 255 is a + (d * (255 - a) + 127) / 255; likewise added light's
+// top byte, d + (255 * a + 127) / 255, is d + a.
+
+ORRELIN_AVX2 inline __m256i div255_16(__m256i x) {
+    return _mm256_srli_epi16(_mm256_mulhi_epu16(x, _mm256_set1_epi16(int16_t(0x8081))), 7);
+}
+
+ORRELIN_AVX2 inline __m256i over16(__m256i s, __m256i d, __m256i a, __m256i keep) {
+    return div255_16(_mm256_add_epi16(
+        _mm256_add_epi16(_mm256_mullo_epi16(s, a), _mm256_mullo_epi16(d, keep)),
+        _mm256_set1_epi16(127)));
+}
+
+ORRELIN_AVX2 inline __m256i pixel_over8(__m256i s, __m256i d) {
+    const __m256i a = weight16(_mm256_srli_epi32(s, 24));
+    const __m256i keep = _mm256_sub_epi16(_mm256_set1_epi16(255), a);
+    const __m256i top = _mm256_or_si256(s, _mm256_set1_epi32(int32_t(0xFF000000u)));
+    return _mm256_or_si256(
+        over16(even_bytes(top), even_bytes(d), a, keep),
+        _mm256_slli_epi16(over16(odd_bytes(top), odd_bytes(d), a, keep), 8));
+}
+
+ORRELIN_AVX2 inline __m256i pixel_add8(__m256i s, __m256i d) {
+    const __m256i a = weight16(_mm256_srli_epi32(s, 24));
+    const __m256i top = _mm256_or_si256(s, _mm256_set1_epi32(int32_t(0xFF000000u)));
+    const __m256i half = _mm256_set1_epi16(127);
+    const __m256i even = div255_16(_mm256_add_epi16(_mm256_mullo_epi16(even_bytes(top), a), half));
+    const __m256i odd = div255_16(_mm256_add_epi16(_mm256_mullo_epi16(odd_bytes(top), a), half));
+    return _mm256_adds_epu8(d, _mm256_or_si256(even, _mm256_slli_epi16(odd, 8)));
+}
+
+// pixel_color_alpha, or pixel_color with a top byte of 255 where alpha is not carried.
+ORRELIN_AVX2 inline __m256i color_word8(const float *r, const float *g, const float *b,
+                                        const float *a, __m256 inv) {
+    const __m256i cr = pixel_channel8(_mm256_loadu_ps(r), inv);
+    const __m256i cg = pixel_channel8(_mm256_loadu_ps(g), inv);
+    const __m256i cb = pixel_channel8(_mm256_loadu_ps(b), inv);
+    const __m256i top = a ? _mm256_slli_epi32(pixel_channel8(_mm256_loadu_ps(a), inv), 24)
+                          : _mm256_set1_epi32(int32_t(0xFF000000u));
+    return _mm256_or_si256(_mm256_or_si256(top, _mm256_slli_epi32(cr, 16)),
+                           _mm256_or_si256(_mm256_slli_epi32(cg, 8), cb));
+}
+
+template <int Blend>
+ORRELIN_AVX2 void alpha_row(const SpanAlpha *alpha, uint32_t *frame, float *depth, int n,
+                            const float *zs, const uint32_t *texels, const float *rs,
+                            const float *gs, const float *bs, const float *as) {
+    const int shade = alpha->shade;
+    const bool carried = alpha->carried;
+    const __m256i opaque = _mm256_set1_epi32(carried ? 0 : int32_t(0xFF000000u));
+    const __m256i below = _mm256_set1_epi32(static_cast<int32_t>(alpha->cutoff) - 1);
+    for (int i = 0; i < n; i += 8) {
+        const Lanes l = load_lanes(frame + i, depth + i, zs + i, n - i);
+        if (_mm256_testz_ps(l.hit, l.hit)) continue;
+        const __m256 inv = _mm256_div_ps(_mm256_set1_ps(1.0f), l.z);
+        __m256i word;
+        if (shade == ALPHA_SHADE_COLOR) {
+            word = color_word8(rs + i, gs + i, bs + i, carried ? as + i : nullptr, inv);
+        } else {
+            word = _mm256_loadu_si256(reinterpret_cast<const __m256i *>(texels + i));
+            if (shade == ALPHA_SHADE_MODULATED)
+                word = pixel_modulate8(
+                    word, color_word8(rs + i, gs + i, bs + i, carried ? as + i : nullptr, inv));
+            word = _mm256_or_si256(word, opaque);
+        }
+        const __m256i kept = _mm256_and_si256(
+            _mm256_castps_si256(l.hit), _mm256_cmpgt_epi32(_mm256_srli_epi32(word, 24), below));
+        const __m256i old = old_colors(l);
+        __m256i now;
+        if constexpr (Blend == BLEND_OVER)
+            now = pixel_over8(word, old);
+        else if constexpr (Blend == BLEND_ADD)
+            now = pixel_add8(word, old);
+        else
+            now = word;
+        now = _mm256_blendv_epi8(old, now, kept);
+        if (l.whole) {
+            _mm256_storeu_si256(l.frame, now);
+        } else {
+            _mm256_maskstore_epi32(reinterpret_cast<int *>(l.frame), l.inside, now);
+        }
+        if constexpr (Blend == BLEND_REPLACE) {
+            const __m256 z_now = _mm256_blendv_ps(l.depth, l.z, _mm256_castsi256_ps(kept));
+            if (l.whole)
+                _mm256_storeu_ps(depth + i, z_now);
+            else
+                _mm256_maskstore_ps(depth + i, l.inside, z_now);
+        }
+    }
+}
+
+ORRELIN_AVX2 void alpha_avx2(const SpanAlpha *alpha, const SpanChunk *c, SpanValues z,
+                             const uint32_t (*texels)[span_chunk], SpanValues r, SpanValues g,
+                             SpanValues b, SpanValues a) {
+    auto rows = [&](auto rule) ORRELIN_AVX2 {
+        span_chunk_rows(c, [&](int j) ORRELIN_AVX2 {
+            rule(alpha, c->frame[j], c->depth[j], c->n[j], z[j], texels ? texels[j] : nullptr,
+                 r ? r[j] : nullptr, g ? g[j] : nullptr, b ? b[j] : nullptr, a ? a[j] : nullptr);
+        });
+    };
+    if (alpha->blend == BLEND_OVER)
+        rows(alpha_row<BLEND_OVER>);
+    else if (alpha->blend == BLEND_ADD)
+        rows(alpha_row<BLEND_ADD>);
+    else
+        rows(alpha_row<BLEND_REPLACE>);
+}
+
+const SpanKernels kernels = {walk_avx2,           texture_avx2,
+                             color_avx2,          sampled_avx2,
+                             sampled_pixels_avx2, alpha_avx2};
 
 } // namespace
 

@@ -44,12 +44,22 @@ inline void corner_clip(const Transform *ts, const Vertex *v, Corner *out) {
 // A polygon corner's screen corner, as corner_map makes one with prepare: the vertex in with pos
 // the screen position screen and the clip-space w of clip, uv, color and rhw as vertex_prepare
 // leaves them when prepare is set.
+// Prepared, the fields are vertex_prepare's products formed from in, not from a copy of it: a
+// copy's fresh stores would stall the prepare's wide loads of them.
 inline void corner_screen(Vertex *out, const Vertex *in, const Vec4 *screen, const Vec4 *clip,
                           bool prepare) {
-    *out = *in;
     out->pos = *screen;
     out->pos.w = clip->w;
-    if (prepare) vertex_prepare(out);
+    if (!prepare) {
+        out->uv = in->uv;
+        out->color = in->color;
+        out->rhw = in->rhw;
+        return;
+    }
+    const float rhw = 1.0f / out->pos.w;
+    out->uv = {in->uv.u * rhw, in->uv.v * rhw};
+    out->color = {in->color.r * rhw, in->color.g * rhw, in->color.b * rhw, in->color.a * rhw};
+    out->rhw = rhw;
 }
 
 // The screen corner of a corner inside (flags 0), or CORNER_NO_SCREEN: pos is the screen x, y,

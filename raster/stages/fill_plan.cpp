@@ -44,13 +44,14 @@ constexpr int claim_rows = 8;
 void fill_sides(Device *device, const FillWay *way, const TrapezoidSides *sides,
                 const int rows[2]) {
     const int mode = device->mode;
+    const SpanAlpha *alpha = way->alpha_on ? &way->alpha : nullptr;
     if (way->kernels == nullptr) {
         scanline_walk_trapezoid(device, sides, rows);
     } else if (mode & MODE_TEXTURE) {
-        trapezoid_fill_texture(device, sides, rows, way->kernels, &way->texels);
+        trapezoid_fill_texture(device, sides, rows, way->kernels, &way->texels, alpha);
     } else if (mode & MODE_COLOR) {
-        trapezoid_fill_color(device, sides, rows, way->kernels);
-    } else {
+        trapezoid_fill_color(device, sides, rows, way->kernels, alpha);
+    } else if (!alpha || alpha->blend == BLEND_REPLACE) {
         trapezoid_fill_depth(device, sides, rows);
     }
 }
@@ -69,9 +70,10 @@ void fill_rows_sampled(Device *device, const FillWay *way, const TrapezoidSides 
     SampledPixels own;
     SampledPixels *queue = kept ? kept : &own;
     if (!kept) own.count = 0;
+    const SpanAlpha *alpha = way->alpha_on ? &way->alpha : nullptr;
     for (int i = 0; i < count; i++)
-        trapezoid_fill_sampled(device, &sides[i], rows, way->kernels, &way->sampler, queue);
-    if (!kept) trapezoid_fill_sampled_end(way->kernels, &way->sampler, &own);
+        trapezoid_fill_sampled(device, &sides[i], rows, way->kernels, &way->sampler, queue, alpha);
+    if (!kept) trapezoid_fill_sampled_end(way->kernels, &way->sampler, &own, alpha);
 }
 
 // A fill shared among the device's threads, claim_rows rows at a time (the claims are made only
@@ -145,9 +147,21 @@ int fill_threads(Device *device, const TrapezoidSides *sides, int count, int row
 } // namespace
 
 FillWay fill_way(const Device *device) {
-    FillWay way{span_kernels_for(device->fill), {}, false, {}};
-    // The alpha test and blending take the row walk.
-    if (pixel_alpha_on(device)) way.kernels = nullptr;
+    // Each field set where it is read: a per-triangle zeroing of the whole record costs more than
+    // the rest of the choice.
+    FillWay way;
+    way.kernels = span_kernels_for(device->fill);
+    way.sampled = false;
+    way.alpha_on = false;
+    const int mode = device->mode;
+    if (way.kernels && pixel_alpha_on(device)) {
+        way.alpha_on = true;
+        way.alpha = {device->blend, static_cast<uint32_t>(device->alpha_cutoff),
+                     (mode & MODE_ALPHA) != 0,
+                     !(mode & MODE_TEXTURE)  ? ALPHA_SHADE_COLOR
+                     : mode & MODE_MODULATE ? ALPHA_SHADE_MODULATED
+                                            : ALPHA_SHADE_TEXEL};
+    }
     if (way.kernels && (device->mode & MODE_TEXTURE)) {
         // The default sampler has kernels of its own; every other goes through the sampled ones,
         // which follow texel_sample_at, so every path draws its bits.
@@ -155,8 +169,8 @@ FillWay fill_way(const Device *device) {
             way.texels = bound_texels(device);
         } else {
             way.sampled = true;
-            way.sampler = {device, levels_flat(device), (device->mode & MODE_MODULATE) != 0,
-                           {0, 0, 0}};
+            way.sampler = {device, levels_flat(device),
+                           !way.alpha_on && (device->mode & MODE_MODULATE) != 0, {0, 0, 0}};
         }
     }
     return way;
@@ -171,7 +185,8 @@ void draw_scope_queue(DrawScope *scope, const Device *device, SampledPixels *que
 
 void draw_scope_end(const DrawScope *scope) {
     if (scope->queue)
-        trapezoid_fill_sampled_end(scope->way.kernels, &scope->way.sampler, scope->queue);
+        trapezoid_fill_sampled_end(scope->way.kernels, &scope->way.sampler, scope->queue,
+                                   scope->way.alpha_on ? &scope->way.alpha : nullptr);
 }
 
 void fill_trapezoids(Device *device, const TrapezoidSides *sides, int count,

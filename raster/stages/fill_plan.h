@@ -15,11 +15,16 @@ namespace orrelin {
 // Textures under any sampler but the default go through the sampled kernels (sampled, set only
 // for a textured mode and a path with kernels, with sampler; its rates down are each
 // trapezoid's own).
+// While the alpha test or blending is on, alpha_on is set and alpha says how fragments meet the
+// frame (the sampler then does not modulate: the alpha kernel does). texels, sampler and alpha
+// are set only where they are read.
 struct FillWay {
     const SpanKernels *kernels;
     TexelSource texels;
     bool sampled;
     SpanSampler sampler;
+    bool alpha_on;
+    SpanAlpha alpha;
 };
 FillWay fill_way(const Device *device);
 

@@ -218,20 +218,44 @@ inline uint32_t pixel_add(uint32_t s, uint32_t d) {
     return out | (top < 255u ? top : 255u) << 24;
 }
 
-// A fragment with word s that passed the depth test at rhw z, under the device's alpha test and
-// blend: dropped below the cutoff; else written as s with its depth, or blended into the pixel with
-// the depth left as it was.
-inline void pixel_write_alpha(const Device *device, uint32_t s, float z, uint32_t *frame,
+// What a fragment's colour comes from while alpha is on: the vertex colour, the texel, or the
+// texel times the vertex colour (MODE_MODULATE).
+enum : int { ALPHA_SHADE_COLOR, ALPHA_SHADE_TEXEL, ALPHA_SHADE_MODULATED };
+
+// The word of a fragment while alpha is on, from its texel (unless shade is ALPHA_SHADE_COLOR) and
+// its premultiplied colour r, g, b, a (unless shade is ALPHA_SHADE_TEXEL; a read only where
+// carried, under MODE_ALPHA), inv = 1 / rhw. Not carried, the top byte is 255.
+inline uint32_t pixel_alpha_word(int shade, bool carried, uint32_t texel, float r, float g,
+                                 float b, float a, float inv) {
+    if (shade == ALPHA_SHADE_TEXEL) return carried ? texel : texel | 0xFF000000u;
+    const uint32_t color =
+        carried ? pixel_color_alpha(r, g, b, a, inv) : pixel_color(r, g, b, inv) | 0xFF000000u;
+    if (shade == ALPHA_SHADE_COLOR) return color;
+    const uint32_t word = pixel_modulate(texel, color);
+    return carried ? word : word | 0xFF000000u;
+}
+
+// A fragment with word s that passed the depth test at rhw z, under blend and the alpha test's
+// cutoff: dropped below the cutoff; else written as s with its depth (BLEND_REPLACE), or blended
+// into the pixel with the depth left as it was.
+inline void pixel_alpha_write(int blend, uint32_t cutoff, uint32_t s, float z, uint32_t *frame,
                               float *depth) {
-    if ((s >> 24) < static_cast<uint32_t>(device->alpha_cutoff)) return;
-    if (device->blend == BLEND_OVER) {
+    if ((s >> 24) < cutoff) return;
+    if (blend == BLEND_OVER) {
         *frame = pixel_over(s, *frame);
-    } else if (device->blend == BLEND_ADD) {
+    } else if (blend == BLEND_ADD) {
         *frame = pixel_add(s, *frame);
     } else {
         *frame = s;
         *depth = z;
     }
+}
+
+// The same under the device's alpha test and blend.
+inline void pixel_write_alpha(const Device *device, uint32_t s, float z, uint32_t *frame,
+                              float *depth) {
+    pixel_alpha_write(device->blend, static_cast<uint32_t>(device->alpha_cutoff), s, z, frame,
+                      depth);
 }
 
 } // namespace orrelin

@@ -10,13 +10,15 @@
 #include "raster/stages/coverage.h"
 #include "raster/stages/pixel.h"
 #include "raster/stages/span_skip.h"
+#include "raster/stages/texel_sample.h"
 
 namespace orrelin {
 
 namespace {
 
 // The trapezoid fill owns its scanline, so nothing reads the span's values after the last pixel,
-// and of the eleven fields a pixel reads only rhw and either u, v (texture) or r, g, b (colour).
+// and of the eleven fields a pixel reads only rhw and either u, v (texture) or r, g, b (colour),
+// with a where alpha is carried.
 // The fast path therefore carries just those running sums, and pos, which no pixel reads, not at
 // all. Every value it does carry comes from the same float operations in the same order as
 // trapezoid_edges_at, trapezoid_scanline, vertex_add and device_sample, so every pixel and every
@@ -28,7 +30,7 @@ namespace {
 enum SpanKind : int { SPAN_DEPTH, SPAN_COLOR, SPAN_TEXTURE, SPAN_SAMPLED };
 
 // The read fields of one vertex: rhw, then the kind's attributes: u, v (2), r, g, b (3), or u, v,
-// r, g, b (5, texels modulated).
+// r, g, b (5, texels modulated); while alpha is carried, r, g, b, a (4) or u, v, r, g, b, a (6).
 template <int N> struct Values {
     float rhw;
     float attr[N > 0 ? N : 1] = {};
@@ -43,12 +45,18 @@ template <int N> void load_attributes(Values<N> *out, const Vertex *v) {
         out->attr[0] = v->color.r;
         out->attr[1] = v->color.g;
         out->attr[2] = v->color.b;
-    } else if constexpr (N == 5) {
+    } else if constexpr (N == 4) {
+        out->attr[0] = v->color.r;
+        out->attr[1] = v->color.g;
+        out->attr[2] = v->color.b;
+        out->attr[3] = v->color.a;
+    } else if constexpr (N >= 5) {
         out->attr[0] = v->uv.u;
         out->attr[1] = v->uv.v;
         out->attr[2] = v->color.r;
         out->attr[3] = v->color.g;
         out->attr[4] = v->color.b;
+        if constexpr (N == 6) out->attr[5] = v->color.a;
     }
 }
 
@@ -104,14 +112,29 @@ template <int N> bool values_same(const Values<N> &a, const Values<N> &b) {
 // scalar code than a vector of mostly idle lanes.
 constexpr int queue_alone = 2;
 
+// The queued pixels' texels, landed in the queue's words, meeting the frame in the order they
+// came (pixel_alpha_write; blending writes no depth).
+void queue_blend(SampledPixels *q, const SpanAlpha *alpha) {
+    const bool colored = alpha->shade != ALPHA_SHADE_TEXEL;
+    for (int k = 0; k < q->count; k++) {
+        const float inv = 1.0f / q->z[k];
+        const uint32_t word =
+            pixel_alpha_word(alpha->shade, alpha->carried, q->word[k], colored ? q->r[k] : 0.0f,
+                             colored ? q->g[k] : 0.0f, colored ? q->b[k] : 0.0f, q->a[k], inv);
+        pixel_alpha_write(alpha->blend, alpha->cutoff, word, q->z[k], q->target[k], nullptr);
+    }
+}
+
 // The queue of short-span pixels under a sampler (see SampledPixels): sampled eight at a time, so
 // that spans of a few pixels, of one trapezoid or of the next, share the vector work. Their depth
-// is written at once and their texels later in the order they came, and the queue is emptied
+// is written at once (while blending, not at all) and their texels later in the order they came, and the queue is emptied
 // before any other frame word is written (a batch's rows, the end of the fill), so every frame
-// word ends as it would have.
-void queue_flush(SampledPixels *q, const SpanKernels *kernels, const SpanSampler *sampler) {
+// word ends as it would have. While blending (alpha set) they then meet the frame in that order.
+void queue_flush(SampledPixels *q, const SpanKernels *kernels, const SpanSampler *sampler,
+                 const SpanAlpha *alpha) {
     if (q->count <= queue_alone) {
         span_kernels_portable.pixels(sampler, q);
+        if (alpha) queue_blend(q, alpha);
         q->count = 0;
         return;
     }
@@ -130,23 +153,25 @@ void queue_flush(SampledPixels *q, const SpanKernels *kernels, const SpanSampler
         q->down_rhw[k] = q->down_rhw[0];
     }
     kernels->pixels(sampler, q);
+    if (alpha) queue_blend(q, alpha);
     q->count = 0;
 }
 
 template <int N>
 void queue_push(SampledPixels *q, uint32_t *frame, const Values<N> &v, const Values<N> &step,
-                const SpanKernels *kernels, const SpanSampler *sampler) {
+                const SpanKernels *kernels, const SpanSampler *sampler, const SpanAlpha *alpha) {
     const int k = q->count++;
     q->z[k] = v.rhw;
     q->u[k] = v.attr[0];
     q->v[k] = v.attr[1];
-    if constexpr (N == 5) {
+    if constexpr (N >= 5) {
         q->r[k] = v.attr[2];
         q->g[k] = v.attr[3];
         q->b[k] = v.attr[4];
     } else {
         q->r[k] = q->g[k] = q->b[k] = 0.0f;
     }
+    if constexpr (N == 6) q->a[k] = v.attr[5];
     q->across_u[k] = step.attr[0];
     q->across_v[k] = step.attr[1];
     q->across_rhw[k] = step.rhw;
@@ -154,7 +179,12 @@ void queue_push(SampledPixels *q, uint32_t *frame, const Values<N> &v, const Val
     q->down_v[k] = sampler->down.v;
     q->down_rhw[k] = sampler->down.rhw;
     q->frame[k] = frame;
-    if (k == 7) queue_flush(q, kernels, sampler);
+    if (alpha) {
+        q->target[k] = frame;
+        q->frame[k] = &q->word[k];
+        if constexpr (N != 6) q->a[k] = 0.0f;
+    }
+    if (k == 7) queue_flush(q, kernels, sampler, alpha);
 }
 
 // A short span, pixel by pixel: the values the walk would give each pixel, through the kernels'
@@ -179,10 +209,62 @@ void fill_short_span(uint32_t *frame, float *depth, int count, Values<N> v, cons
                 frame[i] =
                     texels->base ? texels->base[ty * texels->pitch + tx] : texels->rows[ty][tx];
             } else if constexpr (Kind == SPAN_SAMPLED) {
-                queue_push(queue, frame + i, v, step, kernels, sampler);
+                queue_push(queue, frame + i, v, step, kernels, sampler, nullptr);
             } else {
                 frame[i] = pixel_color(v.attr[0], v.attr[1], v.attr[2], inv);
             }
+        }
+        values_add(&v, &step);
+    }
+}
+
+// A short span while alpha is on: each pixel that passes the depth test takes its word and meets
+// the frame at once, except that while blending a sampled texel waits in the queue (blending
+// writes no depth, so no later pixel's depth test depends on it). Under the alpha test alone a
+// kept pixel writes its depth, which the next fragment's test reads: its texel cannot wait.
+template <int Kind, int N>
+void fill_short_span_alpha(uint32_t *frame, float *depth, int count, Values<N> v,
+                           const Values<N> &step, const TexelSource *texels,
+                           [[maybe_unused]] const SpanKernels *kernels,
+                           [[maybe_unused]] const SpanSampler *sampler,
+                           [[maybe_unused]] SampledPixels *queue, const SpanAlpha *alpha) {
+    const bool blending = alpha->blend != BLEND_REPLACE;
+    for (int i = 0; i < count; i++) {
+        const float z = v.rhw;
+        if (pixel_passes(z, depth[i])) {
+            const float inv = 1.0f / z;
+            uint32_t texel = 0;
+            float r = 0.0f, g = 0.0f, b = 0.0f, a = 0.0f;
+            if constexpr (Kind == SPAN_TEXTURE) {
+                const int32_t tx =
+                    pixel_texel_index((v.attr[0] * inv) * texels->max_u + 0.5f, texels->max_u);
+                const int32_t ty =
+                    pixel_texel_index((v.attr[1] * inv) * texels->max_v + 0.5f, texels->max_v);
+                texel = texels->base ? texels->base[ty * texels->pitch + tx] : texels->rows[ty][tx];
+            } else if constexpr (Kind == SPAN_SAMPLED) {
+                if (blending) {
+                    queue_push(queue, frame + i, v, step, kernels, sampler, alpha);
+                    values_add(&v, &step);
+                    continue;
+                }
+                const TexelRates across = {step.attr[0], step.attr[1], step.rhw};
+                texel = texel_sample_at(sampler->device, v.attr[0], v.attr[1], inv, &across,
+                                        &sampler->down);
+                if constexpr (N >= 5) {
+                    r = v.attr[2];
+                    g = v.attr[3];
+                    b = v.attr[4];
+                }
+                if constexpr (N == 6) a = v.attr[5];
+            } else {
+                r = v.attr[0];
+                g = v.attr[1];
+                b = v.attr[2];
+                if constexpr (N == 4) a = v.attr[3];
+            }
+            const uint32_t word =
+                pixel_alpha_word(alpha->shade, alpha->carried, texel, r, g, b, a, inv);
+            pixel_alpha_write(alpha->blend, alpha->cutoff, word, z, frame + i, depth + i);
         }
         values_add(&v, &step);
     }
@@ -228,13 +310,52 @@ void batch_add(RowBatch<N> *b, uint32_t *frame, float *depth, int count, const V
     }
 }
 
+// One chunk while alpha is on: the texels fetched into words (the depth test against depths, a
+// copy), then every pixel through the alpha kernel.
+template <int Kind, int N>
+void fill_chunk_alpha(const SpanChunk *chunk, const SpanKernels *kernels, const TexelSource *texels,
+                      const SpanSampler *sampler, const SpanAlpha *alpha,
+                      float (*sums)[span_chunk], uint32_t (*words)[span_chunk],
+                      float (*depths)[span_chunk]) {
+    if constexpr (Kind == SPAN_COLOR) {
+        kernels->alpha(alpha, chunk, sums, nullptr, sums + batch_rows, sums + 2 * batch_rows,
+                       sums + 3 * batch_rows, N == 4 ? sums + 4 * batch_rows : nullptr);
+    } else {
+        SpanChunk fetch = *chunk;
+        for (int j = 0; j < chunk->rows; j++) {
+            fetch.frame[j] = words[j];
+            fetch.depth[j] = depths[j];
+            std::memcpy(depths[j], chunk->depth[j], sizeof(float) * chunk->n[j]);
+        }
+        if constexpr (Kind == SPAN_TEXTURE)
+            kernels->texture(texels, &fetch, sums, sums + batch_rows, sums + 2 * batch_rows);
+        else
+            kernels->sampled(sampler, &fetch, sums, sums + batch_rows, sums + 2 * batch_rows,
+                             nullptr, nullptr, nullptr);
+        const bool colored = N >= 5;
+        kernels->alpha(alpha, chunk, sums, words, colored ? sums + 3 * batch_rows : nullptr,
+                       colored ? sums + 4 * batch_rows : nullptr,
+                       colored ? sums + 5 * batch_rows : nullptr,
+                       N == 6 ? sums + 6 * batch_rows : nullptr);
+    }
+}
+
 // Fills the batch's rows, one chunk of each row at a time, and leaves the batch empty with every
 // lane at zero.
-template <int Kind, int N>
+// While alpha is on (alpha set), the kernels fetch the chunk's texels into words of their own,
+// their depth test made against a copy of the depth, and the alpha kernel then writes the frame
+// and the depth.
+template <int Kind, int N, bool Alpha>
 void batch_fill(RowBatch<N> *b, const SpanKernels *kernels, const TexelSource *texels,
-                const SpanSampler *sampler) {
+                const SpanSampler *sampler, const SpanAlpha *alpha) {
     // The walked values, lane by lane as in the batch: row j's value a is sums[a * batch_rows + j].
     alignas(32) float sums[(N + 1) * batch_rows][span_chunk];
+    constexpr int fetched = Alpha && Kind != SPAN_COLOR ? batch_rows : 1;
+    [[maybe_unused]] alignas(32) uint32_t words[fetched][span_chunk];
+    [[maybe_unused]] alignas(32) float depths[fetched][span_chunk];
+    // Zeroed once: lanes the kernels pass over hold a defined word, which the alpha kernel reads
+    // and then leaves unused.
+    if constexpr (Alpha) std::memset(words, 0, sizeof words);
     for (;;) {
         int most = 0;
         for (int j = 0; j < b->rows; j++) {
@@ -256,7 +377,10 @@ void batch_fill(RowBatch<N> *b, const SpanKernels *kernels, const TexelSource *t
                 chunk.across[j] = {b->step[batch_rows + j], b->step[2 * batch_rows + j],
                                    b->step[j]};
         }
-        if constexpr (Kind == SPAN_TEXTURE) {
+        if constexpr (Alpha) {
+            fill_chunk_alpha<Kind, N>(&chunk, kernels, texels, sampler, alpha, sums, words,
+                                      depths);
+        } else if constexpr (Kind == SPAN_TEXTURE) {
             kernels->texture(texels, &chunk, sums, sums + batch_rows, sums + 2 * batch_rows);
         } else if constexpr (Kind == SPAN_SAMPLED) {
             const bool modulate = N == 5;
@@ -284,10 +408,10 @@ void batch_fill(RowBatch<N> *b, const SpanKernels *kernels, const TexelSource *t
 
 // device_fill_trapezoid for one fill kind, on the rows among rows[0] .. rows[1] - 1: rows as
 // trapezoid_edges_at and trapezoid_scanline make them, pixels as device_fill_scanline writes them.
-template <int Kind, int N>
+template <int Kind, int N, bool Alpha>
 void fill_trapezoid(Device *device, const TrapezoidSides *trap, const int rows[2],
                     const SpanKernels *kernels, const TexelSource *texels,
-                    const SpanSampler *way_sampler, SampledPixels *queue) {
+                    const SpanSampler *way_sampler, SampledPixels *queue, const SpanAlpha *alpha) {
     int first, end;
     coverage_rows(device, trap->top, trap->bottom, &first, &end);
     if (first < rows[0]) first = rows[0];
@@ -336,8 +460,12 @@ void fill_trapezoid(Device *device, const TrapezoidSides *trap, const int rows[2
             for (int i = 0; i < count; i++, z += step.rhw)
                 if (pixel_passes(z, depth[i])) depth[i] = z;
         } else if (count <= short_span) {
-            fill_short_span<Kind, N>(frame, depth, count, l, step, texels, kernels, sampler,
-                                     queue);
+            if constexpr (Alpha)
+                fill_short_span_alpha<Kind, N>(frame, depth, count, l, step, texels, kernels,
+                                               sampler, queue, alpha);
+            else
+                fill_short_span<Kind, N>(frame, depth, count, l, step, texels, kernels, sampler,
+                                         queue);
         } else {
             if (!batch_zeroed) {
                 batch = RowBatch<N>{};
@@ -346,47 +474,76 @@ void fill_trapezoid(Device *device, const TrapezoidSides *trap, const int rows[2
             batch_add(&batch, frame, depth, count, l, step);
             if (batch.rows == batch_rows) {
                 if constexpr (Kind == SPAN_SAMPLED)
-                    if (queue->count > 0) queue_flush(queue, kernels, sampler);
-                batch_fill<Kind, N>(&batch, kernels, texels, sampler);
+                    if (queue->count > 0) queue_flush(queue, kernels, sampler, alpha);
+                batch_fill<Kind, N, Alpha>(&batch, kernels, texels, sampler, alpha);
             }
         }
     }
     if constexpr (Kind != SPAN_DEPTH)
         if (batch_zeroed && batch.rows > 0) {
             if constexpr (Kind == SPAN_SAMPLED)
-                if (queue->count > 0) queue_flush(queue, kernels, sampler);
-            batch_fill<Kind, N>(&batch, kernels, texels, sampler);
+                if (queue->count > 0) queue_flush(queue, kernels, sampler, alpha);
+            batch_fill<Kind, N, Alpha>(&batch, kernels, texels, sampler, alpha);
         }
 }
 
 } // namespace
 
 void trapezoid_fill_texture(Device *device, const TrapezoidSides *trap, const int rows[2],
-                            const SpanKernels *kernels, const TexelSource *texels) {
-    fill_trapezoid<SPAN_TEXTURE, 2>(device, trap, rows, kernels, texels, nullptr, nullptr);
+                            const SpanKernels *kernels, const TexelSource *texels,
+                            const SpanAlpha *alpha) {
+    if (alpha)
+        fill_trapezoid<SPAN_TEXTURE, 2, true>(device, trap, rows, kernels, texels, nullptr,
+                                              nullptr, alpha);
+    else
+        fill_trapezoid<SPAN_TEXTURE, 2, false>(device, trap, rows, kernels, texels, nullptr,
+                                               nullptr, nullptr);
 }
 
 void trapezoid_fill_sampled(Device *device, const TrapezoidSides *trap, const int rows[2],
                             const SpanKernels *kernels, const SpanSampler *sampler,
-                            SampledPixels *queue) {
-    if (sampler->modulate)
-        fill_trapezoid<SPAN_SAMPLED, 5>(device, trap, rows, kernels, nullptr, sampler, queue);
-    else
-        fill_trapezoid<SPAN_SAMPLED, 2>(device, trap, rows, kernels, nullptr, sampler, queue);
+                            SampledPixels *queue, const SpanAlpha *alpha) {
+    if (!alpha) {
+        if (sampler->modulate)
+            fill_trapezoid<SPAN_SAMPLED, 5, false>(device, trap, rows, kernels, nullptr, sampler,
+                                                   queue, nullptr);
+        else
+            fill_trapezoid<SPAN_SAMPLED, 2, false>(device, trap, rows, kernels, nullptr, sampler,
+                                                   queue, nullptr);
+    } else if (alpha->shade != ALPHA_SHADE_MODULATED) {
+        fill_trapezoid<SPAN_SAMPLED, 2, true>(device, trap, rows, kernels, nullptr, sampler, queue,
+                                              alpha);
+    } else if (alpha->carried) {
+        // The alpha kernel modulates (the sampler's own flag is off), by r, g, b and a.
+        fill_trapezoid<SPAN_SAMPLED, 6, true>(device, trap, rows, kernels, nullptr, sampler, queue,
+                                              alpha);
+    } else {
+        fill_trapezoid<SPAN_SAMPLED, 5, true>(device, trap, rows, kernels, nullptr, sampler, queue,
+                                              alpha);
+    }
 }
 
 void trapezoid_fill_sampled_end(const SpanKernels *kernels, const SpanSampler *sampler,
-                                SampledPixels *queue) {
-    if (queue->count > 0) queue_flush(queue, kernels, sampler);
+                                SampledPixels *queue, const SpanAlpha *alpha) {
+    if (queue->count > 0) queue_flush(queue, kernels, sampler, alpha);
 }
 
 void trapezoid_fill_color(Device *device, const TrapezoidSides *trap, const int rows[2],
-                          const SpanKernels *kernels) {
-    fill_trapezoid<SPAN_COLOR, 3>(device, trap, rows, kernels, nullptr, nullptr, nullptr);
+                          const SpanKernels *kernels, const SpanAlpha *alpha) {
+    if (!alpha)
+        fill_trapezoid<SPAN_COLOR, 3, false>(device, trap, rows, kernels, nullptr, nullptr,
+                                             nullptr, nullptr);
+    else if (alpha->carried)
+        fill_trapezoid<SPAN_COLOR, 4, true>(device, trap, rows, kernels, nullptr, nullptr, nullptr,
+                                            alpha);
+    else
+        fill_trapezoid<SPAN_COLOR, 3, true>(device, trap, rows, kernels, nullptr, nullptr, nullptr,
+                                            alpha);
 }
 
 void trapezoid_fill_depth(Device *device, const TrapezoidSides *trap, const int rows[2]) {
-    fill_trapezoid<SPAN_DEPTH, 0>(device, trap, rows, nullptr, nullptr, nullptr, nullptr);
+    fill_trapezoid<SPAN_DEPTH, 0, false>(device, trap, rows, nullptr, nullptr, nullptr, nullptr,
+                                         nullptr);
 }
 
 } // namespace orrelin

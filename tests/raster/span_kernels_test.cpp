@@ -1,7 +1,8 @@
 // The chunk kernels of every set this build and processor can run (portable, and AVX2 where the
 // processor has it), pinned to the per-pixel arithmetic of raster/stages/pixel.h itself: the depth test
 // pixel_passes, the colour pixel_color and the nearest texel pixel_texel_index, bit for bit, and
-// the sampled kernels to texel_sample_at under every sampler. The
+// the sampled kernels to texel_sample_at under every sampler, and the alpha kernel to
+// pixel_alpha_word and pixel_alpha_write (over and added light over every byte triple). The
 // values reach the awkward corners of single precision: NaN, infinities, signed zeros,
 // subnormals, negatives, channels just below and above 255, coordinates at and around the last
 // texel, and values far beyond any int32. The sums walk is checked against one add at a time.
@@ -510,3 +511,121 @@ TEST(TextureLayout, FlatOnlyWhereEveryRowIsAWholeNumberOfTexelsApart) {
 }
 
 } // namespace
+
+// The alpha kernel of every set against pixel_alpha_word and pixel_alpha_write pixel by pixel:
+// over and added light for every texel alpha, texel byte and frame byte, then random colours,
+// texels, depths and cutoffs under every shade and blend, carried or not.
+struct AlphaChunk {
+    alignas(32) float z[span_rows][span_chunk];
+    alignas(32) float r[span_rows][span_chunk], g[span_rows][span_chunk];
+    alignas(32) float b[span_rows][span_chunk], a[span_rows][span_chunk];
+    alignas(32) uint32_t texels[span_rows][span_chunk];
+    uint32_t frame[span_rows][span_chunk];
+    float depth[span_rows][span_chunk];
+    int n[span_rows];
+
+    SpanChunk view() {
+        SpanChunk c{};
+        c.rows = span_rows;
+        for (int j = 0; j < span_rows; j++) {
+            c.frame[j] = frame[j];
+            c.depth[j] = depth[j];
+            c.n[j] = n[j];
+        }
+        return c;
+    }
+};
+
+void run_alpha(const SpanKernels *set, const SpanAlpha *alpha, AlphaChunk *k) {
+    const SpanChunk view = k->view();
+    const bool colored = alpha->shade != ALPHA_SHADE_TEXEL;
+    set->alpha(alpha, &view, k->z, alpha->shade == ALPHA_SHADE_COLOR ? nullptr : k->texels,
+               colored ? k->r : nullptr, colored ? k->g : nullptr, colored ? k->b : nullptr,
+               colored && alpha->carried ? k->a : nullptr);
+}
+
+void expect_alpha(const SpanAlpha *alpha, AlphaChunk *k) {
+    for (int j = 0; j < span_rows; j++)
+        for (int i = 0; i < k->n[j]; i++) {
+            const float z = k->z[j][i];
+            if (!pixel_passes(z, k->depth[j][i])) continue;
+            const uint32_t word =
+                pixel_alpha_word(alpha->shade, alpha->carried, k->texels[j][i], k->r[j][i],
+                                 k->g[j][i], k->b[j][i], k->a[j][i], 1.0f / z);
+            pixel_alpha_write(alpha->blend, alpha->cutoff, word, z, &k->frame[j][i],
+                              &k->depth[j][i]);
+        }
+}
+
+::testing::AssertionResult same_alpha(const AlphaChunk &got, const AlphaChunk &want) {
+    for (int j = 0; j < span_rows; j++)
+        for (int i = 0; i < span_chunk; i++)
+            if (got.frame[j][i] != want.frame[j][i] ||
+                bits_of(got.depth[j][i]) != bits_of(want.depth[j][i]))
+                return ::testing::AssertionFailure()
+                       << "row " << j << " pixel " << i << ": frame " << std::hex
+                       << got.frame[j][i] << " want " << want.frame[j][i] << ", texel "
+                       << got.texels[j][i];
+    return ::testing::AssertionSuccess();
+}
+
+TEST(SpanKernels, AlphaBlendsEveryByteTripleAsTheRules) {
+    constexpr int per_chunk = span_rows * span_chunk;
+    for (const auto &[name, set] : kernel_sets()) {
+        SCOPED_TRACE(name);
+        for (int blend : {BLEND_OVER, BLEND_ADD}) {
+            const SpanAlpha alpha = {blend, 0, true, ALPHA_SHADE_TEXEL};
+            AlphaChunk k{};
+            for (int j = 0; j < span_rows; j++) k.n[j] = span_chunk;
+            for (uint32_t first = 0; first < (1u << 24); first += per_chunk) {
+                for (int p = 0; p < per_chunk; p++) {
+                    const uint32_t t = first + static_cast<uint32_t>(p); // a, s, d
+                    const uint32_t a = t >> 16, s = (t >> 8) & 255u, d = t & 255u;
+                    const int j = p / span_chunk, i = p % span_chunk;
+                    k.z[j][i] = 1.0f;
+                    k.depth[j][i] = 0.5f;
+                    k.texels[j][i] = a << 24 | s << 16 | (255u - s) << 8 | (s ^ 0x5Au);
+                    k.frame[j][i] = d << 24 | (d ^ 0xA5u) << 16 | d << 8 | (255u - d);
+                }
+                AlphaChunk want = k;
+                expect_alpha(&alpha, &want);
+                run_alpha(set, &alpha, &k);
+                ASSERT_TRUE(same_alpha(k, want)) << "blend " << blend << ", from " << first;
+            }
+        }
+    }
+}
+
+TEST(SpanKernels, AlphaIsTheWordAndTheWriteWhereThePixelPasses) {
+    Rng r(7);
+    const float channel[] = {0.0f, -0.0f, 0.25f, 0.5f, 0.999f, 1.0f, 1.5f, -0.2f, inf, nan_value};
+    for (const auto &[name, set] : kernel_sets()) {
+        SCOPED_TRACE(name);
+        for (int round = 0; round < 300; round++)
+            for (int shade : {ALPHA_SHADE_COLOR, ALPHA_SHADE_TEXEL, ALPHA_SHADE_MODULATED})
+                for (int blend : {BLEND_REPLACE, BLEND_OVER, BLEND_ADD}) {
+                    const SpanAlpha alpha = {blend, static_cast<uint32_t>(r.next() % 257) % 256,
+                                             round % 2 == 0, shade};
+                    AlphaChunk k{};
+                    for (int j = 0; j < span_rows; j++) {
+                        k.n[j] = static_cast<int>(r.next() % (span_chunk + 1));
+                        for (int i = 0; i < span_chunk; i++) {
+                            k.z[j][i] = r.uniform(0.05f, 2.0f);
+                            k.depth[j][i] = r.next() % 3 == 0 ? 4.0f : 0.0f;
+                            float *c[4] = {&k.r[j][i], &k.g[j][i], &k.b[j][i], &k.a[j][i]};
+                            for (float *v : c)
+                                *v = r.next() % 4 == 0 ? channel[r.next() % 10]
+                                                       : r.uniform(0.0f, 1.0f) * k.z[j][i];
+                            k.texels[j][i] = static_cast<uint32_t>(r.next());
+                            k.frame[j][i] = static_cast<uint32_t>(r.next());
+                        }
+                    }
+                    AlphaChunk want = k;
+                    expect_alpha(&alpha, &want);
+                    run_alpha(set, &alpha, &k);
+                    ASSERT_TRUE(same_alpha(k, want))
+                        << "shade " << shade << ", blend " << blend << ", cutoff "
+                        << alpha.cutoff << ", carried " << alpha.carried;
+                }
+    }
+}
