@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "model/model_texture.h"
+#include "model/srgb.h"
 #include "raster/mesh.h"
 
 namespace orrelin {
@@ -146,7 +147,7 @@ void draw_triangles(PartDraw *d, const ModelPart *part, const Vertex *lit, const
         if (part->texture >= 0) {
             bind_texture(device, &model->textures[static_cast<size_t>(part->texture)],
                          &part->sampler, d->filter);
-            part_mode |= MODE_MODULATE;
+            part_mode |= MODE_MODULATE | (material.linear ? MODE_LINEAR : 0);
         } else {
             part_mode = (d->mode & ~MODE_TEXTURE) | MODE_COLOR;
         }
@@ -159,7 +160,7 @@ void draw_triangles(PartDraw *d, const ModelPart *part, const Vertex *lit, const
         if ((d->mode & MODE_TEXTURE) && material.emissive_texture >= 0) {
             bind_texture(device, &model->textures[static_cast<size_t>(material.emissive_texture)],
                          &material.emissive_sampler, d->filter);
-            glow_mode = MODE_TEXTURE | MODE_MODULATE;
+            glow_mode = MODE_TEXTURE | MODE_MODULATE | (material.linear ? MODE_LINEAR : 0);
         }
         device_set_blend(device, BLEND_ADD);
         device->mode = glow_mode | alpha;
@@ -241,11 +242,31 @@ void draw_blended(PartDraw *d) {
     }
 }
 
+// The emission passes' colours for a drawing in mode: the factor, added to the frame's values,
+// so a linear material's encoded first, unless its emissive texels are modulated by it in linear
+// light (MODE_LINEAR).
+void glow_colours(ModelFrame *frame, bool textured) {
+    if (frame->glow.empty()) return;
+    for (const ModelPart &part : frame->model->parts) {
+        if (!model_part_glows(&part)) continue;
+        const ModelMaterial &material = part.material;
+        Color e = material.emissive;
+        if (material.linear && !(textured && material.emissive_texture >= 0))
+            e = {model_srgb_encode(e.r), model_srgb_encode(e.g), model_srgb_encode(e.b)};
+        for (int i = 0; i < part.vertex_count; i++) {
+            Color &c = frame->glow[static_cast<size_t>(part.first_vertex + i)].color;
+            c = {e.r, e.g, e.b, c.a};
+        }
+    }
+}
+
 } // namespace
 
 int model_draw_parts(Device *device, ModelFrame *frame, int mode, const Mat4 *turn, int filter) {
     const Model *model = frame->model;
-    model_light(model, turn, frame->lit.data());
+    const bool textured = (mode & MODE_TEXTURE) != 0;
+    model_light(model, turn, frame->lit.data(), textured);
+    glow_colours(frame, textured);
     const int wrap_u = device->wrap_u, wrap_v = device->wrap_v;
     const int magnify = device->magnify, minify = device->minify;
     const int blend = device->blend, alpha_cutoff = device->alpha_cutoff;

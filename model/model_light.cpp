@@ -71,13 +71,15 @@ Color punctual_light(const Model *model, const Vec4 *position, const Vec4 *norma
 
 } // namespace
 
-void model_light_part(const Model *model, const ModelPart *part, const Mat4 *turn, Vertex *out) {
+void model_light_part(const Model *model, const ModelPart *part, const Mat4 *turn, Vertex *out,
+                      bool textured) {
     const float tx = turn->m[0][2], ty = turn->m[1][2], tz = turn->m[2][2];
     const ModelMaterial &material = part->material;
     const bool lights = !model->lights.empty();
     const bool glow =
         part->texture < 0 && material.emissive_texture < 0 &&
         (material.emissive.r != 0.0f || material.emissive.g != 0.0f || material.emissive.b != 0.0f);
+    const bool encode = material.linear && !(textured && part->texture >= 0);
     const size_t first = static_cast<size_t>(part->first_vertex);
     for (int i = 0; i < part->vertex_count; i++) {
         const Vertex &v = model->vertices[first + static_cast<size_t>(i)];
@@ -96,7 +98,7 @@ void model_light_part(const Model *model, const ModelPart *part, const Mat4 *tur
         if (glow)
             lit.color = {lit.color.r + material.emissive.r, lit.color.g + material.emissive.g,
                          lit.color.b + material.emissive.b, lit.color.a};
-        if (material.linear) {
+        if (encode) {
             lit.color.r = model_srgb_encode(lit.color.r);
             lit.color.g = model_srgb_encode(lit.color.g);
             lit.color.b = model_srgb_encode(lit.color.b);

@@ -28,7 +28,11 @@ constexpr float MODEL_LIGHT_MOST = 64.0f;
 //                0 .. 1, cos = -(l . direction). A light at the vertex itself adds nothing.
 // Then, for a part without a texture or an emissive texture, the material's emission is added
 // (other parts add it in a pass of its own, model_draw_parts). The colour's a is kept. Sums of
-// three products are ((x + y) + z); square roots are taken in double and rounded to float.
-void model_light_part(const Model *model, const ModelPart *part, const Mat4 *turn, Vertex *out);
+// three products are ((x + y) + z); square roots are taken in double and rounded to float. A
+// linear material's channels are then encoded to sRGB (model_srgb_encode), unless textured is set
+// and the part has a texture: its texels are then modulated in linear light (MODE_LINEAR), by the
+// light as it is.
+void model_light_part(const Model *model, const ModelPart *part, const Mat4 *turn, Vertex *out,
+                      bool textured = false);
 
 } // namespace orrelin

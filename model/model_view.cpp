@@ -4,7 +4,6 @@
 
 #include "model/model_draw.h"
 #include "model/model_light.h"
-#include "model/srgb.h"
 
 namespace orrelin {
 
@@ -20,15 +19,10 @@ void model_frame_init(ModelFrame *frame, const Model *model) {
                 frame->blend.push_back({static_cast<int>(p), t});
         if (!model_part_glows(&part)) continue;
         if (frame->glow.empty()) frame->glow.assign(model->vertices.size(), Vertex{});
-        // Added to the frame's values: a linear material's emission is encoded first.
-        Color e = part.material.emissive;
-        if (part.material.linear)
-            e = {model_srgb_encode(e.r), model_srgb_encode(e.g), model_srgb_encode(e.b)};
+        // The colours are set by each drawing, for its mode (model_draw_parts).
         for (int i = 0; i < part.vertex_count; i++) {
             const size_t at = static_cast<size_t>(part.first_vertex + i);
-            Vertex &v = frame->glow[at];
-            v = model->vertices[at];
-            v.color = {e.r, e.g, e.b, v.color.a};
+            frame->glow[at] = model->vertices[at];
         }
     }
     frame->blend_order.assign(frame->blend.size(), 0);
@@ -67,9 +61,9 @@ void model_place(Device *device, const Model *model, const ModelView *view, Mat4
     transform_update(&device->transform);
 }
 
-void model_light(const Model *model, const Mat4 *turn, Vertex *out) {
+void model_light(const Model *model, const Mat4 *turn, Vertex *out, bool textured) {
     for (const ModelPart &part : model->parts)
-        model_light_part(model, &part, turn, out + part.first_vertex);
+        model_light_part(model, &part, turn, out + part.first_vertex, textured);
 }
 
 int model_render_frame(Device *device, ModelFrame *frame, int mode, const ModelView *view) {

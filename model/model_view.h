@@ -108,8 +108,9 @@ void model_place(Device *device, const Model *model, const ModelView *view, Mat4
 // coordinates as they are; without lights in the file, each colour channel times
 //   light = 0.25 + 0.75 * min(1, |nz|), nz = (n.x * turn[0][2] + n.y * turn[1][2]) +
 //   n.z * turn[2][2],
-// an ambient quarter and a directional light along the line of sight, lighting both faces.
-void model_light(const Model *model, const Mat4 *turn, Vertex *out);
+// an ambient quarter and a directional light along the line of sight, lighting both faces. With
+// textured set, textured glTF parts keep their light linear for MODE_LINEAR (model_light_part).
+void model_light(const Model *model, const Mat4 *turn, Vertex *out, bool textured = false);
 
 // One frame of the model: the view's background cleared (MODEL_BACKGROUND_NONE clears to
 // MODEL_CLEAR_COVER and leaves it as the device's background, for frame_resolve to know, and

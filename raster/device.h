@@ -33,6 +33,8 @@ enum : int {
     MODE_MODULATE = 8,  // with MODE_TEXTURE: each texel times the interpolated vertex colour
     MODE_ALPHA = 16,    // fragments carry alpha (texel top byte, vertex colour a) to the alpha
                         // test and blending; without it every fragment is opaque
+    MODE_LINEAR = 32,   // with MODE_MODULATE: texels are sRGB, the colour linear light; each texel
+                        // is decoded, multiplied and encoded back (docs/textures.md)
 };
 
 // What a triangle that is not wholly inside the view volume becomes.

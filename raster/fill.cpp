@@ -27,9 +27,7 @@ uint32_t fragment_alpha_word(const Device *device, const Vertex *p, const Vertex
                              const TexelRates *down, float inv) {
     const int mode = device->mode;
     if (!(mode & (MODE_TEXTURE | MODE_COLOR))) return 0xFF000000u;
-    const int shade = !(mode & MODE_TEXTURE) ? ALPHA_SHADE_COLOR
-                      : mode & MODE_MODULATE ? ALPHA_SHADE_MODULATED
-                                             : ALPHA_SHADE_TEXEL;
+    const int shade = pixel_alpha_shade(mode);
     const uint32_t texel = shade == ALPHA_SHADE_COLOR ? 0u
                            : texel_sampler_plain(device)
                                ? texel_sample_plain(device, p->uv.u * inv, p->uv.v * inv)
@@ -94,8 +92,10 @@ void fill_scanline_rates(Device *device, Scanline *scanline, const TexelRates *d
                     const uint32_t texel =
                         texel_sample_pixel(device, p, &scanline->step, down, inv);
                     frame[x] = mode & MODE_MODULATE
-                                   ? pixel_modulate(texel, pixel_color(p->color.r, p->color.g,
-                                                                       p->color.b, inv))
+                                   ? pixel_modulate_as(texel,
+                                                       pixel_color(p->color.r, p->color.g,
+                                                                   p->color.b, inv),
+                                                       (mode & MODE_LINEAR) != 0)
                                    : texel;
                 }
             }

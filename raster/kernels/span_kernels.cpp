@@ -64,7 +64,8 @@ void sampled_row(const SpanSampler *s, const TexelRates *across, uint32_t *frame
         const float inv = 1.0f / z;
         depth[i] = z;
         const uint32_t texel = texel_sample_at(s->device, us[i], vs[i], inv, across, &s->down);
-        frame[i] = s->modulate ? pixel_modulate(texel, pixel_color(rs[i], gs[i], bs[i], inv))
+        frame[i] = s->modulate ? pixel_modulate_as(texel, pixel_color(rs[i], gs[i], bs[i], inv),
+                                                   s->linear)
                                : texel;
     }
 }
@@ -95,9 +96,9 @@ void sampled_pixels_portable(const SpanSampler *s, const SampledPixels *p) {
         const TexelRates across = {p->across_u[k], p->across_v[k], p->across_rhw[k]};
         const TexelRates down = {p->down_u[k], p->down_v[k], p->down_rhw[k]};
         const uint32_t texel = texel_sample_at(s->device, p->u[k], p->v[k], inv, &across, &down);
-        *p->frame[k] = s->modulate
-                           ? pixel_modulate(texel, pixel_color(p->r[k], p->g[k], p->b[k], inv))
-                           : texel;
+        *p->frame[k] = s->modulate ? pixel_modulate_as(
+                                         texel, pixel_color(p->r[k], p->g[k], p->b[k], inv), s->linear)
+                                   : texel;
     }
 }
 

@@ -28,12 +28,13 @@ struct TexelSource {
 
 // A sampled span's sampler: the device's wraps, filters and levels (texel_sample_at), whether
 // every level can be gathered (the base is one array, tex_base, and every level's texel indices fit
-// an int32), whether texels are modulated by the vertex colour, and the rates down of the triangle
-// being filled.
+// an int32), whether texels are modulated by the vertex colour (and whether in linear light), and
+// the rates down of the triangle being filled.
 struct SpanSampler {
     const Device *device;
     bool flat;
     bool modulate;
+    bool linear; // MODE_LINEAR: pixel_modulate_linear
     TexelRates down;
 };
 

@@ -290,6 +290,29 @@ ORRELIN_AVX2 inline __m256i pixel_modulate8(__m256i texel, __m256i color) {
                            _mm256_slli_epi16(modulate16(odd_bytes(texel), odd_bytes(color)), 8));
 }
 
+// pixel_modulate_linear: each colour byte decoded by a gather of the 16-bit table (four bytes
+// read at 2 t, the table padded past its end), times c + (c >> 7) in 32-bit lanes (at most
+// 65,535 x 256), shifted by 8 and then 3, encoded by a gather of the byte table; the top byte as
+// pixel_modulate8's.
+ORRELIN_AVX2 inline __m256i pixel_modulate_linear8(__m256i texel, __m256i color) {
+    const __m256i byte = _mm256_set1_epi32(255);
+    const __m256i half = _mm256_set1_epi32(0xFFFF);
+    const int *decode = reinterpret_cast<const int *>(srgb_decode_table);
+    const int *encode = reinterpret_cast<const int *>(srgb_encode_table);
+    __m256i out = _mm256_and_si256(pixel_modulate8(texel, color),
+                                   _mm256_set1_epi32(int32_t(0xFF000000u)));
+    for (int shift = 0; shift < 24; shift += 8) {
+        const __m256i t = _mm256_and_si256(_mm256_srli_epi32(texel, shift), byte);
+        const __m256i c = _mm256_and_si256(_mm256_srli_epi32(color, shift), byte);
+        const __m256i linear = _mm256_and_si256(_mm256_i32gather_epi32(decode, t, 2), half);
+        const __m256i weight = _mm256_add_epi32(c, _mm256_srli_epi32(c, 7));
+        const __m256i p = _mm256_srli_epi32(_mm256_mullo_epi32(linear, weight), 11);
+        const __m256i e = _mm256_and_si256(_mm256_i32gather_epi32(encode, p, 1), byte);
+        out = _mm256_or_si256(out, _mm256_slli_epi32(e, shift));
+    }
+    return out;
+}
+
 // One derivative of the footprint in texels: ((s - c * sw) * inv) * size.
 ORRELIN_AVX2 inline __m256 footprint_rate8(__m256 s, __m256 c, __m256 sw, __m256 inv,
                                            __m256 size) {
@@ -472,7 +495,7 @@ ORRELIN_AVX2 inline __m256i sample8(const SpanSampler *s, const float *pu, const
         const __m256i cb = pixel_channel8(_mm256_loadu_ps(b), inv);
         const __m256i color = _mm256_or_si256(
             _mm256_or_si256(_mm256_slli_epi32(cr, 16), _mm256_slli_epi32(cg, 8)), cb);
-        texel = pixel_modulate8(texel, color);
+        texel = s->linear ? pixel_modulate_linear8(texel, color) : pixel_modulate8(texel, color);
     }
     return texel;
 }
@@ -600,6 +623,9 @@ ORRELIN_AVX2 void alpha_row(const SpanAlpha *alpha, uint32_t *frame, float *dept
             word = _mm256_loadu_si256(reinterpret_cast<const __m256i *>(texels + i));
             if (shade == ALPHA_SHADE_MODULATED)
                 word = pixel_modulate8(
+                    word, color_word8(rs + i, gs + i, bs + i, carried ? as + i : nullptr, inv));
+            else if (shade == ALPHA_SHADE_LINEAR)
+                word = pixel_modulate_linear8(
                     word, color_word8(rs + i, gs + i, bs + i, carried ? as + i : nullptr, inv));
             word = _mm256_or_si256(word, opaque);
         }

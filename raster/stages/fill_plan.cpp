@@ -157,10 +157,7 @@ FillWay fill_way(const Device *device) {
     if (way.kernels && pixel_alpha_on(device)) {
         way.alpha_on = true;
         way.alpha = {device->blend, static_cast<uint32_t>(device->alpha_cutoff),
-                     (mode & MODE_ALPHA) != 0,
-                     !(mode & MODE_TEXTURE)  ? ALPHA_SHADE_COLOR
-                     : mode & MODE_MODULATE ? ALPHA_SHADE_MODULATED
-                                            : ALPHA_SHADE_TEXEL};
+                     (mode & MODE_ALPHA) != 0, pixel_alpha_shade(mode)};
     }
     if (way.kernels && (device->mode & MODE_TEXTURE)) {
         // The default sampler has kernels of its own; every other goes through the sampled ones,
@@ -169,8 +166,9 @@ FillWay fill_way(const Device *device) {
             way.texels = bound_texels(device);
         } else {
             way.sampled = true;
-            way.sampler = {device, levels_flat(device),
-                           !way.alpha_on && (device->mode & MODE_MODULATE) != 0, {0, 0, 0}};
+            const bool modulate = !way.alpha_on && (device->mode & MODE_MODULATE) != 0;
+            way.sampler = {device, levels_flat(device), modulate,
+                           modulate && (device->mode & MODE_LINEAR) != 0, {0, 0, 0}};
         }
     }
     return way;

@@ -8,6 +8,7 @@
 #include <cstring>
 
 #include "raster/device.h"
+#include "raster/stages/srgb_tables.h"
 
 namespace orrelin {
 
@@ -162,6 +163,26 @@ inline uint32_t pixel_modulate(uint32_t texel, uint32_t color) {
     return out;
 }
 
+// A texel times a colour in linear light (MODE_LINEAR): each colour byte's texel t decoded from
+// sRGB to 16-bit linear light, D = srgb_decode_table[t], times the colour byte c taken as linear
+// light in 256ths, c + (c >> 7) (so 255 is 256: white leaves a texel as it is), p = (D * that) >> 8,
+// and encoded back from 13 bits, srgb_encode_table[p >> 3]; the top byte as pixel_modulate's.
+inline uint32_t pixel_modulate_linear(uint32_t texel, uint32_t color) {
+    uint32_t out = 0;
+    for (int shift = 0; shift < 24; shift += 8) {
+        const uint32_t c = (color >> shift) & 255u;
+        const uint32_t p = (srgb_decode_table[(texel >> shift) & 255u] * (c + (c >> 7))) >> 8;
+        out |= uint32_t{srgb_encode_table[p >> 3]} << shift;
+    }
+    const uint32_t alpha = ((texel >> 24) * (color >> 24) + 127u) / 255u;
+    return out | alpha << 24;
+}
+
+// The modulation a device asks for: in linear light under MODE_LINEAR, else pixel_modulate.
+inline uint32_t pixel_modulate_as(uint32_t texel, uint32_t color, bool linear) {
+    return linear ? pixel_modulate_linear(texel, color) : pixel_modulate(texel, color);
+}
+
 // One colour channel of a pixel: trunc((premultiplied * inv) * 255) clamped to 0..255, NaN
 // giving 0, where inv = 1 / rhw.
 inline uint32_t pixel_channel(float premultiplied, float inv) {
@@ -220,7 +241,15 @@ inline uint32_t pixel_add(uint32_t s, uint32_t d) {
 
 // What a fragment's colour comes from while alpha is on: the vertex colour, the texel, or the
 // texel times the vertex colour (MODE_MODULATE).
-enum : int { ALPHA_SHADE_COLOR, ALPHA_SHADE_TEXEL, ALPHA_SHADE_MODULATED };
+enum : int { ALPHA_SHADE_COLOR, ALPHA_SHADE_TEXEL, ALPHA_SHADE_MODULATED, ALPHA_SHADE_LINEAR };
+
+// The shade of a device's mode that fills (MODE_TEXTURE or MODE_COLOR set): the vertex colour, the
+// texel, or the texel modulated by it (in linear light under MODE_LINEAR).
+inline int pixel_alpha_shade(int mode) {
+    if (!(mode & MODE_TEXTURE)) return ALPHA_SHADE_COLOR;
+    if (!(mode & MODE_MODULATE)) return ALPHA_SHADE_TEXEL;
+    return mode & MODE_LINEAR ? ALPHA_SHADE_LINEAR : ALPHA_SHADE_MODULATED;
+}
 
 // The word of a fragment while alpha is on, from its texel (unless shade is ALPHA_SHADE_COLOR) and
 // its premultiplied colour r, g, b, a (unless shade is ALPHA_SHADE_TEXEL; a read only where
@@ -231,7 +260,7 @@ inline uint32_t pixel_alpha_word(int shade, bool carried, uint32_t texel, float 
     const uint32_t color =
         carried ? pixel_color_alpha(r, g, b, a, inv) : pixel_color(r, g, b, inv) | 0xFF000000u;
     if (shade == ALPHA_SHADE_COLOR) return color;
-    const uint32_t word = pixel_modulate(texel, color);
+    const uint32_t word = pixel_modulate_as(texel, color, shade == ALPHA_SHADE_LINEAR);
     return carried ? word : word | 0xFF000000u;
 }
 

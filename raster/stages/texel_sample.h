@@ -57,7 +57,8 @@ inline uint32_t texel_shade(const Device *device, float pu, float pv, float inv,
                             const TexelRates *across, const TexelRates *down, float r, float g,
                             float b) {
     const uint32_t texel = texel_sample_at(device, pu, pv, inv, across, down);
-    return device->mode & MODE_MODULATE ? pixel_modulate(texel, pixel_color(r, g, b, inv)) : texel;
+    if (!(device->mode & MODE_MODULATE)) return texel;
+    return pixel_modulate_as(texel, pixel_color(r, g, b, inv), (device->mode & MODE_LINEAR) != 0);
 }
 
 } // namespace orrelin

@@ -510,7 +510,7 @@ void trapezoid_fill_sampled(Device *device, const TrapezoidSides *trap, const in
         else
             fill_trapezoid<SPAN_SAMPLED, 2, false>(device, trap, rows, kernels, nullptr, sampler,
                                                    queue, nullptr);
-    } else if (alpha->shade != ALPHA_SHADE_MODULATED) {
+    } else if (alpha->shade == ALPHA_SHADE_COLOR || alpha->shade == ALPHA_SHADE_TEXEL) {
         fill_trapezoid<SPAN_SAMPLED, 2, true>(device, trap, rows, kernels, nullptr, sampler, queue,
                                               alpha);
     } else if (alpha->carried) {

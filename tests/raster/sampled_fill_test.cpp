@@ -109,7 +109,9 @@ Pictures draw(const Scene &s, const Choice &c, int path, int threads) {
     EXPECT_TRUE(device_set_culling(d, s.culling));
     scene_place_camera(d, s.distance, 0.3f, 0.4f);
     const support::Mesh mesh = scene_mesh(s);
-    const int modulate = c.modulate ? MODE_MODULATE : 0;
+    // Every other modulated sampler modulates in linear light.
+    const int modulate =
+        c.modulate ? MODE_MODULATE | ((c.magnify + c.minify) % 2 == 0 ? MODE_LINEAR : 0) : 0;
     Pictures out;
     for (int mode : {int{MODE_TEXTURE}, MODE_TEXTURE | MODE_COLOR | MODE_WIREFRAME}) {
         d->mode = mode | modulate;

@@ -339,6 +339,7 @@ TEST(SpanKernels, TextureIsTheNearestTexelWhereThePixelPasses) {
 struct SamplerCase {
     int wrap_u, wrap_v, magnify, minify;
     bool modulate;
+    bool linear; // modulated in linear light (MODE_LINEAR)
 };
 
 std::vector<SamplerCase> sampler_cases() {
@@ -346,7 +347,8 @@ std::vector<SamplerCase> sampler_cases() {
     for (int wrap = WRAP_CLAMP; wrap <= WRAP_MIRROR; wrap++)
         for (int magnify : {FILTER_NEAREST, FILTER_BILINEAR})
             for (int minify = FILTER_NEAREST; minify <= FILTER_BILINEAR_MIPMAP_LINEAR; minify++)
-                out.push_back({wrap, (wrap + minify) % 3, magnify, minify, (minify + wrap) % 2 == 1});
+                out.push_back({wrap, (wrap + minify) % 3, magnify, minify, (minify + wrap) % 2 == 1,
+                               (minify + wrap) % 4 == 1});
     return out;
 }
 
@@ -391,12 +393,12 @@ TEST(SpanKernels, SampledIsTexelSampleAtWhereThePixelPasses) {
                 ASSERT_TRUE(device_set_wrap(&d, c.wrap_u, c.wrap_v));
                 ASSERT_TRUE(device_set_texture(&d, texels.data(), 4 * size.w, size.w, size.h));
                 if (!flat) d.tex_base = nullptr;
-                d.mode = MODE_TEXTURE | (c.modulate ? MODE_MODULATE : 0);
+                d.mode = MODE_TEXTURE | (c.modulate ? MODE_MODULATE : 0) | (c.linear ? MODE_LINEAR : 0);
                 for (const auto &[name, set] : kernel_sets()) {
                     SCOPED_TRACE(::testing::Message()
                                  << name << ", " << size.what << ", wraps " << c.wrap_u << "/"
                                  << c.wrap_v << ", filters " << c.magnify << "/" << c.minify
-                                 << (c.modulate ? ", modulated" : "")
+                                 << (c.modulate ? ", modulated" : "") << (c.linear ? " in linear light" : "")
                                  << (flat ? "" : ", by rows"));
                     for (size_t n = 0; n < chunks.size(); n++) {
                         Chunk want = chunks[n], got = chunks[n];
@@ -404,7 +406,7 @@ TEST(SpanKernels, SampledIsTexelSampleAtWhereThePixelPasses) {
                         for (int j = 0; j < view.rows; j++)
                             view.across[j] = {footprint_rate(&r), footprint_rate(&r),
                                               footprint_rate(&r) * 0.01f};
-                        const SpanSampler s = {&d, d.tex_base != nullptr, c.modulate,
+                        const SpanSampler s = {&d, d.tex_base != nullptr, c.modulate, c.linear,
                                                {footprint_rate(&r), footprint_rate(&r),
                                                 footprint_rate(&r) * 0.01f}};
                         expect_sampled(&want, view, s);
@@ -430,12 +432,12 @@ TEST(SpanKernels, QueuedPixelsAreTexelSampleAtInLaneOrder) {
         ASSERT_TRUE(device_set_filter(&d, c.magnify, c.minify));
         ASSERT_TRUE(device_set_wrap(&d, c.wrap_u, c.wrap_v));
         ASSERT_TRUE(device_set_texture(&d, texels.data(), 4 * 61, 61, 45));
-        d.mode = MODE_TEXTURE | (c.modulate ? MODE_MODULATE : 0);
-        const SpanSampler s = {&d, true, c.modulate, {nan_value, nan_value, nan_value}};
+        d.mode = MODE_TEXTURE | (c.modulate ? MODE_MODULATE : 0) | (c.linear ? MODE_LINEAR : 0);
+        const SpanSampler s = {&d, true, c.modulate, c.linear, {nan_value, nan_value, nan_value}};
         for (const auto &[name, set] : kernel_sets()) {
             SCOPED_TRACE(::testing::Message() << name << ", wraps " << c.wrap_u << "/" << c.wrap_v
                                               << ", filters " << c.magnify << "/" << c.minify
-                                              << (c.modulate ? ", modulated" : ""));
+                                              << (c.modulate ? ", modulated" : "") << (c.linear ? " in linear light" : ""));
             for (int round = 0; round < 300; round++) {
                 uint32_t got[6], want[6];
                 for (int w = 0; w < 6; w++) got[w] = want[w] = static_cast<uint32_t>(r.next());
