@@ -96,26 +96,42 @@ bool model_image_size(const unsigned char *bytes, size_t size, int *width, int *
     return true;
 }
 
-bool model_image_decode_rgb(const unsigned char *bytes, size_t size,
-                            std::vector<unsigned char> *rgb, int *width, int *height,
-                            std::string *error) {
+namespace {
+
+// The decode to channels bytes a pixel (3 or 4), shared by both decodes.
+bool decode_channels(const unsigned char *bytes, size_t size, int channels,
+                     std::vector<unsigned char> *out, int *width, int *height, std::string *error) {
     if (!image_checked(bytes, size, error)) return false;
-    int channels = 0;
+    int in_file = 0;
     unsigned char *pixels =
-        stbi_load_from_memory(bytes, static_cast<int>(size), width, height, &channels, 3);
+        stbi_load_from_memory(bytes, static_cast<int>(size), width, height, &in_file, channels);
     if (!pixels) {
         *error = damaged(bytes, size);
         return false;
     }
     try {
-        rgb->assign(pixels,
-                    pixels + 3 * static_cast<size_t>(*width) * static_cast<size_t>(*height));
+        out->assign(pixels, pixels + static_cast<size_t>(channels) * static_cast<size_t>(*width) *
+                                         static_cast<size_t>(*height));
     } catch (...) {
         stbi_image_free(pixels);
         throw;
     }
     stbi_image_free(pixels);
     return true;
+}
+
+} // namespace
+
+bool model_image_decode_rgb(const unsigned char *bytes, size_t size,
+                            std::vector<unsigned char> *rgb, int *width, int *height,
+                            std::string *error) {
+    return decode_channels(bytes, size, 3, rgb, width, height, error);
+}
+
+bool model_image_decode_rgba(const unsigned char *bytes, size_t size,
+                             std::vector<unsigned char> *rgba, int *width, int *height,
+                             std::string *error) {
+    return decode_channels(bytes, size, 4, rgba, width, height, error);
 }
 
 } // namespace orrelin

@@ -28,4 +28,10 @@ bool model_image_decode_rgb(const unsigned char *bytes, size_t size,
                             std::vector<unsigned char> *rgb, int *width, int *height,
                             std::string *error);
 
+// The same decode to 8-bit RGBA quadruples, alpha kept: a PNG's own alpha, its grey + alpha, a
+// palette's tRNS or a tRNS colour key; 255 where the image has none (JPEG, plain RGB or grey).
+bool model_image_decode_rgba(const unsigned char *bytes, size_t size,
+                             std::vector<unsigned char> *rgba, int *width, int *height,
+                             std::string *error);
+
 } // namespace orrelin
