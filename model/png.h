@@ -37,7 +37,8 @@ bool png_decode_to_rgba(const std::vector<unsigned char> &png, std::vector<unsig
                         int *width, int *height, std::string *error);
 
 // Whether a PNG file image has alpha: a colour type with an alpha channel (grey or RGB) or a
-// tRNS chunk. False for bytes that are not a PNG or whose chunks do not lie within them.
+// tRNS chunk. Only the header and the chunks before the image data are read; false for bytes
+// that are not a PNG or where those run past the end.
 bool png_has_alpha(const std::vector<unsigned char> &png);
 
 // Encodes the triples and writes them to path whole (file_write_whole: complete or untouched).
