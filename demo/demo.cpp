@@ -2,8 +2,10 @@
 
 #include <cerrno>
 #include <cstdio>
+#include <chrono>
 #include <cstdlib>
 
+#include "demo/viewer.h"
 #include "model/frame_resolve.h"
 #include "model/model_view.h"
 #include "raster/device.h"
@@ -42,6 +44,30 @@ void step_mode(int *mode_index, int *space_latch) {
     } else {
         *space_latch = 0;
     }
+}
+
+double steady_seconds(void *) {
+    return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch())
+        .count();
+}
+
+// The viewer's devices at the window's size now: the window's over its pixel memory and, when
+// antialiased, the samples, n times larger on each side. Returns the one frames are drawn on.
+Device *viewer_devices(Device *window, Device *samples, int n, int threads) {
+    device_init(window, screen_width, screen_height, screen_pixels);
+    Device *target = window;
+    if (n > 1) {
+        device_init(samples, screen_width * n, screen_height * n, nullptr);
+        target = samples;
+    }
+    device_set_threads(target, threads);
+    device_set_clipping(target, CLIP_CUT);
+    return target;
+}
+
+void viewer_release(Device *window, Device *target) {
+    if (target != window) device_release(target);
+    device_release(window);
 }
 
 } // namespace
@@ -103,36 +129,49 @@ int demo_run_model(const orrelin::Model *model, const DemoModelOptions *options)
     }
     const int n = options->antialias > 1 ? options->antialias : 1;
 
-    if (screen_open(960, 720, L"Orrelin v1.0") != 0) return -1;
+    double (*clock)(void *) = options->clock ? options->clock : steady_seconds;
 
+    screen_resizable = 1;
+    const int opened = screen_open(960, 720, L"Orrelin v1.0");
+    screen_resizable = 0;
+    if (opened != 0) return -1;
+
+    const int threads = threads_from_environment();
     Device window, samples;
-    device_init(&window, 960, 720, screen_pixels);
-    // The frame is drawn where it is shown, or, antialiased, on samples made once here.
-    Device *target = &window;
-    if (n > 1) {
-        device_init(&samples, 960 * n, 720 * n, nullptr);
-        target = &samples;
-    }
-    device_set_threads(target, threads_from_environment());
-    device_set_clipping(target, CLIP_CUT);
+    // The frame is drawn where it is shown, or, antialiased, on samples made here.
+    Device *target = viewer_devices(&window, &samples, n, threads);
+    // The pixel memory the devices draw into, or null when there are none.
+    const uint32_t *drawn_on = screen_pixels;
     orrelin::ModelFrame frame;
     orrelin::model_frame_init(&frame, model);
+    double last = clock(options->clock_user);
 
     while (screen_exit == 0 && screen_keys[KEY_ESCAPE] == 0) {
         screen_pump();
-        if (screen_keys[KEY_UP]) view.zoom = view.zoom + 0.01f;
-        if (screen_keys[KEY_DOWN]) view.zoom = view.zoom - 0.01f;
-        // Never through the model's centre and out the other side: the zoom stays positive.
-        if (view.zoom < 0.05f) view.zoom = 0.05f;
-        if (screen_keys[KEY_LEFT]) view.yaw = view.yaw + 0.01f;
-        if (screen_keys[KEY_RIGHT]) view.yaw = view.yaw - 0.01f;
+        // A resized window has new pixel memory; the devices follow it before anything is drawn.
+        // A resize that found no memory leaves none to draw into until a later one.
+        if (screen_pixels != drawn_on || screen_width != window.width ||
+            screen_height != window.height) {
+            if (drawn_on) viewer_release(&window, target);
+            if (screen_pixels) target = viewer_devices(&window, &samples, n, threads);
+            drawn_on = screen_pixels;
+        }
+        const double now = clock(options->clock_user);
+        const orrelin::ViewerInput input = {screen_keys[KEY_LEFT], screen_keys[KEY_RIGHT],
+                                            screen_keys[KEY_UP],   screen_keys[KEY_DOWN],
+                                            screen_drag_x,         screen_drag_y,
+                                            screen_wheel};
+        screen_drag_x = screen_drag_y = screen_wheel = 0;
+        orrelin::viewer_update(&view, &input, static_cast<float>(now - last));
+        last = now;
         step_mode(&mode_index, &space_latch);
-        orrelin::model_render_frame(target, &frame, states[mode_index], &view);
-        if (target != &window) orrelin::frame_resolve(target, n, false, &window);
+        if (drawn_on) {
+            orrelin::model_render_frame(target, &frame, states[mode_index], &view);
+            if (target != &window) orrelin::frame_resolve(target, n, false, &window);
+        }
         screen_present();
         screen_sleep(1);
     }
-    if (target != &window) device_release(target);
-    device_release(&window);
+    if (drawn_on) viewer_release(&window, target);
     return 0;
 }

@@ -17,13 +17,21 @@ int demo_run();
 struct DemoModelOptions {
     orrelin::ModelView view;
     int antialias = 1;
+    // Seconds on a clock that only goes forward, read once a frame; null: the steady clock. A test
+    // gives one of its own to step the viewer's rates exactly.
+    double (*clock)(void *user) = nullptr;
+    void *clock_user = nullptr;
 };
 
-// The same window and keys for a model instead of the cube: every frame applies the keys (Left
-// and Right turn it by 0.01 radians of yaw, Up and Down change the zoom by 0.01, Space steps
-// through wireframe, textured and colour), then draws it with model_render_frame, cutting at the
-// near and far planes. It starts in the model's default mode, so its first frame is the frame of
-// orrelin-frame --model FILE --size 960x720 with the same view options. options null: the
-// defaults. A background of MODEL_BACKGROUND_NONE shows black where nothing is drawn (a window
-// has no transparency). Returns as demo_run does.
+// The model viewer: the same keys as the cube's for a model, and the mouse, in a window its user
+// may resize. Every frame moves the view by the keys held, the drag and the wheel over the time
+// since the last frame (viewer_update, demo/viewer.h: rates per second, not per frame), Space
+// steps through wireframe, textured and colour, and the frame is drawn with model_render_frame,
+// cutting at the near and far planes, at the window's size now. It opens at 960 x 720 in the
+// model's default mode, so its first frame is the frame of orrelin-frame --model FILE --size
+// 960x720 with the same view options, and a frame at any other size W x H is orrelin-frame's
+// --size WxH frame of the same view. options null: the defaults. A background of
+// MODEL_BACKGROUND_NONE shows black where nothing is drawn (a window has no transparency). A
+// resize makes the frame's devices again (memory and threads, once per resize); no frame
+// allocates. Returns as demo_run does.
 int demo_run_model(const orrelin::Model *model, const DemoModelOptions *options = nullptr);

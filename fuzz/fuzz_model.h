@@ -127,9 +127,12 @@ inline void check_model(const orrelin::Model &model, const std::string &error, b
         FUZZ_EXPECT(t.width >= 1 && t.width <= orrelin::MODEL_MAX_TEXTURE_SIDE);
         FUZZ_EXPECT(t.height >= 1 && t.height <= orrelin::MODEL_MAX_TEXTURE_SIDE);
         FUZZ_EXPECT(t.texels.size() == static_cast<size_t>(t.width) * t.height);
-        for (uint32_t texel : t.texels) FUZZ_EXPECT(texel >> 24 == 0);
         FUZZ_EXPECT(t.chain.size() == mipmap_chain_texels(t.width, t.height));
-        for (uint32_t texel : t.chain) FUZZ_EXPECT(texel >> 24 == 0);
+        // The box filter keeps an opaque image opaque, level by level.
+        bool opaque = true;
+        for (uint32_t texel : t.texels) opaque = opaque && texel >> 24 == 255;
+        if (opaque)
+            for (uint32_t texel : t.chain) FUZZ_EXPECT(texel >> 24 == 255);
     }
 
     // Large models are only checked: a frame of a million triangles is too slow for a fuzzer.
@@ -145,7 +148,7 @@ inline void check_model(const orrelin::Model &model, const std::string &error, b
     // The frame leaves the device's sampler as it found it.
     FUZZ_EXPECT(device.wrap_u == WRAP_CLAMP && device.wrap_v == WRAP_CLAMP);
     FUZZ_EXPECT(device.magnify == FILTER_NEAREST && device.minify == FILTER_NEAREST);
-    for (uint32_t p : pixels) FUZZ_EXPECT(p >> 24 == 0);
+    FUZZ_EXPECT(device.blend == BLEND_REPLACE && device.alpha_cutoff == 0);
     device_release(&device);
 }
 

@@ -281,6 +281,7 @@ def load_obj_seeds():
            b"f 6 5 4 3 2 1\n")
     mtl = b"newmtl\nd -halo 0.5\nnewmtl b\nTr 1e39\nd nan\n"
     write("load_obj", "concave_and_opacity", with_length(obj, mtl))
+    write("load_obj", "glass", with_length(model_file("glass.obj"), model_file("glass.mtl")))
 
 
 def load_gltf_seeds():
@@ -334,6 +335,42 @@ def load_gltf_seeds():
     write("load_gltf", "skin_wheels", with_length(model_file("wheels.gltf")))
     write("load_gltf", "morph_targets", with_length(model_file("morph.gltf")))
     write("load_gltf", "skins_and_morphs", with_length(skinned_doc().encode(), skinned_bin()))
+
+    write("load_gltf", "mask", with_length(model_file("mask.gltf")))
+    write("load_gltf", "glass", with_length(model_file("glass_near_first.gltf")))
+    write("load_gltf", "glow", with_length(model_file("glow.gltf")))
+    # Alpha and emission at their edges: blended and masked primitives with four-component
+    # colours, a cutoff past 1, an emissive texture of its own transform beside the base colour's
+    # and one alone under another.
+    colours = f32(*([1, 1, 1, 0.25] * 4))
+    curi = "data:application/octet-stream;base64," + __import__("base64").b64encode(
+        tri + colours).decode()
+    edges = doc.replace(uri, curi).replace('"byteLength":60', '"byteLength":124')
+    edges = edges.replace('{"attributes":{"POSITION":0},"indices":1,"mode":5}',
+                          '{"attributes":{"POSITION":0,"COLOR_0":2,"TEXCOORD_0":3},"indices":1,'
+                          '"mode":5,"material":1}')
+    edges = edges.replace('"count":6,"type":"SCALAR"}',
+                          '"count":6,"type":"SCALAR"},{"bufferView":2,"componentType":5126,'
+                          '"count":4,"type":"VEC4"},{"bufferView":2,"componentType":5126,'
+                          '"count":4,"type":"VEC2"}')
+    edges = edges.replace('"byteOffset":48,"byteLength":12}',
+                          '"byteOffset":48,"byteLength":12},{"buffer":0,"byteOffset":60,'
+                          '"byteLength":64}')
+    edges = edges.replace('"materials":[{',
+                          '"materials":[{"alphaMode":"BLEND","emissiveFactor":[1,1,1],'
+                          '"emissiveTexture":{"index":0,"extensions":{"KHR_texture_transform":'
+                          '{"offset":[0.5,0]}}},')
+    edges = edges.replace('"textures":[{"source":0}]',
+                          '"textures":[{"source":0},{"source":1,"sampler":0}],'
+                          '"samplers":[{"magFilter":9728,"wrapS":33648}]')
+    edges = edges.replace('"images":[{"uri":"missing"}]',
+                          '"images":[{"uri":"missing"},{"uri":"data:image/png;base64,' +
+                          __import__("base64").b64encode(png(2, 1, 6, b"\0" + bytes(
+                              [255, 0, 0, 0, 0, 255, 0, 128]))).decode() + '"}]')
+    edges = edges.replace('}],"textures"',
+                          '},{"alphaMode":"MASK","alphaCutoff":1e30,"emissiveFactor":[0,1,0],'
+                          '"emissiveTexture":{"index":1,"texCoord":0}}],"textures"', 1)
+    write("load_gltf", "alpha_and_emission_edges", with_length(edges.encode()))
 
 
 def skinned_bin():
@@ -437,11 +474,23 @@ def png_read_seeds():
     write("png_read", "grey_alpha_2x2", png(2, 2, 4, b"\0\x10\x20\x30\x40\0\x50\x60\x70\x80"))
     write("png_read", "too_wide", png(9000, 1, 2, b"\0" + bytes(27000)))
     write("png_read", "crate_texture", model_file("crate.png"))
+    # Alpha by each way a PNG carries it: RGBA, a palette with tRNS, an RGB colour key.
+    write("png_read", "rgba_2x2", png(2, 2, 6, b"\0" + bytes(range(8)) + b"\0" + bytes(range(8, 16))))
+    palette = png(3, 1, 3, b"\0\0\1\2")
+    at = palette.index(b"IDAT") - 4
+    chunk = lambda kind, body: (struct.pack(">I", len(body)) + kind + body +
+                                struct.pack(">I", zlib.crc32(kind + body)))
+    write("png_read", "palette_trns", palette[:at] + chunk(b"PLTE", bytes(range(9))) +
+          chunk(b"tRNS", b"\0\x80") + palette[at:])
+    keyed = png(2, 1, 2, b"\0" + bytes(range(6)))
+    at = keyed.index(b"IDAT") - 4
+    write("png_read", "rgb_colour_key", keyed[:at] + chunk(b"tRNS", b"\0\0\0\1\0\2") + keyed[at:])
 
 
 def texture_decode_seeds():
     """The PNG seeds again; the two JPEG seeds (baseline and progressive) are checked in as made."""
-    for name in ("rgb_4x3", "grey_alpha_2x2", "too_wide", "crate_texture"):
+    for name in ("rgb_4x3", "grey_alpha_2x2", "too_wide", "crate_texture", "rgba_2x2",
+                 "palette_trns", "rgb_colour_key"):
         with open(os.path.join(HERE, "corpus", "png_read", name), "rb") as f:
             write("texture_decode", name, f.read())
 

@@ -8,6 +8,7 @@
 #include <string>
 
 #include "model/model.h"
+#include "model/model_image.h"
 #include "model/model_texture.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
@@ -23,8 +24,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
             texture.texels.size() !=
                 static_cast<size_t>(texture.width) * static_cast<size_t>(texture.height))
             std::abort();
-        for (uint32_t t : texture.texels)
-            if (t >> 24 != 0) std::abort();
+        // An image without alpha is opaque in every texel.
+        bool opaque = true;
+        for (uint32_t t : texture.texels) opaque = opaque && t >> 24 == 255;
+        if (!opaque && model_image_is_jpeg(data, size)) std::abort();
     } else if (error.empty()) {
         std::abort();
     }

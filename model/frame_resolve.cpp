@@ -46,30 +46,40 @@ template <int N> void resolve_opaque_rows(const Device *samples, Device *out, in
 
 void resolve_transparent_rows(const Device *samples, int n, Device *out, int first, int end) {
     const uint32_t count = static_cast<uint32_t>(n * n), half = count / 2;
+    const uint32_t clear = samples->background;
     for (int y = first; y < end; y++) {
         uint32_t *row = out->frame_rows[y];
         for (int x = 0; x < out->width; x++) {
-            uint32_t r = 0, g = 0, b = 0, drawn = 0;
+            uint32_t r = 0, g = 0, b = 0, cover = 0;
             for (int sy = 0; sy < n; sy++) {
                 const uint32_t *block = samples->frame_rows[y * n + sy] + x * n;
                 const float *depth = samples->depth_rows[y * n + sy] + x * n;
                 for (int sx = 0; sx < n; sx++) {
                     const uint32_t p = block[sx];
-                    if (depth[sx] == 0.0f && p == MODEL_CLEAR_NONE) continue;
-                    r += (p >> 16) & 0xff;
-                    g += (p >> 8) & 0xff;
-                    b += p & 0xff;
-                    drawn++;
+                    uint32_t a = 255;
+                    if (depth[sx] == 0.0f) {
+                        if (p == clear) continue;
+                        a = p >> 24 ? p >> 24 : 255;
+                    }
+                    // An opaque sample's colour counts 255 times, a blended one's (already
+                    // times its cover) 255 times over its cover's share.
+                    r += ((p >> 16) & 0xff) * 255;
+                    g += ((p >> 8) & 0xff) * 255;
+                    b += (p & 0xff) * 255;
+                    cover += a;
                 }
             }
-            if (drawn == 0) {
+            if (cover == 0) {
                 row[x] = 0;
                 continue;
             }
-            const uint32_t d = drawn / 2;
-            const uint32_t alpha = (255 * drawn + half) / count;
-            row[x] =
-                alpha << 24 | ((r + d) / drawn) << 16 | ((g + d) / drawn) << 8 | (b + d) / drawn;
+            const uint32_t d = cover / 2;
+            const uint32_t alpha = (cover + half) / count;
+            const auto straight = [&](uint32_t sum) {
+                const uint32_t c = (sum + d) / cover;
+                return c < 255 ? c : 255;
+            };
+            row[x] = alpha << 24 | straight(r) << 16 | straight(g) << 8 | straight(b);
         }
     }
 }

@@ -40,8 +40,8 @@ struct GltfAccessor {
 
 struct GltfMaterial {
     Color colour = {1, 1, 1};
-    // glTF's default material: one face drawn, lit, opaque.
-    ModelMaterial material = {.double_sided = false};
+    // glTF's default material: one face drawn, lit in linear light, opaque.
+    ModelMaterial material = {.double_sided = false, .linear = true};
     int texture = -1;  // the model's texture, or -1
     int tex_coord = 0; // TEXCOORD_n of the base colour texture
     ModelSampler sampler;

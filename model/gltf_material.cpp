@@ -1,5 +1,7 @@
 // glTF materials: the base colour factor and texture, its sampler and its texture transform,
-// each image decoded once; the faces drawn, the emission, the alpha mode and KHR_materials_unlit.
+// each image decoded once; the faces drawn, the emission and its texture, the alpha mode and
+// KHR_materials_unlit.
+#include <algorithm>
 #include <cmath>
 #include <string>
 #include <vector>
@@ -202,6 +204,59 @@ bool surface(Gltf *g, int object, const std::string &where, ModelMaterial *out) 
     return true;
 }
 
+// The emissive texture, when the material has one: into info->material with its sampler. It
+// reads the vertices' coordinates, so a material with both textures must give both the same
+// texCoord and transform (else the emissive one is left out, with a warning).
+bool emissive_texture(Gltf *g, int material, const std::string &where, GltfMaterial *info) {
+    const int e = json_member(&g->doc, material, "emissiveTexture");
+    if (e < 0) return true;
+    const std::string e_where = where + ".emissiveTexture";
+    if (g->at(e).type != JSON_OBJECT) return g->fail(e_where + " is not an object");
+    int texture = -1;
+    long long tex_coord = 0;
+    if (!gltf_index(g, e, "index", e_where, g->textures.size(), true, &texture) ||
+        !gltf_int(g, e, "texCoord", e_where, 0, INT32_MAX, false, &tex_coord))
+        return false;
+    GltfMaterial coords;
+    coords.tex_coord = static_cast<int>(tex_coord);
+    if (!texture_transform(g, e, e_where, &coords)) return false;
+    int source = -1;
+    ModelSampler sampler;
+    const std::string texture_where = gltf_indexed("textures", static_cast<size_t>(texture));
+    const int texture_object = g->textures[static_cast<size_t>(texture)];
+    if (!gltf_index(g, texture_object, "source", texture_where, g->images.size(), false, &source) ||
+        !texture_sampler(g, texture_object, texture_where, &sampler))
+        return false;
+    if (source < 0) {
+        g->model->warnings.push_back(g->name + ": " + texture_where +
+                                     " has no PNG or JPEG source; drawn without it");
+        return true;
+    }
+    int image = -1;
+    if (!image_texture(g, source, &image)) return false;
+    if (image < 0) return true;
+    if (info->texture >= 0) {
+        const bool same = coords.tex_coord == info->tex_coord &&
+                          coords.transformed == info->transformed &&
+                          std::equal(coords.m, coords.m + 4, info->m) &&
+                          std::equal(coords.offset, coords.offset + 2, info->offset);
+        if (!same) {
+            g->model->warnings.push_back(g->name + ": " + e_where +
+                                         " has coordinates of its own, not the base colour "
+                                         "texture's; drawn without it");
+            return true;
+        }
+    } else {
+        info->tex_coord = coords.tex_coord;
+        info->transformed = coords.transformed;
+        std::copy(coords.m, coords.m + 4, info->m);
+        std::copy(coords.offset, coords.offset + 2, info->offset);
+    }
+    info->material.emissive_texture = image;
+    info->material.emissive_sampler = sampler;
+    return true;
+}
+
 } // namespace
 
 bool gltf_material(Gltf *g, int i, const GltfMaterial **out) {
@@ -213,7 +268,7 @@ bool gltf_material(Gltf *g, int i, const GltfMaterial **out) {
     const int material = g->materials[static_cast<size_t>(i)];
     if (!surface(g, material, where, &info.material)) return false;
     const int pbr = json_member(&g->doc, material, "pbrMetallicRoughness");
-    if (pbr < 0) return true;
+    if (pbr < 0) return emissive_texture(g, material, where, &info);
     if (g->at(pbr).type != JSON_OBJECT)
         return g->fail(where + ".pbrMetallicRoughness is not an object");
     float factor[4] = {1, 1, 1, 1};
@@ -224,7 +279,7 @@ bool gltf_material(Gltf *g, int i, const GltfMaterial **out) {
     info.colour = {factor[0], factor[1], factor[2]};
     info.material.alpha = factor[3];
     const int base = json_member(&g->doc, pbr, "baseColorTexture");
-    if (base < 0) return true;
+    if (base < 0) return emissive_texture(g, material, where, &info);
     const std::string base_where = where + ".pbrMetallicRoughness.baseColorTexture";
     if (g->at(base).type != JSON_OBJECT) return g->fail(base_where + " is not an object");
     int texture = -1;
@@ -243,9 +298,9 @@ bool gltf_material(Gltf *g, int i, const GltfMaterial **out) {
     if (source < 0) {
         g->model->warnings.push_back(g->name + ": " + texture_where +
                                      " has no PNG or JPEG source; drawn untextured");
-        return true;
+        return emissive_texture(g, material, where, &info);
     }
-    return image_texture(g, source, &info.texture);
+    return image_texture(g, source, &info.texture) && emissive_texture(g, material, where, &info);
 }
 
 } // namespace orrelin

@@ -60,11 +60,13 @@ bool gltf_primitive(Gltf *g, int prim, const std::string &where, const Mat4 *wor
     // A texture without the coordinates it names cannot be placed; said once per primitive,
     // however many nodes draw it.
     int texture = info->texture;
-    if (texture >= 0 && uv < 0) {
+    ModelMaterial material = info->material;
+    if ((texture >= 0 || material.emissive_texture >= 0) && uv < 0) {
         if (g->untextured_primitives.insert(where).second)
             g->model->warnings.push_back(g->name + ": " + where + " has no " + uv_name +
                                          " for its texture; drawn untextured");
         texture = -1;
+        material.emissive_texture = -1;
     }
 
     // Positions, normals and coordinates may be quantized to bytes and shorts
@@ -210,8 +212,10 @@ bool gltf_primitive(Gltf *g, int prim, const std::string &where, const Mat4 *wor
             Color c = {1, 1, 1};
             if (colour >= 0)
                 c = {gltf_read_float(&col, i, 0), gltf_read_float(&col, i, 1),
-                     gltf_read_float(&col, i, 2)};
-            v.color = {info->colour.r * c.r, info->colour.g * c.g, info->colour.b * c.b};
+                     gltf_read_float(&col, i, 2),
+                     col.components == 4 ? gltf_read_float(&col, i, 3) : 1};
+            v.color = {info->colour.r * c.r, info->colour.g * c.g, info->colour.b * c.b,
+                       info->material.alpha * c.a};
             v.rhw = 1;
             if (shared) {
                 float r[3] = {gltf_read_float(&nrm, i, 0), gltf_read_float(&nrm, i, 1),
@@ -227,7 +231,8 @@ bool gltf_primitive(Gltf *g, int prim, const std::string &where, const Mat4 *wor
                                             x * m[0][2] + y * m[1][2] + z * m[2][2], 0};
                 normals[static_cast<size_t>(i)] = model_unit_normal(placed_normal);
             }
-            if (colour >= 0 && (!gltf_finite(c.r) || !gltf_finite(c.g) || !gltf_finite(c.b)))
+            if (colour >= 0 && (!gltf_finite(c.r) || !gltf_finite(c.g) || !gltf_finite(c.b) ||
+                                !gltf_finite(c.a)))
                 return g->fail(where + ": COLOR_0 " + std::to_string(i) + " is not finite");
             if (uv >= 0 && (!gltf_finite(v.uv.u) || !gltf_finite(v.uv.v)))
                 return g->fail(where + ": " + uv_name + " " + std::to_string(i) + " is not finite");
@@ -238,7 +243,7 @@ bool gltf_primitive(Gltf *g, int prim, const std::string &where, const Mat4 *wor
                              : place_vertices.template operator()<false>()))
         return false;
 
-    ModelBuildPart *part = model_build_part(&g->builder, texture, &info->sampler, &info->material);
+    ModelBuildPart *part = model_build_part(&g->builder, texture, &info->sampler, &material);
     if (shared) {
         const int first = static_cast<int>(part->vertices.size());
         part->vertices.insert(part->vertices.end(), placed.begin(), placed.end());

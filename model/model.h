@@ -30,8 +30,10 @@ constexpr int MODEL_MAX_IMAGE_TEXELS = 1 << 24; // and in all
 constexpr int MODEL_MAX_TEXTURE_SIDE = DEVICE_MAX_TEXTURE_SIDE; // larger is reduced
 constexpr float MODEL_MAX_COORDINATE = 1e15f;                   // |x|, |y|, |z| of a position
 
-// Texels as the device binds them: 0x00RRGGBB words, rows packed, row 0 at the top of the image,
-// at most MODEL_MAX_TEXTURE_SIDE on a side, with the mipmap chain made once at load.
+// Texels as the device binds them: 0xAARRGGBB words, the image's alpha in the top byte (255 where
+// it has none), rows packed, row 0 at the top of the image, at most MODEL_MAX_TEXTURE_SIDE on a
+// side, with the mipmap chain made once at load (the box filter averages alpha as a channel).
+// Opaque parts draw without MODE_ALPHA, where the device ignores the top byte.
 struct ModelTexture {
     int width = 0;
     int height = 0;
@@ -51,12 +53,13 @@ struct ModelSampler {
     bool operator==(const ModelSampler &) const = default;
 };
 
-// How a part's alpha is meant to be used. Read and kept for the alpha work to come: every part
-// is drawn opaque today.
+// How a part's alpha is drawn (model_draw_parts, model/model_draw.h). A part's alpha is its
+// texel's top byte times its vertex colour's a (the material's opacity times the file's vertex
+// alpha).
 enum : int {
     MODEL_ALPHA_OPAQUE = 0, // alpha ignored
-    MODEL_ALPHA_MASK = 1,   // drawn where alpha >= alpha_cutoff
-    MODEL_ALPHA_BLEND = 2,  // blended over what lies behind
+    MODEL_ALPHA_MASK = 1,   // drawn where alpha >= alpha_cutoff, depth written
+    MODEL_ALPHA_BLEND = 2,  // blended over what lies behind, after every other part, far to near
 };
 
 // What a part's surface is beyond its colour and texture. The default is an OBJ material's:
@@ -64,14 +67,23 @@ enum : int {
 struct ModelMaterial {
     bool double_sided = true;   // false: faces seen from behind are culled
     bool unlit = false;         // the colour as it is, without any light
-    Color emissive = {0, 0, 0}; // added after lighting (untextured parts only, for now)
+    Color emissive = {0, 0, 0}; // added after lighting, times the emissive texels where given
     int alpha_mode = MODEL_ALPHA_OPAQUE;
     float alpha_cutoff = 0.5f;
     float alpha = 1; // the material's opacity: glTF's base colour alpha, OBJ's d (or 1 - Tr)
+    // Colours in linear light, lit so and encoded to sRGB for the frame (glTF's); false: taken as
+    // the frame's own values (OBJ's, whose files say nothing of it).
+    bool linear = false;
+    // The emissive texture (an index into Model::textures, or -1) and its sampler. It reads the
+    // vertices' u and v: a part with both textures has them at the same coordinates.
+    int emissive_texture = -1;
+    ModelSampler emissive_sampler = {};
     bool operator==(const ModelMaterial &o) const {
         return double_sided == o.double_sided && unlit == o.unlit && emissive.r == o.emissive.r &&
                emissive.g == o.emissive.g && emissive.b == o.emissive.b &&
-               alpha_mode == o.alpha_mode && alpha_cutoff == o.alpha_cutoff && alpha == o.alpha;
+               alpha_mode == o.alpha_mode && alpha_cutoff == o.alpha_cutoff && alpha == o.alpha &&
+               linear == o.linear && emissive_texture == o.emissive_texture &&
+               emissive_sampler == o.emissive_sampler;
     }
 };
 
@@ -109,7 +121,8 @@ struct ModelLight {
 // node transforms applied, in the file's own right-handed coordinates.
 struct Model {
     // Positions (w 1); u and v with v = 0 at the top row of the texture; colour = the material's
-    // colour times the vertex colour, before lighting. rhw 1.
+    // colour times the vertex colour, before lighting, and its a the material's opacity times the
+    // vertex alpha (1 where the file gives none), in single precision. rhw 1.
     std::vector<Vertex> vertices;
     // One per vertex: the unit normal (w 0) from the file or, where it has none, of the face; zero
     // where neither has a direction.

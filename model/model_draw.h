@@ -47,9 +47,32 @@ void model_place_camera(Device *device, const ModelCamera *camera, Mat4 *turn);
 // it with its mipmap levels and its sampler, the filters replaced as filter says (a
 // MODEL_FILTER_ value), and draws its texels times its lit colour, MODE_MODULATE); a one-sided
 // part (ModelMaterial::double_sided false) is drawn with CULL_BACK, a double-sided one with the
-// device's own culling. The device's mode, culling, wraps and filters are left as they were
-// found. Returns MESH_OK, or the first refusal of device_draw_mesh.
+// device's own culling. Where mode fills (MODE_TEXTURE or MODE_COLOR), the material's alpha mode
+// says how (docs/models.md):
+//   MODEL_ALPHA_OPAQUE: as above, alpha ignored;
+//   MODEL_ALPHA_MASK: under MODE_ALPHA with the alpha test at model_alpha_cutoff_byte(cutoff)
+//   (above 255: the part is not drawn), depth written;
+//   MODEL_ALPHA_BLEND: after every other part, under MODE_ALPHA and BLEND_OVER, triangle by
+//   triangle far to near: keyed by the sum of its three corners' view-space depths
+//   ((z0 + z1) + z2, z = ((x * m[0][2] + y * m[1][2]) + z * m[2][2]) + m[3][2] for m = world x
+//   view), larger first, ties in the model's order (part by part, triangle by triangle); each
+//   run of one part's triangles in that order is one mesh.
+// A part that glows (model_part_glows) is drawn again, straight after, over the same triangles
+// with BLEND_ADD: its emission (frame->glow's colour) times the emissive texture's texels where
+// it has one (MODE_TEXTURE | MODE_MODULATE, its own sampler) or alone (MODE_COLOR), with the
+// same MODE_ALPHA and alpha test as the base pass. The device's mode, culling, wraps, filters,
+// blend and alpha test are left as they were found. Returns MESH_OK, or the first refusal of
+// device_draw_mesh.
 int model_draw_parts(Device *device, ModelFrame *frame, int mode, const Mat4 *turn, int filter);
+
+// The alpha-test byte that draws glTF's alpha >= cutoff: the least a in 0 .. 255 whose
+// float(a) / 255.0f (one single-precision division) is >= cutoff, or 256 when none is. So 0.5
+// gives 128, 0 gives 0 (every fragment drawn) and anything above 1 gives 256.
+int model_alpha_cutoff_byte(float cutoff);
+
+// Whether a part draws an emission pass: a non-zero emission on a textured part, or with an
+// emissive texture. (An untextured part without one has its emission added to its lit colour.)
+bool model_part_glows(const ModelPart *part);
 
 // One frame of the model from the camera: the grey ramp clear, the camera placed, the parts
 // drawn. The camera must pass model_camera_check. Returns what model_draw_parts returns.

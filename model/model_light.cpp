@@ -2,6 +2,8 @@
 
 #include <cmath>
 
+#include "model/srgb.h"
+
 namespace orrelin {
 
 namespace {
@@ -74,7 +76,7 @@ void model_light_part(const Model *model, const ModelPart *part, const Mat4 *tur
     const ModelMaterial &material = part->material;
     const bool lights = !model->lights.empty();
     const bool glow =
-        part->texture < 0 &&
+        part->texture < 0 && material.emissive_texture < 0 &&
         (material.emissive.r != 0.0f || material.emissive.g != 0.0f || material.emissive.b != 0.0f);
     const size_t first = static_cast<size_t>(part->first_vertex);
     for (int i = 0; i < part->vertex_count; i++) {
@@ -86,14 +88,19 @@ void model_light_part(const Model *model, const ModelPart *part, const Mat4 *tur
             // The colour as it is.
         } else if (!lights) {
             const float light = eye_light(&normal, tx, ty, tz);
-            lit.color = {v.color.r * light, v.color.g * light, v.color.b * light};
+            lit.color = {v.color.r * light, v.color.g * light, v.color.b * light, v.color.a};
         } else {
             const Color light = punctual_light(model, &v.pos, &normal, material.double_sided);
-            lit.color = {v.color.r * light.r, v.color.g * light.g, v.color.b * light.b};
+            lit.color = {v.color.r * light.r, v.color.g * light.g, v.color.b * light.b, v.color.a};
         }
         if (glow)
             lit.color = {lit.color.r + material.emissive.r, lit.color.g + material.emissive.g,
-                         lit.color.b + material.emissive.b};
+                         lit.color.b + material.emissive.b, lit.color.a};
+        if (material.linear) {
+            lit.color.r = model_srgb_encode(lit.color.r);
+            lit.color.g = model_srgb_encode(lit.color.g);
+            lit.color.b = model_srgb_encode(lit.color.b);
+        }
     }
 }
 

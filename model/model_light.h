@@ -26,8 +26,9 @@ constexpr float MODEL_LIGHT_MOST = 64.0f;
 //                w * w for w = max(0, 1 - q * q), q = (distance * (1 / range))^2; for a spot,
 //                also t * t for t = (cos - cos_outer) * (1 / (cos_inner - cos_outer)) held to
 //                0 .. 1, cos = -(l . direction). A light at the vertex itself adds nothing.
-// Then, for a part without a texture, the material's emission is added. Sums of three products
-// are ((x + y) + z); square roots are taken in double and rounded to float.
+// Then, for a part without a texture or an emissive texture, the material's emission is added
+// (other parts add it in a pass of its own, model_draw_parts). The colour's a is kept. Sums of
+// three products are ((x + y) + z); square roots are taken in double and rounded to float.
 void model_light_part(const Model *model, const ModelPart *part, const Mat4 *turn, Vertex *out);
 
 } // namespace orrelin

@@ -276,7 +276,10 @@ bool load_mtl(ObjLoader *obj, std::string_view reference) {
                                                " is not within 0 .. 1; taken as opaque");
                 value = key == "d" ? 1.0f : 0.0f;
             }
-            obj->materials[current].surface.alpha = key == "d" ? value : 1.0f - value;
+            ModelMaterial &surface = obj->materials[current].surface;
+            surface.alpha = key == "d" ? value : 1.0f - value;
+            // Any opacity below 1 blends, as OBJ viewers draw dissolve.
+            surface.alpha_mode = surface.alpha < 1.0f ? MODEL_ALPHA_BLEND : MODEL_ALPHA_OPAQUE;
         } else if (key == "map_Kd") {
             if (current < 0) return obj->fail(path, lines.number, "map_Kd before any newmtl");
             // Options come first ("-s 1 1 1", "-clamp on"); the name is what follows them.
@@ -355,7 +358,7 @@ Vertex corner_vertex(const ObjLoader *obj, const Corner &c) {
         const float t = obj->uvs[c.vt].v * m.scale[1] + m.offset[1];
         v.uv = {u, 1.0f - t};
     }
-    v.color = {k.r * vc.r, k.g * vc.g, k.b * vc.b};
+    v.color = {k.r * vc.r, k.g * vc.g, k.b * vc.b, obj->materials[obj->material].surface.alpha};
     v.rhw = 1;
     return v;
 }

@@ -32,11 +32,12 @@ bool model_texture_decode(const unsigned char *bytes, size_t size, ModelTexture 
                           std::string *error) {
     int w = 0, h = 0;
     if (!model_texture_size(bytes, size, &w, &h, error)) return false;
-    std::vector<unsigned char> rgb;
-    if (!model_image_decode_rgb(bytes, size, &rgb, &w, &h, error)) return false;
+    std::vector<unsigned char> rgba;
+    if (!model_image_decode_rgba(bytes, size, &rgba, &w, &h, error)) return false;
     std::vector<uint32_t> texels(static_cast<size_t>(w) * static_cast<size_t>(h));
     for (size_t i = 0; i < texels.size(); i++)
-        texels[i] = uint32_t{rgb[3 * i]} << 16 | uint32_t{rgb[3 * i + 1]} << 8 | rgb[3 * i + 2];
+        texels[i] = uint32_t{rgba[4 * i + 3]} << 24 | uint32_t{rgba[4 * i]} << 16 |
+                    uint32_t{rgba[4 * i + 1]} << 8 | rgba[4 * i + 2];
     int kept_w = 0, kept_h = 0;
     model_texture_reduced_size(w, h, &kept_w, &kept_h);
     if (kept_w == w && kept_h == h) {
@@ -112,10 +113,11 @@ void model_texture_reduce(const uint32_t *texels, int w, int h, ModelTexture *ou
     out->texels.assign(static_cast<size_t>(out->width) * static_cast<size_t>(out->height), 0);
     for (int oy = 0; oy < out->height; oy++) {
         for (int ox = 0; ox < out->width; ox++) {
-            uint32_t r = 0, g = 0, b = 0, n = 0;
+            uint32_t a = 0, r = 0, g = 0, b = 0, n = 0;
             for (int y = oy * k; y < oy * k + k && y < h; y++) {
                 for (int x = ox * k; x < ox * k + k && x < w; x++) {
                     const uint32_t t = texels[static_cast<size_t>(y) * static_cast<size_t>(w) + x];
+                    a += t >> 24;
                     r += t >> 16 & 0xFF;
                     g += t >> 8 & 0xFF;
                     b += t & 0xFF;
@@ -123,7 +125,8 @@ void model_texture_reduce(const uint32_t *texels, int w, int h, ModelTexture *ou
                 }
             }
             out->texels[static_cast<size_t>(oy) * static_cast<size_t>(out->width) + ox] =
-                (r + n / 2) / n << 16 | (g + n / 2) / n << 8 | (b + n / 2) / n;
+                (a + n / 2) / n << 24 | (r + n / 2) / n << 16 | (g + n / 2) / n << 8 |
+                (b + n / 2) / n;
         }
     }
 }

@@ -21,10 +21,10 @@ bool model_texture_size(const unsigned char *bytes, size_t size, int *width, int
 bool model_texture_decode(const unsigned char *bytes, size_t size, ModelTexture *out,
                           std::string *error);
 
-// Shrinks w x h texels (0x00RRGGBB, rows packed) by the smallest whole factor k that brings both
+// Shrinks w x h texels (0xAARRGGBB, rows packed) by the smallest whole factor k that brings both
 // sides to MODEL_MAX_TEXTURE_SIDE or less: the result is ceil(w / k) x ceil(h / k), each texel the
-// rounded mean, (sum + n / 2) / n in integers, of each channel over its k x k block (fewer texels
-// along the right and bottom edges). A texture that fits already is copied as it is.
+// rounded mean, (sum + n / 2) / n in integers, of each channel (alpha too) over its k x k block
+// (fewer texels along the right and bottom edges). A texture that fits already is copied as it is.
 void model_texture_reduce(const uint32_t *texels, int w, int h, ModelTexture *out);
 
 // The size model_texture_reduce gives a w x h image.

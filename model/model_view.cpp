@@ -4,12 +4,35 @@
 
 #include "model/model_draw.h"
 #include "model/model_light.h"
+#include "model/srgb.h"
 
 namespace orrelin {
 
 void model_frame_init(ModelFrame *frame, const Model *model) {
     frame->model = model;
     frame->lit.assign(model->vertices.size(), Vertex{});
+    frame->glow.clear();
+    frame->blend.clear();
+    for (size_t p = 0; p < model->parts.size(); p++) {
+        const ModelPart &part = model->parts[p];
+        if (part.material.alpha_mode == MODEL_ALPHA_BLEND)
+            for (int t = 0; t < part.triangle_count; t++)
+                frame->blend.push_back({static_cast<int>(p), t});
+        if (!model_part_glows(&part)) continue;
+        if (frame->glow.empty()) frame->glow.assign(model->vertices.size(), Vertex{});
+        // Added to the frame's values: a linear material's emission is encoded first.
+        Color e = part.material.emissive;
+        if (part.material.linear)
+            e = {model_srgb_encode(e.r), model_srgb_encode(e.g), model_srgb_encode(e.b)};
+        for (int i = 0; i < part.vertex_count; i++) {
+            const size_t at = static_cast<size_t>(part.first_vertex + i);
+            Vertex &v = frame->glow[at];
+            v = model->vertices[at];
+            v.color = {e.r, e.g, e.b, v.color.a};
+        }
+    }
+    frame->blend_order.assign(frame->blend.size(), 0);
+    frame->blend_corners.assign(3 * frame->blend.size(), 0);
 }
 
 void model_place(Device *device, const Model *model, const ModelView *view, Mat4 *turn) {
@@ -51,18 +74,24 @@ void model_light(const Model *model, const Mat4 *turn, Vertex *out) {
 
 int model_render_frame(Device *device, ModelFrame *frame, int mode, const ModelView *view) {
     const Model *model = frame->model;
+    const uint32_t foreground = device->foreground;
     if (view->background == MODEL_BACKGROUND_RAMP) {
         device_clear(device, 1);
+    } else if (view->background == MODEL_BACKGROUND_NONE) {
+        device->background = MODEL_CLEAR_COVER;
+        device_clear(device, 0);
+        device->foreground = foreground | 0xFF000000u;
     } else {
         const uint32_t kept = device->background;
-        device->background =
-            view->background == MODEL_BACKGROUND_NONE ? MODEL_CLEAR_NONE : view->background_color;
+        device->background = view->background_color;
         device_clear(device, 0);
         device->background = kept;
     }
     Mat4 turn;
     model_place(device, model, view, &turn);
-    return model_draw_parts(device, frame, mode, &turn, view->filter);
+    const int result = model_draw_parts(device, frame, mode, &turn, view->filter);
+    device->foreground = foreground;
+    return result;
 }
 
 } // namespace orrelin

@@ -45,9 +45,13 @@ constexpr float MODEL_VIEW_PITCH = 0.35f;
 // a cylinder keeps its parallel sides (the cube keeps the device's quarter turn).
 constexpr float MODEL_VIEW_FOV = 40 * MODEL_DEGREE;
 
-// The word a MODEL_BACKGROUND_NONE clear writes. A pixel where nothing was drawn keeps it and a
-// depth of 0; a fill writes depth, and a line (which writes none) a 0x00RRGGBB word.
+// The words a MODEL_BACKGROUND_NONE clear writes, which a pixel where nothing was drawn keeps
+// with a depth of 0 (a fill writes depth). The cube's frames clear to MODEL_CLEAR_NONE and draw
+// their lines (which write no depth) as 0x00RRGGBB words. The model view clears to
+// MODEL_CLEAR_COVER, black with no cover, so that what blends over nothing leaves its cover in
+// the top byte (pixel_over), and draws its lines with 255 there, so that no line is the clear.
 constexpr uint32_t MODEL_CLEAR_NONE = 0xFF000000u;
+constexpr uint32_t MODEL_CLEAR_COVER = 0x00000000u;
 
 struct ModelView {
     float yaw = MODEL_VIEW_YAW;
@@ -59,13 +63,28 @@ struct ModelView {
     uint32_t background_color = 0;
 };
 
-// What drawing a model needs beside the device, made once: the lit vertices of each frame.
+// One triangle of a MODEL_ALPHA_BLEND part: the part's index and the triangle's within it.
+struct ModelBlendTriangle {
+    int part;
+    int triangle;
+};
+
+// What drawing a model needs beside the device, made once: the lit vertices of each frame, the
+// vertices of the emission pass, and room to sort the blended triangles.
 struct ModelFrame {
     const Model *model = nullptr;
     std::vector<Vertex> lit;
+    // One per vertex where a part draws an emission pass (else empty): the model's position and
+    // u, v; colour the material's emission, a the vertex's own.
+    std::vector<Vertex> glow;
+    // The blended parts' triangles in the model's order (part by part), a sort key for each
+    // (model_draw_parts), and the corners of one run of them.
+    std::vector<ModelBlendTriangle> blend;
+    std::vector<uint64_t> blend_order;
+    std::vector<int> blend_corners;
 };
 
-// Sizes frame for model; the only allocation of drawing it.
+// Sizes frame for model and makes its emission vertices; the only allocation of drawing it.
 void model_frame_init(ModelFrame *frame, const Model *model);
 
 // Sets the device's world, view and projection for the view, in this order of operations:
@@ -93,14 +112,14 @@ void model_place(Device *device, const Model *model, const ModelView *view, Mat4
 void model_light(const Model *model, const Mat4 *turn, Vertex *out);
 
 // One frame of the model: the view's background cleared (MODEL_BACKGROUND_NONE clears to
-// MODEL_CLEAR_NONE; the depth buffer always to 0), the view placed, the vertices lit, then each
-// part drawn as one mesh. mode is a sum of MODE_ flags; a part without a texture draws MODE_TEXTURE
-// as MODE_COLOR (its lit colour); a part with one binds it with its chain
-// (device_set_texture_levels), sets its sampler (wraps, and filters as view->filter says) and
-// draws MODE_TEXTURE as MODE_TEXTURE | MODE_MODULATE, each texel times the lit vertex colour.
-// The device's wraps and filters are as they were when it returns. Returns MESH_OK, or the first
-// refusal of device_draw_mesh (MESH_NO_MEMORY where its room for the corners cannot grow; a
-// loaded model never has another).
+// MODEL_CLEAR_COVER and leaves it as the device's background, for frame_resolve to know, and
+// draws lines in the foreground with 255 in its top byte; the depth buffer always to 0), the
+// view placed, then the parts drawn by model_draw_parts (model/model_draw.h): lit, each part as
+// one mesh, MODE_TEXTURE as MODE_COLOR without a texture and as MODE_TEXTURE | MODE_MODULATE with
+// one (its chain bound, its sampler set, the filters as view->filter says), masked and blended
+// parts and emission as their materials say. The device's wraps, filters, blend and alpha test
+// are as they were when it returns. Returns MESH_OK, or the first refusal of device_draw_mesh
+// (MESH_NO_MEMORY where its room for the corners cannot grow; a loaded model never has another).
 int model_render_frame(Device *device, ModelFrame *frame, int mode, const ModelView *view);
 
 } // namespace orrelin

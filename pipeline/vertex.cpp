@@ -12,6 +12,7 @@ void vertex_prepare(Vertex *v) {
     v->color.r *= r;
     v->color.g *= r;
     v->color.b *= r;
+    v->color.a *= r;
 }
 
 void vertex_lerp(Vertex *out, const Vertex *a, const Vertex *b, float t) {
@@ -21,6 +22,7 @@ void vertex_lerp(Vertex *out, const Vertex *a, const Vertex *b, float t) {
     out->color.r = lerp(a->color.r, b->color.r, t);
     out->color.g = lerp(a->color.g, b->color.g, t);
     out->color.b = lerp(a->color.b, b->color.b, t);
+    out->color.a = lerp(a->color.a, b->color.a, t);
     out->rhw = lerp(a->rhw, b->rhw, t);
 }
 
@@ -35,6 +37,7 @@ void vertex_step(Vertex *out, const Vertex *a, const Vertex *b, float divisor) {
     out->color.r = (b->color.r - a->color.r) * inv;
     out->color.g = (b->color.g - a->color.g) * inv;
     out->color.b = (b->color.b - a->color.b) * inv;
+    out->color.a = (b->color.a - a->color.a) * inv;
     out->rhw = (b->rhw - a->rhw) * inv;
 }
 
@@ -48,6 +51,7 @@ void vertex_add(Vertex *acc, const Vertex *step) {
     acc->color.r += step->color.r;
     acc->color.g += step->color.g;
     acc->color.b += step->color.b;
+    acc->color.a += step->color.a;
     acc->rhw += step->rhw;
 }
 

@@ -127,6 +127,8 @@ void init_device(Device *device, int width, int height, uint32_t *fb, int64_t pi
     device->wrap_v = WRAP_CLAMP;
     device->magnify = FILTER_NEAREST;
     device->minify = FILTER_NEAREST;
+    device->blend = BLEND_REPLACE;
+    device->alpha_cutoff = 0;
     device->tex_levels[0] = {nullptr, 0, 2, 2};
     device->tex_level_count = 1;
     device->tex_levels_given = false;
@@ -184,6 +186,18 @@ bool device_set_clipping(Device *device, int choice) {
 bool device_set_culling(Device *device, int choice) {
     if (choice != CULL_NONE && choice != CULL_BACK && choice != CULL_FRONT) return false;
     device->culling = choice;
+    return true;
+}
+
+bool device_set_blend(Device *device, int blend) {
+    if (blend != BLEND_REPLACE && blend != BLEND_OVER && blend != BLEND_ADD) return false;
+    device->blend = blend;
+    return true;
+}
+
+bool device_set_alpha_test(Device *device, int cutoff) {
+    if (cutoff < 0 || cutoff > 255) return false;
+    device->alpha_cutoff = cutoff;
     return true;
 }
 

@@ -31,6 +31,8 @@ enum : int {
     MODE_TEXTURE = 2,   // fill with texels of the bound texture
     MODE_COLOR = 4,     // fill with the interpolated vertex colour
     MODE_MODULATE = 8,  // with MODE_TEXTURE: each texel times the interpolated vertex colour
+    MODE_ALPHA = 16,    // fragments carry alpha (texel top byte, vertex colour a) to the alpha
+                        // test and blending; without it every fragment is opaque
 };
 
 // What a triangle that is not wholly inside the view volume becomes.
@@ -45,6 +47,16 @@ enum : int {
     CULL_NONE = 0,  // both are drawn
     CULL_BACK = 1,  // clockwise triangles are dropped
     CULL_FRONT = 2, // counter-clockwise triangles are dropped
+};
+
+// How a fragment meets the frame (device_set_blend). Under MODE_ALPHA a fragment's alpha, 0..255,
+// is its texel's top byte (MODE_TEXTURE), that times the vertex colour's a under MODE_MODULATE, or
+// the vertex colour's a (MODE_COLOR alone); otherwise, and for a fragment of neither, 255.
+// docs/alpha.md states the rules.
+enum : int {
+    BLEND_REPLACE = 0, // the fragment replaces the pixel and its depth (the default)
+    BLEND_OVER = 1,    // source-over by the fragment's alpha; depth tested, not written
+    BLEND_ADD = 2,     // the fragment times its alpha added, saturating; depth tested, not written
 };
 
 // How a texture coordinate outside [0, 1] finds a texel, on each axis apart (docs/textures.md).
@@ -126,6 +138,8 @@ struct Device {
     int culling;            // CULL_NONE, CULL_BACK or CULL_FRONT
     int wrap_u, wrap_v;     // WRAP_CLAMP, WRAP_REPEAT or WRAP_MIRROR, across and down
     int magnify, minify;    // FILTER_ values: magnify the first two, minify any
+    int blend;              // BLEND_REPLACE, BLEND_OVER or BLEND_ADD
+    int alpha_cutoff;       // 0 (no alpha test) .. 255
     // The bound texture's mipmap levels below the base, tex_levels[1 .. tex_level_count - 1]
     // (tex_levels[0] describes the base by size only: the fills read it by texel_rows).
     TexelLevel tex_levels[DEVICE_MAX_TEXTURE_LEVELS];
@@ -136,7 +150,8 @@ struct Device {
 };
 
 // Allocates the block and sets every field; fill becomes fill_path_default(), clipping
-// CLIP_REJECT, culling CULL_NONE, both wraps WRAP_CLAMP and both filters FILTER_NEAREST. fb is
+// CLIP_REJECT, culling CULL_NONE, both wraps WRAP_CLAMP, both filters FILTER_NEAREST, blend
+// BLEND_REPLACE and no alpha test. fb is
 // caller pixel memory of height rows of exactly width pixels, or null for the internal area.
 // Neither buffer is cleared. A negative size counts as 0; a block that cannot be allocated (or
 // whose size cannot be represented) is fatal. The same as device_init_pitch(device, width, height,
@@ -163,6 +178,17 @@ bool device_set_clipping(Device *device, int choice);
 // Makes the device cull by choice (CULL_NONE, CULL_BACK or CULL_FRONT). Returns false, and leaves
 // culling as it was, for any other value.
 bool device_set_culling(Device *device, int choice);
+
+// Makes fragments meet the frame by blend (BLEND_REPLACE, BLEND_OVER or BLEND_ADD). Returns false,
+// and leaves blend as it was, for any other value. While blending, or while the alpha test is on,
+// a fragment's word carries its alpha in the top byte: the word BLEND_REPLACE then writes, and
+// the one the others blend by.
+bool device_set_blend(Device *device, int blend);
+
+// The alpha test: a fragment whose alpha is below cutoff writes neither colour nor depth (it is
+// tested after the depth test). cutoff 0, the default, passes every fragment. Returns false, and
+// leaves the test as it was, for a cutoff outside 0 .. 255.
+bool device_set_alpha_test(Device *device, int cutoff);
 
 // The number of threads that draw for the device, the caller's own included: clears and filled
 // trapezoids split their rows between them, each row drawn by one thread with the same

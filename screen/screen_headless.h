@@ -32,6 +32,20 @@ void screen_headless_queue_close(int pump_index);
 // goes up. The keyboard itself still holds what it holds, Alt included.
 void screen_headless_queue_focus_loss(int pump_index);
 
+// Queues the pointer's move to (x, y) in the window, as the pointer device reports it.
+void screen_headless_queue_pointer(int pump_index, int x, int y);
+
+// Queues a press (down != 0) or release of the left button.
+void screen_headless_queue_button(int pump_index, int down);
+
+// Queues wheel steps, positive away from the user.
+void screen_headless_queue_wheel(int pump_index, int steps);
+
+// Queues the user's resize of the window to a client area of width x height: a window opened
+// resizable takes it (new pixel memory, black); any other keeps its size. A size that does not
+// fit (screen/screen_size.h) is refused as a window system refuses it.
+void screen_headless_queue_resize(int pump_index, int width, int height);
+
 // Each later screen_open of a size that fits returns result (-1, -2 or -3) and leaves what a real
 // backend leaves after that failure; 0 lets it succeed again. A size that does not fit returns -3
 // first, as on every backend.

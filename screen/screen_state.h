@@ -18,5 +18,20 @@ void screen_finish_open();
 // pitch 0) and no key down. screen_exit keeps its value.
 void screen_unpublish();
 
-// Every key up: for a window that lost the keyboard focus, whose releases go elsewhere.
+// Every key up, and the left button: for a window that lost the keyboard focus, whose releases go
+// elsewhere.
 void screen_release_keys();
+
+// The pointer seen at (x, y) in the client area: while the left button is held the move from its
+// last place adds to the drag. entered: it has just come over the window from elsewhere, which is
+// no move of the drag.
+void screen_pointer_at(int x, int y, bool entered = false);
+
+// The left button pressed (down) or let go.
+void screen_pointer_button(bool down);
+
+// Wheel steps, positive away from the user.
+void screen_pointer_wheel(int steps);
+
+// The pointer as an open and a close leave it: at (0, 0), no button, nothing added up.
+void screen_pointer_forget();

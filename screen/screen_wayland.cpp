@@ -43,6 +43,9 @@ using Clock = std::chrono::steady_clock;
 constexpr int present_wait_ms = 100;
 // How long an open waits for the compositor's first configure.
 constexpr int configure_wait_ms = 5000;
+// The evdev code of the left button (linux/input-event-codes.h, whose key names would clash with
+// the screen's).
+constexpr uint32_t evdev_button_left = 0x110;
 
 wl_display *display = nullptr;
 wl_registry *registry = nullptr;
@@ -51,6 +54,7 @@ wl_shm *shm = nullptr;
 xdg_wm_base *wm_base = nullptr;
 wl_seat *seat = nullptr;
 wl_keyboard *keyboard = nullptr;
+wl_pointer *pointer = nullptr;
 zxdg_decoration_manager_v1 *decoration_manager = nullptr;
 wl_surface *surface = nullptr;
 xdg_surface *shell_surface = nullptr;
@@ -58,6 +62,18 @@ xdg_toplevel *toplevel = nullptr;
 zxdg_toplevel_decoration_v1 *decoration = nullptr;
 wl_callback *frame_callback = nullptr; // the callback of the last commit, until it is done
 bool configured = false;
+bool resizable = false; // opened while screen_resizable was 1
+bool drawing = false;   // the open made its buffers: a resize may replace them
+// The size the compositor last asked of the window (0: its choice is the window's own).
+int configured_width = 0;
+int configured_height = 0;
+// The wheel within one pointer frame: its notches when the compositor counts them, else its
+// distance, of which wheel_notch makes a notch.
+constexpr double wheel_notch = 10.0;
+int wheel_notches = 0;
+bool wheel_counted = false;
+double wheel_distance = 0;
+double wheel_left_over = 0;
 // Once the connection fails, nothing more is sent or read on it, until the close.
 bool broken = false;
 
@@ -217,6 +233,86 @@ const wl_keyboard_listener keyboard_listener = {keyboard_keymap,    keyboard_ent
                                                 keyboard_leave,     keyboard_key,
                                                 keyboard_modifiers, keyboard_repeat_info};
 
+void pointer_enter(void *, wl_pointer *, uint32_t, wl_surface *, wl_fixed_t x, wl_fixed_t y) {
+    screen_pointer_at(wl_fixed_to_int(x), wl_fixed_to_int(y), true);
+}
+
+// The pointer is elsewhere: a button's release, if any, would go there.
+void pointer_leave(void *, wl_pointer *, uint32_t, wl_surface *) {
+    screen_pointer_button(false);
+}
+
+void pointer_motion(void *, wl_pointer *, uint32_t, wl_fixed_t x, wl_fixed_t y) {
+    screen_pointer_at(wl_fixed_to_int(x), wl_fixed_to_int(y));
+}
+
+void pointer_button(void *, wl_pointer *, uint32_t, uint32_t, uint32_t button, uint32_t state) {
+    if (button == evdev_button_left)
+        screen_pointer_button(state == WL_POINTER_BUTTON_STATE_PRESSED);
+}
+
+// Vertical values grow toward the user; the screen's wheel steps grow away from the user.
+void pointer_axis(void *, wl_pointer *, uint32_t, uint32_t axis, wl_fixed_t value) {
+    if (axis == WL_POINTER_AXIS_VERTICAL_SCROLL) wheel_distance -= wl_fixed_to_double(value);
+}
+
+void pointer_frame(void *, wl_pointer *) {
+    if (wheel_counted) {
+        screen_pointer_wheel(wheel_notches);
+    } else {
+        wheel_left_over += wheel_distance;
+        const int notches = static_cast<int>(wheel_left_over / wheel_notch);
+        wheel_left_over -= notches * wheel_notch;
+        screen_pointer_wheel(notches);
+    }
+    wheel_notches = 0;
+    wheel_counted = false;
+    wheel_distance = 0;
+}
+
+void pointer_axis_source(void *, wl_pointer *, uint32_t) {}
+
+void pointer_axis_stop(void *, wl_pointer *, uint32_t, uint32_t) {}
+
+void pointer_axis_discrete(void *, wl_pointer *, uint32_t axis, int32_t discrete) {
+    if (axis != WL_POINTER_AXIS_VERTICAL_SCROLL) return;
+    wheel_notches -= discrete;
+    wheel_counted = true;
+}
+
+// The events after these, which libwayland's newer versions add, the seat's version here never
+// sends.
+void pointer_unsent(void *, wl_pointer *, uint32_t, int32_t) {}
+
+const wl_pointer_listener pointer_listener = {
+    pointer_enter,
+    pointer_leave,
+    pointer_motion,
+    pointer_button,
+    pointer_axis,
+    pointer_frame,
+    pointer_axis_source,
+    pointer_axis_stop,
+    pointer_axis_discrete,
+#ifdef WL_POINTER_AXIS_VALUE120_SINCE_VERSION
+    pointer_unsent,
+#endif
+#ifdef WL_POINTER_AXIS_RELATIVE_DIRECTION_SINCE_VERSION
+    [](void *, wl_pointer *, uint32_t, uint32_t) {},
+#endif
+};
+
+void release_pointer() {
+    if (!pointer) return;
+    if (wl_pointer_get_version(pointer) >= WL_POINTER_RELEASE_SINCE_VERSION) {
+        wl_pointer_release(pointer);
+    } else {
+        wl_pointer_destroy(pointer);
+    }
+    pointer = nullptr;
+    screen_pointer_button(false);
+}
+
 void release_keyboard() {
     if (!keyboard) return;
     if (wl_keyboard_get_version(keyboard) >= WL_KEYBOARD_RELEASE_SINCE_VERSION) {
@@ -235,6 +331,13 @@ void seat_capabilities(void *, wl_seat *, uint32_t capabilities) {
         wl_keyboard_add_listener(keyboard, &keyboard_listener, nullptr);
     } else if (!has_keyboard) {
         release_keyboard();
+    }
+    const bool has_pointer = (capabilities & WL_SEAT_CAPABILITY_POINTER) != 0;
+    if (has_pointer && !pointer) {
+        pointer = wl_seat_get_pointer(seat);
+        wl_pointer_add_listener(pointer, &pointer_listener, nullptr);
+    } else if (!has_pointer) {
+        release_pointer();
     }
 }
 
@@ -255,8 +358,12 @@ void shell_surface_configure(void *, xdg_surface *surface_, uint32_t serial) {
 
 const xdg_surface_listener shell_surface_listener = {shell_surface_configure};
 
-// The size a configure suggests is a hint for a window of fixed size: it keeps its own.
-void toplevel_configure(void *, xdg_toplevel *, int32_t, int32_t, wl_array *) {}
+// The size a configure asks for: a resizable window takes it at the next pump; a window of
+// fixed size keeps its own, the size being a hint for it.
+void toplevel_configure(void *, xdg_toplevel *, int32_t width, int32_t height, wl_array *) {
+    configured_width = width;
+    configured_height = height;
+}
 
 // The close box, or whatever the compositor offers in its place.
 void toplevel_close(void *, xdg_toplevel *) {
@@ -345,6 +452,39 @@ bool create_buffers(int width, int height) {
     return true;
 }
 
+// Lets go of both buffers, the memory file and the program's pixels. The compositor may still
+// read a buffer it holds; it is destroyed, never written again.
+void release_buffers() {
+    for (Buffer &b : buffers) {
+        if (b.buffer) wl_buffer_destroy(b.buffer);
+        b = {};
+    }
+    if (mapped) munmap(mapped, mapped_size);
+    if (memory_file >= 0) close(memory_file);
+    std::free(drawn_pixels);
+    memory_file = -1;
+    mapped = nullptr;
+    mapped_size = 0;
+    drawn_pixels = nullptr;
+}
+
+// A resizable window takes the size the compositor last asked for: new buffers of that size and
+// new pixel memory, black, shown from the next present. Without them the screen describes no pixel
+// memory, as after a failed open, until a later configure's buffers can be made.
+void take_configured_size() {
+    if (!resizable || !configured || configured_width <= 0 || configured_height <= 0) return;
+    if (!screen_size_fits(configured_width, configured_height)) return;
+    if (configured_width == screen_width && configured_height == screen_height && screen_pixels)
+        return;
+    screen_publish(nullptr, 0, 0);
+    release_buffers();
+    if (create_buffers(configured_width, configured_height)) {
+        screen_publish(drawn_pixels, configured_width, configured_height);
+    } else {
+        release_buffers();
+    }
+}
+
 // Shows buffer b and asks to hear when the compositor wants the next frame.
 void commit(Buffer *b) {
     wl_surface_attach(surface, b->buffer, 0, 0);
@@ -397,9 +537,13 @@ int wayland_open(int width, int height, const wchar_t *title) {
     const std::string utf8 = screen_title_utf8(screen_title_characters(title));
     xdg_toplevel_set_title(toplevel, utf8.c_str());
     xdg_toplevel_set_app_id(toplevel, "orrelin");
-    // One size only: a tiling compositor floats such a window instead of resizing it.
-    xdg_toplevel_set_min_size(toplevel, width, height);
-    xdg_toplevel_set_max_size(toplevel, width, height);
+    // One size only, unless resizable: a tiling compositor floats such a window instead of
+    // resizing it.
+    resizable = screen_resizable != 0;
+    if (!resizable) {
+        xdg_toplevel_set_min_size(toplevel, width, height);
+        xdg_toplevel_set_max_size(toplevel, width, height);
+    }
     if (decoration_manager) {
         decoration =
             zxdg_decoration_manager_v1_get_toplevel_decoration(decoration_manager, toplevel);
@@ -413,6 +557,7 @@ int wayland_open(int width, int height, const wchar_t *title) {
 
     if (!create_buffers(width, height)) return -3;
     screen_publish(drawn_pixels, width, height);
+    drawing = true;
     // Shown: the first buffer, black, as the memory file starts.
     commit(&buffers[0]);
     dispatch_until([] { return frame_callback == nullptr; }, present_wait_ms);
@@ -428,6 +573,7 @@ int wayland_close() {
         if (b.buffer) wl_buffer_destroy(b.buffer);
         b = {};
     }
+    release_pointer();
     if (decoration) zxdg_toplevel_decoration_v1_destroy(decoration);
     if (toplevel) xdg_toplevel_destroy(toplevel);
     if (shell_surface) xdg_surface_destroy(shell_surface);
@@ -466,6 +612,12 @@ int wayland_close() {
     decoration = nullptr;
     frame_callback = nullptr;
     configured = false;
+    resizable = false;
+    drawing = false;
+    configured_width = configured_height = 0;
+    wheel_notches = 0;
+    wheel_counted = false;
+    wheel_distance = wheel_left_over = 0;
     broken = false;
     memory_file = -1;
     mapped = nullptr;
@@ -479,6 +631,7 @@ void wayland_pump() {
     // Without a window (closed, or an open that failed before it made one) nothing is the screen's.
     if (!display || !surface) return;
     dispatch(0);
+    if (drawing) take_configured_size();
 }
 
 void wayland_present() {

@@ -1,5 +1,9 @@
 #include "screen/screen_win32.h"
 
+#include <windowsx.h>
+
+#include <cstring>
+
 #include "screen/screen_size.h"
 #include "screen/screen_state.h"
 
@@ -21,6 +25,54 @@ bool class_registered = false;
 
 // A title bar with system menu, close box and minimise box; no sizing border, no maximise box.
 constexpr DWORD window_style = WS_CAPTION | WS_SYSMENU | WS_MINIMIZEBOX; // 0x00CA0000
+// A window its user may resize adds the sizing border and the maximise box.
+constexpr DWORD resizable_style = window_style | WS_THICKFRAME | WS_MAXIMIZEBOX;
+
+bool resizable = false; // opened while screen_resizable was 1
+// The client size the last WM_SIZE gave, taken by the next pump (0: none since the last).
+int sized_width = 0;
+int sized_height = 0;
+// Wheel movement short of a notch (WHEEL_DELTA), kept for the next message.
+int wheel_left_over = 0;
+
+// The bitmap's description at width x height: top-down, 32 bits a pixel.
+BITMAPINFO bitmap_info(int width, int height) {
+    BITMAPINFO bi = {};
+    static_assert(sizeof(BITMAPINFOHEADER) == 40, "the header size the bitmap description states");
+    bi.bmiHeader.biSize = sizeof(BITMAPINFOHEADER);
+    bi.bmiHeader.biWidth = width;
+    bi.bmiHeader.biHeight = -height; // negative: row 0 is the top row
+    bi.bmiHeader.biPlanes = 1;
+    bi.bmiHeader.biBitCount = 32;
+    bi.bmiHeader.biCompression = BI_RGB;
+    bi.bmiHeader.biSizeImage = static_cast<DWORD>(width) * static_cast<DWORD>(height) * 4;
+    return bi;
+}
+
+// A resizable window takes the client size its last WM_SIZE gave: a new bitmap, black, in place
+// of the old one. Without one the screen describes no pixel memory, as after a failed open, until
+// a later size's bitmap can be made.
+void take_new_size() {
+    const int width = sized_width;
+    const int height = sized_height;
+    sized_width = sized_height = 0;
+    // Only a window whose open made its bitmap (and so kept the context's own to put back).
+    if (!resizable || screen_old_bitmap == nullptr || !screen_size_fits(width, height)) return;
+    if (width == screen_width && height == screen_height && screen_pixels != nullptr) return;
+    screen_publish(nullptr, 0, 0);
+    if (screen_bitmap != nullptr) {
+        SelectObject(screen_dc, screen_old_bitmap);
+        DeleteObject(screen_bitmap);
+        screen_bitmap = nullptr;
+    }
+    BITMAPINFO bi = bitmap_info(width, height);
+    void *bits = nullptr;
+    screen_bitmap = CreateDIBSection(screen_dc, &bi, DIB_RGB_COLORS, &bits, nullptr, 0);
+    if (screen_bitmap == nullptr) return;
+    SelectObject(screen_dc, screen_bitmap);
+    screen_publish(static_cast<uint32_t *>(bits), width, height);
+    std::memset(bits, 0, static_cast<size_t>(width) * static_cast<size_t>(height) * 4);
+}
 
 } // namespace
 
@@ -38,20 +90,7 @@ int screen_open(int width, int height, const wchar_t *title) {
     wc.lpszMenuName = nullptr;
     wc.lpszClassName = class_name;
 
-    BITMAPINFO bi = {};
-    static_assert(sizeof(BITMAPINFOHEADER) == 40, "the header size the bitmap description states");
-    bi.bmiHeader.biSize = sizeof(BITMAPINFOHEADER);
-    bi.bmiHeader.biWidth = width;
-    bi.bmiHeader.biHeight = -height; // negative: row 0 is the top row
-    bi.bmiHeader.biPlanes = 1;
-    bi.bmiHeader.biBitCount = 32;
-    bi.bmiHeader.biCompression = BI_RGB;
-    bi.bmiHeader.biSizeImage = static_cast<DWORD>(width) * static_cast<DWORD>(height) * 4;
-    bi.bmiHeader.biXPelsPerMeter = 0;
-    bi.bmiHeader.biYPelsPerMeter = 0;
-    bi.bmiHeader.biClrUsed = 0;
-    bi.bmiHeader.biClrImportant = 0;
-    bi.bmiColors[0] = RGBQUAD{};
+    BITMAPINFO bi = bitmap_info(width, height);
 
     RECT rect = {0, 0, width, height};
 
@@ -63,8 +102,10 @@ int screen_open(int width, int height, const wchar_t *title) {
     if (RegisterClassW(&wc) == 0) return -1;
     class_registered = true;
 
-    screen_window = CreateWindowExW(0, class_name, title, window_style, 0, 0, 0, 0, nullptr,
-                                    nullptr, wc.hInstance, nullptr);
+    resizable = screen_resizable != 0;
+    screen_window =
+        CreateWindowExW(0, class_name, title, resizable ? resizable_style : window_style, 0, 0, 0,
+                        0, nullptr, nullptr, wc.hInstance, nullptr);
     if (screen_window == nullptr) return -2;
 
     screen_exit = 0;
@@ -102,6 +143,9 @@ int screen_open(int width, int height, const wchar_t *title) {
 
 int screen_close() {
     screen_unpublish();
+    resizable = false;
+    sized_width = sized_height = 0;
+    wheel_left_over = 0;
     if (screen_dc != nullptr) {
         if (screen_old_bitmap != nullptr) {
             SelectObject(screen_dc, screen_old_bitmap);
@@ -131,9 +175,11 @@ void screen_pump() {
     // Peek first, so that GetMessageW is only reached with a message waiting and never blocks.
     MSG msg;
     while (PeekMessageW(&msg, nullptr, 0, 0, PM_NOREMOVE)) {
-        if (GetMessageW(&msg, nullptr, 0, 0) == 0) return; // WM_QUIT: the rest waits
+        if (GetMessageW(&msg, nullptr, 0, 0) == 0) break; // WM_QUIT: the rest waits
         DispatchMessageW(&msg);
     }
+    // A size the window was given, by its user or by a call, is taken here, inside the pump.
+    if (sized_width != 0) take_new_size();
 }
 
 void screen_present() {
@@ -163,6 +209,51 @@ LRESULT CALLBACK screen_window_proc(HWND window, UINT message, WPARAM wparam, LP
         return 0;
     case WM_KEYUP:
         screen_keys[wparam & 0x1FF] = 0;
+        return 0;
+    case WM_MOUSEMOVE:
+        screen_pointer_at(GET_X_LPARAM(lparam), GET_Y_LPARAM(lparam));
+        return 0;
+    case WM_LBUTTONDOWN:
+        // Held outside the window too: its moves and its release still come here.
+        SetCapture(window);
+        screen_pointer_at(GET_X_LPARAM(lparam), GET_Y_LPARAM(lparam));
+        screen_pointer_button(true);
+        return 0;
+    case WM_LBUTTONUP:
+        screen_pointer_at(GET_X_LPARAM(lparam), GET_Y_LPARAM(lparam));
+        screen_pointer_button(false);
+        ReleaseCapture();
+        return 0;
+    case WM_CAPTURECHANGED:
+        // Another window took the pointer: the release will not come here.
+        screen_pointer_button(false);
+        return 0;
+    case WM_MOUSEWHEEL: {
+        // Positive away from the user, WHEEL_DELTA a notch; finer wheels send parts of one.
+        wheel_left_over += GET_WHEEL_DELTA_WPARAM(wparam);
+        const int notches = wheel_left_over / WHEEL_DELTA;
+        wheel_left_over -= notches * WHEEL_DELTA;
+        screen_pointer_wheel(notches);
+        return 0;
+    }
+    case WM_GETMINMAXINFO:
+        // A resizable window may be made as small as a client area of one pixel, the smallest
+        // the screen takes; the system's own minimum is wider than small windows are.
+        if (resizable) {
+            RECT rect = {0, 0, 1, 1};
+            AdjustWindowRect(&rect, resizable_style, FALSE);
+            auto *limits = reinterpret_cast<MINMAXINFO *>(lparam);
+            limits->ptMinTrackSize.x = rect.right - rect.left;
+            limits->ptMinTrackSize.y = rect.bottom - rect.top;
+            return 0;
+        }
+        return DefWindowProcW(window, message, wparam, lparam);
+    case WM_SIZE:
+        // Minimised, the client area is 0 x 0 and the pixels keep their size.
+        if (wparam != SIZE_MINIMIZED && LOWORD(lparam) != 0 && HIWORD(lparam) != 0) {
+            sized_width = LOWORD(lparam);
+            sized_height = HIWORD(lparam);
+        }
         return 0;
     case WM_KILLFOCUS:
         // The keyboard now types into another window, which gets the releases of the keys held.

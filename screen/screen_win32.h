@@ -28,5 +28,8 @@ extern HGDIOBJ screen_old_bitmap; // what screen_dc held before the bitmap; put 
 // The window procedure of the class "SCREEN3.1415926": WM_CLOSE sets screen_exit, WM_KEYDOWN sets
 // and WM_KEYUP clears screen_keys[wparam & 0x1FF]; WM_SYSKEYUP clears it too and WM_KILLFOCUS
 // clears every key, and those two, like every other message (WM_SYSKEYDOWN among them), go on to
-// DefWindowProcW.
+// DefWindowProcW. WM_MOUSEMOVE, WM_LBUTTONDOWN and WM_LBUTTONUP (the button captures the pointer
+// while held), WM_CAPTURECHANGED and WM_MOUSEWHEEL move the pointer's state; WM_SIZE records the
+// client size, which the pump then takes for a resizable window, and WM_GETMINMAXINFO lets such a
+// window shrink to a client area of one pixel.
 LRESULT CALLBACK screen_window_proc(HWND window, UINT message, WPARAM wparam, LPARAM lparam);

@@ -42,6 +42,10 @@ uint32_t *plain_pixels = nullptr; // the image's memory when it is not shared
 // the words into the image with the top byte set to 0xFF, opaque.
 uint32_t *drawn_pixels = nullptr;
 constexpr uint32_t opaque = 0xFF000000u;
+// The image's visual and depth, kept for the images a resize makes.
+Visual *image_visual = nullptr;
+int image_depth = 0;
+bool resizable = false; // opened while screen_resizable was 1
 Atom wm_protocols = None;
 Atom wm_delete_window = None;
 unsigned int num_lock_mask = 0;
@@ -142,9 +146,11 @@ void describe_window(const wchar_t *title) {
     wm_delete_window = atom("WM_DELETE_WINDOW");
     XSetWMProtocols(display, window, &wm_delete_window, 1);
 
-    // Motif hints: flags (functions and decorations given), functions (move, minimise, close),
-    // decorations (border, title, menu, minimise), input mode, status.
-    const long motif[5] = {1 | 2, 4 | 8 | 32, 2 | 8 | 16 | 32, 0, 0};
+    // Motif hints: flags (functions and decorations given), functions (move, minimise, close;
+    // resizable, also resize and maximise), decorations (border, title, menu, minimise; resizable,
+    // also the resize handles and maximise), input mode, status.
+    const long motif[5] = {1 | 2, resizable ? 2 | 4 | 8 | 16 | 32 : 4 | 8 | 32,
+                           resizable ? 2 | 4 | 8 | 16 | 32 | 64 : 2 | 8 | 16 | 32, 0, 0};
     Atom motif_hints = atom("_MOTIF_WM_HINTS");
     XChangeProperty(display, window, motif_hints, motif_hints, 32, PropModeReplace,
                     reinterpret_cast<const unsigned char *>(motif), 5);
@@ -287,6 +293,55 @@ bool create_plain_image(Visual *visual, int depth, int width, int height) {
     return XInitImage(image) != 0;
 }
 
+// The window's images at width x height, in shared memory or else plain, and the pixels the
+// program draws into, published.
+bool create_images(int width, int height) {
+    if (!create_shared_image(image_visual, image_depth, width, height) &&
+        !create_plain_image(image_visual, image_depth, width, height)) {
+        return false;
+    }
+    if (image_depth == 32) {
+        drawn_pixels = static_cast<uint32_t *>(
+            std::calloc(static_cast<size_t>(width) * height, sizeof(uint32_t)));
+        if (!drawn_pixels) return false;
+    }
+    screen_publish(drawn_pixels ? drawn_pixels : reinterpret_cast<uint32_t *>(image->data), width,
+                   height);
+    return true;
+}
+
+// Lets go of the images and the memory behind them; the window stays.
+void release_images() {
+    screen_publish(nullptr, 0, 0);
+    if (shm_attached) {
+        XShmDetach(display, &segment);
+        XSync(display, False);
+        shmdt(segment.shmaddr);
+    }
+    if (image) {
+        image->data = nullptr;
+        XDestroyImage(image);
+    }
+    std::free(plain_pixels);
+    std::free(drawn_pixels);
+    image = nullptr;
+    segment = {};
+    shm_attached = false;
+    plain_pixels = nullptr;
+    drawn_pixels = nullptr;
+}
+
+// A resizable window whose client area the window manager or a user made width x height: new
+// images of that size, black. Without them the screen describes no pixel memory, as after a
+// failed open, until a later resize succeeds.
+void resize(int width, int height) {
+    // Only a window whose open made its images (and then its graphics context).
+    if (!resizable || !gc || !screen_size_fits(width, height)) return;
+    if (width == screen_width && height == screen_height && screen_pixels) return;
+    release_images();
+    if (!create_images(width, height)) release_images();
+}
+
 int x11_close();
 
 int x11_open(int width, int height, const wchar_t *title) {
@@ -305,8 +360,9 @@ int x11_open(int width, int height, const wchar_t *title) {
     XSetWindowAttributes attributes = {};
     attributes.background_pixel = depth == 32 ? opaque : BlackPixel(display, screen);
     attributes.border_pixel = 0;
-    attributes.event_mask =
-        KeyPressMask | KeyReleaseMask | FocusChangeMask | StructureNotifyMask | PropertyChangeMask;
+    attributes.event_mask = KeyPressMask | KeyReleaseMask | FocusChangeMask | StructureNotifyMask |
+                            PropertyChangeMask | ButtonPressMask | ButtonReleaseMask |
+                            PointerMotionMask | EnterWindowMask;
     x_error = 0;
     window = XCreateWindow(display, RootWindow(display, screen), 0, 0, static_cast<unsigned>(width),
                            static_cast<unsigned>(height), 0, depth, InputOutput, visual,
@@ -317,22 +373,15 @@ int x11_open(int width, int height, const wchar_t *title) {
         return -2;
     }
     screen_exit = 0;
+    resizable = screen_resizable != 0;
     describe_window(title);
 
     // Colours are shown exactly as drawn, or not at all.
     if (!visual_fits(visual, depth)) return -3;
-    if (!create_shared_image(visual, depth, width, height) &&
-        !create_plain_image(visual, depth, width, height)) {
-        return -3;
-    }
-    if (depth == 32) {
-        drawn_pixels = static_cast<uint32_t *>(
-            std::calloc(static_cast<size_t>(width) * height, sizeof(uint32_t)));
-        if (!drawn_pixels) return -3;
-    }
+    image_visual = visual;
+    image_depth = depth;
+    if (!create_images(width, height)) return -3;
     gc = XCreateGC(display, window, 0, nullptr);
-    screen_publish(drawn_pixels ? drawn_pixels : reinterpret_cast<uint32_t *>(image->data), width,
-                   height);
 
     // Centred with its frame; the top never above the screen's top edge, the sides unclamped.
     long extents[4];
@@ -343,11 +392,16 @@ int x11_open(int width, int height, const wchar_t *title) {
     int y = (DisplayHeight(display, screen) - outer_height) / 2;
     if (y < 0) y = 0;
     XSizeHints size_hints = {};
-    size_hints.flags = USPosition | PPosition | PSize | PMinSize | PMaxSize | PWinGravity;
+    size_hints.flags = USPosition | PPosition | PSize | PWinGravity;
     size_hints.x = x;
     size_hints.y = y;
-    size_hints.width = size_hints.min_width = size_hints.max_width = width;
-    size_hints.height = size_hints.min_height = size_hints.max_height = height;
+    size_hints.width = width;
+    size_hints.height = height;
+    if (!resizable) {
+        size_hints.flags |= PMinSize | PMaxSize;
+        size_hints.min_width = size_hints.max_width = width;
+        size_hints.min_height = size_hints.max_height = height;
+    }
     size_hints.win_gravity = NorthWestGravity;
     XSetWMNormalHints(display, window, &size_hints);
     XMoveWindow(display, window, x, y);
@@ -364,27 +418,17 @@ int x11_open(int width, int height, const wchar_t *title) {
 int x11_close() {
     screen_unpublish();
     if (!display) return 0;
-    if (shm_attached) XShmDetach(display, &segment);
+    release_images();
     if (gc) XFreeGC(display, gc);
     if (window) XDestroyWindow(display, window);
     XSync(display, False);
-    if (shm_attached) shmdt(segment.shmaddr);
-    if (image) {
-        image->data = nullptr;
-        XDestroyImage(image);
-    }
-    std::free(plain_pixels);
-    std::free(drawn_pixels);
     XCloseDisplay(display);
     XSetErrorHandler(previous_error_handler);
     display = nullptr;
     window = 0;
     gc = nullptr;
-    image = nullptr;
-    segment = {};
-    shm_attached = false;
-    plain_pixels = nullptr;
-    drawn_pixels = nullptr;
+    resizable = false;
+    screen_unpublish();
     return 0;
 }
 
@@ -418,6 +462,27 @@ void x11_pump() {
                 static_cast<Atom>(event.xclient.data.l[0]) == wm_delete_window) {
                 screen_exit = 1;
             }
+            break;
+        case EnterNotify:
+            screen_pointer_at(event.xcrossing.x, event.xcrossing.y, true);
+            break;
+        case MotionNotify:
+            screen_pointer_at(event.xmotion.x, event.xmotion.y);
+            break;
+        case ButtonPress:
+        case ButtonRelease: {
+            // Buttons 4 and 5 are the wheel's notches away from and toward the user, each sent as
+            // a press and its release; the press counts.
+            const bool down = event.type == ButtonPress;
+            screen_pointer_at(event.xbutton.x, event.xbutton.y);
+            if (event.xbutton.button == Button1) screen_pointer_button(down);
+            if (down && event.xbutton.button == Button4) screen_pointer_wheel(1);
+            if (down && event.xbutton.button == Button5) screen_pointer_wheel(-1);
+            break;
+        }
+        case ConfigureNotify:
+            if (event.xconfigure.window == window)
+                resize(event.xconfigure.width, event.xconfigure.height);
             break;
         case MappingNotify:
             XRefreshKeyboardMapping(&event.xmapping);

@@ -52,6 +52,7 @@ void cut_edge(Vertex *corner, const Vertex *in, const Vertex *out, float d_in, f
     corner->color.r = lerp(in->color.r, out->color.r, t);
     corner->color.g = lerp(in->color.g, out->color.g, t);
     corner->color.b = lerp(in->color.b, out->color.b, t);
+    corner->color.a = lerp(in->color.a, out->color.a, t);
     corner->rhw = in->rhw;
 }
 

@@ -7,6 +7,7 @@
 
 #include "raster/kernels/span_kernels.h"
 #include "raster/stages/coverage.h"
+#include "raster/stages/pixel.h"
 #include "raster/stages/scanline_walk.h"
 #include "raster/stages/texel_sample.h"
 #include "raster/stages/trapezoid_fill.h"
@@ -145,6 +146,8 @@ int fill_threads(Device *device, const TrapezoidSides *sides, int count, int row
 
 FillWay fill_way(const Device *device) {
     FillWay way{span_kernels_for(device->fill), {}, false, {}};
+    // The alpha test and blending take the row walk.
+    if (pixel_alpha_on(device)) way.kernels = nullptr;
     if (way.kernels && (device->mode & MODE_TEXTURE)) {
         // The default sampler has kernels of its own; every other goes through the sampled ones,
         // which follow texel_sample_at, so every path draws its bits.

@@ -176,4 +176,62 @@ inline uint32_t pixel_color(float r, float g, float b, float inv) {
     return (pixel_channel(r, inv) << 16) | (pixel_channel(g, inv) << 8) | pixel_channel(b, inv);
 }
 
+// --- Alpha ---
+//
+// While the alpha test or blending is on (pixel_alpha_on), a fragment's word carries its alpha in
+// the top byte. Under MODE_ALPHA that is a texel's own top byte, the modulated texel's (the vertex
+// colour's alpha in the colour's top byte), or the vertex colour's alpha (pixel_color_alpha);
+// otherwise, and for a depth-only fragment, 255.
+
+inline bool pixel_alpha_on(const Device *device) {
+    return device->blend != BLEND_REPLACE || device->alpha_cutoff != 0;
+}
+
+// The packed 0xAARRGGBB colour of premultiplied r, g, b, a, each by pixel_channel.
+inline uint32_t pixel_color_alpha(float r, float g, float b, float a, float inv) {
+    return (pixel_channel(a, inv) << 24) | pixel_color(r, g, b, inv);
+}
+
+// Source-over: fragment s by its alpha a = s >> 24 over pixel d, each of the colour bytes
+// (s * a + d * (255 - a) + 127) / 255, rounded to the nearest, and the top byte the cover of both,
+// a + (d's top * (255 - a) + 127) / 255. a = 255 gives s's colour, a = 0 leaves d.
+inline uint32_t pixel_over(uint32_t s, uint32_t d) {
+    const uint32_t a = s >> 24, keep = 255u - a;
+    uint32_t out = 0;
+    for (int shift = 0; shift < 24; shift += 8) {
+        const uint32_t sum = ((s >> shift) & 255u) * a + ((d >> shift) & 255u) * keep;
+        out |= ((sum + 127u) / 255u) << shift;
+    }
+    return out | (a + ((d >> 24) * keep + 127u) / 255u) << 24;
+}
+
+// Added light: each colour byte of d plus (s * a + 127) / 255 of fragment s's, and the top byte d's
+// plus a, each at most 255.
+inline uint32_t pixel_add(uint32_t s, uint32_t d) {
+    const uint32_t a = s >> 24;
+    uint32_t out = 0;
+    for (int shift = 0; shift < 24; shift += 8) {
+        const uint32_t sum = ((d >> shift) & 255u) + (((s >> shift) & 255u) * a + 127u) / 255u;
+        out |= (sum < 255u ? sum : 255u) << shift;
+    }
+    const uint32_t top = (d >> 24) + a;
+    return out | (top < 255u ? top : 255u) << 24;
+}
+
+// A fragment with word s that passed the depth test at rhw z, under the device's alpha test and
+// blend: dropped below the cutoff; else written as s with its depth, or blended into the pixel with
+// the depth left as it was.
+inline void pixel_write_alpha(const Device *device, uint32_t s, float z, uint32_t *frame,
+                              float *depth) {
+    if ((s >> 24) < static_cast<uint32_t>(device->alpha_cutoff)) return;
+    if (device->blend == BLEND_OVER) {
+        *frame = pixel_over(s, *frame);
+    } else if (device->blend == BLEND_ADD) {
+        *frame = pixel_add(s, *frame);
+    } else {
+        *frame = s;
+        *depth = z;
+    }
+}
+
 } // namespace orrelin

@@ -16,7 +16,7 @@ namespace orrelin {
 namespace {
 
 // The trapezoid fill owns its scanline, so nothing reads the span's values after the last pixel,
-// and of the ten fields a pixel reads only rhw and either u, v (texture) or r, g, b (colour).
+// and of the eleven fields a pixel reads only rhw and either u, v (texture) or r, g, b (colour).
 // The fast path therefore carries just those running sums, and pos, which no pixel reads, not at
 // all. Every value it does carry comes from the same float operations in the same order as
 // trapezoid_edges_at, trapezoid_scanline, vertex_add and device_sample, so every pixel and every

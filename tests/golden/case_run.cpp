@@ -1,5 +1,6 @@
 #include "tests/golden/case_run.h"
 
+#include <cstring>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
@@ -280,6 +281,30 @@ void run_trapezoids(const GoldenCase *c, const CaseRun *run, CaseSink *sink) {
     take_picture(run, sink, &t);
 }
 
+// A scanline as these cases hash it: each vertex's ten floats before colours carried alpha, then
+// x, y and width, so the records' hashes stay what they were recorded as.
+struct ScanlineRecord {
+    float start[10], step[10];
+    int x, y, width;
+};
+
+void vertex_record(float out[10], const Vertex *v) {
+    const float fields[10] = {v->pos.x,     v->pos.y,     v->pos.z,     v->pos.w,
+                              v->uv.u,      v->uv.v,      v->color.r,   v->color.g,
+                              v->color.b,   v->rhw};
+    std::memcpy(out, fields, sizeof fields);
+}
+
+ScanlineRecord scanline_record(const Scanline *sl) {
+    ScanlineRecord r;
+    vertex_record(r.start, &sl->start);
+    vertex_record(r.step, &sl->step);
+    r.x = sl->x;
+    r.y = sl->y;
+    r.width = sl->width;
+    return r;
+}
+
 void run_scanlines(const GoldenCase *c, const CaseRun *run, CaseSink *sink) {
     Rng rng(c->seed);
     CaseTarget t(c, run);
@@ -320,7 +345,8 @@ void run_scanlines(const GoldenCase *c, const CaseRun *run, CaseSink *sink) {
         if (i % 13 == 0) sl.width = 0;
         sl.y = rng.below(c->height);
         device_fill_scanline(&t.device, &sl);
-        sink_record(sink, &sl, sizeof sl);
+        const ScanlineRecord record = scanline_record(&sl);
+        sink_record(sink, &record, sizeof record);
     }
     take_picture(run, sink, &t);
 }

@@ -335,6 +335,21 @@ const GoldenCase golden_cases[] = {
     model("model_skin", "skin.gltf", -1, "0.5", "0.35", "1", 200, 150),
     model("model_wheels", "wheels.gltf", -1, "0.5", "0.35", "1", 200, 150),
     model("model_morph", "morph.gltf", -1, "0.5", "0.35", "1", 200, 150),
+    // Alpha and emission: leaf cards cut at two cutoffs; blended panes far to near, the file
+    // listing them near first or far first (the same bits), and seen from behind; over nothing,
+    // translucent, and antialiased; emission by texture and by factor on textured parts; an OBJ
+    // box behind panes of d 0.5 and Tr 0.75.
+    model("model_mask", "mask.gltf", -1, "0.5", "0.35", "1", 200, 150),
+    model("model_mask_wireframe", "mask.gltf", 1, "0.5", "0.35", "1", 200, 150),
+    model("model_glass_near_first", "glass_near_first.gltf", -1, "0.5", "0.35", "1", 200, 150),
+    model("model_glass_far_first", "glass_far_first.gltf", -1, "0.5", "0.35", "1", 200, 150),
+    model("model_glass_behind", "glass_near_first.gltf", -1, "3.6415927", "0.2", "1", 200, 150),
+    model_framed("model_glass_none", "glass_far_first.gltf", -1, "40", 2, 0, 1, 200, 150),
+    model_framed("model_glass_none_antialias_3", "glass_near_first.gltf", -1, "40", 2, 0, 3, 200,
+                 150),
+    model("model_glow", "glow.gltf", -1, "0", "0", "1", 240, 120),
+    model("model_glow_colour", "glow.gltf", 4, "0.3", "0", "1", 240, 120),
+    model("model_glass_obj", "glass.obj", -1, "0.5", "0.35", "1", 200, 150),
 
     // Every wrap under every pair of filters on a floor reaching into the distance.
     floor_case("floor_clamp_nearest_nearest", 60, WRAP_CLAMP, FILTER_NEAREST, FILTER_NEAREST),

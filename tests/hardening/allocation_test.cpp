@@ -309,12 +309,14 @@ TEST(Allocation, ThousandFramesOfTheFrameLoopAllocateNothing) {
     screen_close();
 }
 
-// The model loop draws a textured model and an untextured one, antialiased: 300 frames of each,
-// cycling the modes and turning and zooming on the way, allocate nothing after the first frame.
+// The model loop draws a textured model and an untextured one, antialiased, blended panes (sorted
+// far to near each frame) and glowing parts (drawn twice): 300 frames of each, cycling the modes,
+// turning and zooming by the keys, a drag and the wheel on the way, allocate nothing after the
+// first frame.
 TEST(Allocation, FramesOfTheModelLoopAllocateNothing) {
     SKIP_UNLESS_COUNTING();
     enum { SPACE = 32, LEFT = 37, UP = 38 };
-    for (const char *file : {"crate.obj", "tower.gltf"}) {
+    for (const char *file : {"crate.obj", "tower.gltf", "glass_near_first.gltf", "glow.gltf"}) {
         SCOPED_TRACE(file);
         orrelin::Model model;
         std::string error;
@@ -330,6 +332,13 @@ TEST(Allocation, FramesOfTheModelLoopAllocateNothing) {
         screen_headless_queue_key(2 * 150 - 1, LEFT, 0);
         screen_headless_queue_key(2 * 160 - 1, UP, 1);
         screen_headless_queue_key(2 * 260 - 1, UP, 0);
+        screen_headless_queue_pointer(2 * 30 - 1, 100, 100);
+        screen_headless_queue_button(2 * 30 - 1, 1);
+        for (int frame = 31; frame < 60; frame++)
+            screen_headless_queue_pointer(2 * frame - 1, 100 + 3 * frame, 100 + frame);
+        screen_headless_queue_button(2 * 60 - 1, 0);
+        screen_headless_queue_wheel(2 * 270 - 1, 3);
+        screen_headless_queue_wheel(2 * 280 - 1, -2);
         LoopCount count;
         screen_headless_on_present(count_model_frames, &count);
         screen_headless_close_after(301);

@@ -22,12 +22,14 @@ struct Block {
     std::vector<float> depth;      // n * n, or empty: every sample drawn (depth 1)
     bool transparent;
     uint32_t expected;
+    uint32_t clear = MODEL_CLEAR_NONE;
 };
 
 uint32_t resolve_block(const Block &b) {
     Device samples, out;
     device_init(&samples, b.n, b.n, nullptr);
     device_init(&out, 1, 1, nullptr);
+    samples.background = b.clear; // the word the frame was cleared to
     for (int y = 0; y < b.n; y++)
         for (int x = 0; x < b.n; x++) {
             const size_t i = static_cast<size_t>(y * b.n + x);
@@ -72,6 +74,36 @@ TEST(FrameResolve, AveragesEachBlockRoundedHalfUp) {
         {"a line's pixel counts", 1, {0xffffff}, {0}, true, 0xffffffff},
         // A fill may write the clear word's colour; its depth says it was drawn.
         {"a fill in the clear word", 1, {E}, {0.25f}, true, 0xff000000},
+        // Over the model view's clear, blending leaves its cover and colours times the cover.
+        {"nothing over the cover clear", 1, {0}, {0}, true, 0, MODEL_CLEAR_COVER},
+        {"a blend over nothing keeps its cover, straight colour",
+         1,
+         {0x80402010},
+         {0},
+         true,
+         0x80804020,
+         MODEL_CLEAR_COVER},
+        {"a black line over the cover clear",
+         1,
+         {0xff000000},
+         {0},
+         true,
+         0xff000000,
+         MODEL_CLEAR_COVER},
+        {"an opaque sample and a half-covered one",
+         2,
+         {0xff0000, 0x80800000, 0, 0},
+         {1, 0, 0, 0},
+         true,
+         0x60ff0000,
+         MODEL_CLEAR_COVER},
+        {"a colour over a blend is by covers, rounded",
+         2,
+         {0x00ff00, 0x40400000, 0, 0},
+         {0.5f, 0, 0, 0},
+         true,
+         0x5033cc00,
+         MODEL_CLEAR_COVER},
     };
     for (const Block &b : blocks) EXPECT_EQ(resolve_block(b), b.expected) << b.what;
 }

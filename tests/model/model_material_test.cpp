@@ -156,7 +156,9 @@ TEST(ModelMaterial, TheMaterialIsKeptOnItsPart) {
         std::string error;
         ASSERT_TRUE(load_gltf(&m, c.material, "", &error)) << error;
         ASSERT_EQ(m.parts.size(), 1u);
-        EXPECT_TRUE(m.parts[0].material == c.expected);
+        ModelMaterial expected = c.expected;
+        expected.linear = true; // every glTF colour is in linear light
+        EXPECT_TRUE(m.parts[0].material == expected);
         EXPECT_TRUE(m.warnings.empty());
     }
 }

@@ -4,6 +4,7 @@
 // each sampler, a texture transform and MTL texture options, and skinned and morphed meshes. The
 // files are checked in; run it again only to change them:
 //     build/release/tests/models/orrelin-make-models tests/models
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
@@ -45,6 +46,12 @@ void append(void *context, void *data, int size) {
 std::string png(const std::vector<unsigned char> &rgb, int w, int h) {
     std::string out;
     stbi_write_png_to_func(append, &out, w, h, 3, rgb.data(), 3 * w);
+    return out;
+}
+
+std::string png_rgba(const std::vector<unsigned char> &rgba, int w, int h) {
+    std::string out;
+    stbi_write_png_to_func(append, &out, w, h, 4, rgba.data(), 4 * w);
     return out;
 }
 
@@ -878,7 +885,7 @@ void write_concave() {
 }
 
 // An OBJ as some exporters write it: a material with an empty name, a usemtl of one never
-// defined, and opacities by d and Tr (read, kept, not drawn yet).
+// defined, and opacities by d and Tr (drawn blended).
 void write_unnamed() {
     write_file("unnamed.mtl", "newmtl\nKd 0.3 0.6 0.9\nd 0.5\n\n"
                               "newmtl glass\nKd 0.9 0.9 0.6\nTr 0.25\n");
@@ -1103,6 +1110,170 @@ void write_morph() {
     write_file("morph.gltf", meshes_gltf(b, "0,1", mesh, members));
 }
 
+// --- Alpha and emission ---
+
+std::string png_rgba_data_uri(const std::vector<unsigned char> &rgba, int w, int h) {
+    return "data:image/png;base64," + base64(png_rgba(rgba, w, h));
+}
+
+// A leaf on an n x n card: opaque inside an ellipse, its alpha falling to 0 over a rim of n / 8
+// texels outside it (so the cutoff decides where the edge lies), a darker vein down the middle.
+std::vector<unsigned char> leaf_texels(int n) {
+    std::vector<unsigned char> rgba(4 * static_cast<size_t>(n) * n);
+    const float c = 0.5f * static_cast<float>(n - 1), rim = static_cast<float>(n) / 8;
+    for (int y = 0; y < n; y++)
+        for (int x = 0; x < n; x++) {
+            unsigned char *p = &rgba[4 * (static_cast<size_t>(y) * n + x)];
+            const float dx = (static_cast<float>(x) - c) / (0.32f * n);
+            const float dy = (static_cast<float>(y) - c) / (0.48f * n);
+            const float outside = (std::sqrt(dx * dx + dy * dy) - 1) * (0.4f * n) / rim;
+            const float a = outside <= 0 ? 1 : (outside >= 1 ? 0 : 1 - outside);
+            const bool vein = x == n / 2 || x == n / 2 - 1;
+            p[0] = static_cast<unsigned char>(vein ? 40 : 60 + (x * 3 + y) % 30);
+            p[1] = static_cast<unsigned char>(vein ? 110 : 150 + (x + 2 * y) % 40);
+            p[2] = static_cast<unsigned char>(vein ? 30 : 50);
+            p[3] = static_cast<unsigned char>(a * 255 + 0.5f);
+        }
+    return rgba;
+}
+
+// Two leaf cards (alphaMode MASK) before an opaque wall: the left cut at the default 0.5, the
+// right at 0.1, so more of its rim stays; the wall shows through where the leaves are cut.
+void write_mask() {
+    const std::vector<Quad> quads = {
+        {{{-3, -2.2f, -1}, {3, -2.2f, -1}, {3, 2.2f, -1}, {-3, 2.2f, -1}},
+         {{0, 1}, {1, 1}, {1, 0}, {0, 0}},
+         0,
+         {}},
+        flat_quad(-2.6f, -2, -0.2f, 2, 0, 0, 1, 1, 1),
+        flat_quad(0.2f, -2, 2.6f, 2, 0, 0, 1, 1, 2),
+    };
+    const std::string leaf = "\"baseColorTexture\":{\"index\":0}";
+    write_file(
+        "mask.gltf",
+        quads_gltf(quads,
+                   "\"materials\":[{\"pbrMetallicRoughness\":{\"baseColorFactor\":"
+                   "[0.8,0.6,0.5,1]}},{\"alphaMode\":\"MASK\",\"doubleSided\":true,"
+                   "\"pbrMetallicRoughness\":{" +
+                       leaf +
+                       "}},{\"alphaMode\":\"MASK\","
+                       "\"alphaCutoff\":0.1,\"doubleSided\":true,\"pbrMetallicRoughness\":{" +
+                       leaf + "}}],\"textures\":[{\"source\":0}],\"images\":[{\"uri\":\"" +
+                       png_rgba_data_uri(leaf_texels(32), 32, 32) + "\"}]"));
+}
+
+// A window pane's alpha: clear in the middle, opaque at its frame, n x n texels.
+std::vector<unsigned char> pane_texels(int n) {
+    std::vector<unsigned char> rgba(4 * static_cast<size_t>(n) * n);
+    for (int y = 0; y < n; y++)
+        for (int x = 0; x < n; x++) {
+            unsigned char *p = &rgba[4 * (static_cast<size_t>(y) * n + x)];
+            const bool frame = x < 2 || y < 2 || x >= n - 2 || y >= n - 2 || x == n / 2;
+            p[0] = static_cast<unsigned char>(frame ? 90 : 200);
+            p[1] = static_cast<unsigned char>(frame ? 60 : 230);
+            p[2] = static_cast<unsigned char>(frame ? 40 : 255);
+            p[3] = static_cast<unsigned char>(frame ? 255 : 40 + 4 * y);
+        }
+    return rgba;
+}
+
+// An opaque wall and three blended panes before it at three depths, overlapping: red (alpha
+// 0.5), blue (0.6) nearer, and nearest a framed window whose texels carry the alpha (times
+// 0.9). The file lists the panes near first or far first: both draw the same bits.
+void write_glass(const char *name, bool near_first) {
+    std::vector<Quad> panes = {
+        {{{-2.4f, -1.6f, 0}, {0.6f, -1.6f, 0}, {0.6f, 1.4f, 0}, {-2.4f, 1.4f, 0}},
+         {{0, 1}, {1, 1}, {1, 0}, {0, 0}},
+         1,
+         {}},
+        {{{-1, -1, 0.8f}, {2, -1, 0.8f}, {2, 2, 0.8f}, {-1, 2, 0.8f}},
+         {{0, 1}, {1, 1}, {1, 0}, {0, 0}},
+         2,
+         {}},
+        {{{-0.6f, -2.2f, 1.6f}, {1.4f, -2.2f, 1.6f}, {1.4f, 0.2f, 1.6f}, {-0.6f, 0.2f, 1.6f}},
+         {{0, 1}, {1, 1}, {1, 0}, {0, 0}},
+         3,
+         {}},
+    };
+    if (near_first) std::reverse(panes.begin(), panes.end());
+    std::vector<Quad> quads = {
+        {{{-3, -2.4f, -0.8f}, {3, -2.4f, -0.8f}, {3, 2.4f, -0.8f}, {-3, 2.4f, -0.8f}},
+         {{0, 1}, {1, 1}, {1, 0}, {0, 0}},
+         0,
+         {}}};
+    quads.insert(quads.end(), panes.begin(), panes.end());
+    const std::string blend = "\"alphaMode\":\"BLEND\",\"doubleSided\":true,";
+    write_file(
+        name,
+        quads_gltf(quads, "\"materials\":[{\"pbrMetallicRoughness\":{\"baseColorFactor\":"
+                          "[0.9,0.85,0.7,1]}},{" +
+                              blend +
+                              "\"pbrMetallicRoughness\":{\"baseColorFactor\":[0.9,0.2,0.1,0.5]}},"
+                              "{" +
+                              blend +
+                              "\"pbrMetallicRoughness\":{\"baseColorFactor\":[0.1,0.3,0.9,0.6]}},"
+                              "{" +
+                              blend +
+                              "\"pbrMetallicRoughness\":{\"baseColorFactor\":[1,1,1,0.9],"
+                              "\"baseColorTexture\":{\"index\":0}}}],\"textures\":[{\"source\":0}],"
+                              "\"images\":[{\"uri\":\"" +
+                              png_rgba_data_uri(pane_texels(16), 16, 16) + "\"}]"));
+}
+
+// Lamps: an emissive pattern of rings, n x n texels, black between them.
+std::vector<unsigned char> lamp_texels(int n) {
+    std::vector<unsigned char> rgb(3 * static_cast<size_t>(n) * n);
+    for (int y = 0; y < n; y++)
+        for (int x = 0; x < n; x++) {
+            unsigned char *p = &rgb[3 * (static_cast<size_t>(y) * n + x)];
+            const int dx = 2 * x - (n - 1), dy = 2 * y - (n - 1);
+            const int ring = static_cast<int>(std::sqrt(static_cast<float>(dx * dx + dy * dy))) / 4;
+            const bool on = ring % 2 == 0 && ring < n / 4;
+            p[0] = static_cast<unsigned char>(on ? 255 : 0);
+            p[1] = static_cast<unsigned char>(on ? 200 : 0);
+            p[2] = static_cast<unsigned char>(on ? 120 : 0);
+        }
+    return rgb;
+}
+
+// Three quads, a little dim: a textured one with an emissive texture of rings (factor 1, 0.8,
+// 0.6), a textured one glowing by its factor alone (0.4, 0, 0), and an untextured one with the
+// emissive texture (factor 0, 0.6, 1).
+void write_glow() {
+    const std::vector<Quad> quads = {flat_quad(-3.1f, -1, -1.1f, 1, 0, 0, 1, 1, 0),
+                                     flat_quad(-1, -1, 1, 1, 0, 0, 1, 1, 1),
+                                     flat_quad(1.1f, -1, 3.1f, 1, 0, 0, 1, 1, 2)};
+    const std::string dim = "\"pbrMetallicRoughness\":{\"baseColorFactor\":[0.5,0.5,0.5,1]";
+    const std::string textured = dim + ",\"baseColorTexture\":{\"index\":0}}";
+    write_file("glow.gltf",
+               quads_gltf(quads, "\"materials\":[{" + textured +
+                                     ",\"emissiveFactor\":[1,0.8,0.6],\"emissiveTexture\":{"
+                                     "\"index\":1}},{" +
+                                     textured + ",\"emissiveFactor\":[0.4,0,0]},{" + dim +
+                                     "},\"emissiveFactor\":[0,0.6,1],\"emissiveTexture\":{"
+                                     "\"index\":1}}],\"textures\":[{\"source\":0},{\"source\":1}],"
+                                     "\"images\":[{\"uri\":\"" +
+                                     png_data_uri(ramp_texels(8), 8, 8) + "\"},{\"uri\":\"" +
+                                     png_data_uri(lamp_texels(32), 32, 32) + "\"}]"));
+}
+
+// An OBJ box behind a pane of dissolve d 0.5 and one of Tr 0.75 (d 0.25).
+void write_glass_obj() {
+    write_file("glass.mtl", "newmtl box\nKd 0.8 0.5 0.3\n\n"
+                            "newmtl half\nKd 0.3 0.7 1\nd 0.5\n\n"
+                            "newmtl faint\nKd 1 1 0.4\nTr 0.75\n");
+    write_file("glass.obj", "# A box behind two panes, half and a quarter opaque\n"
+                            "mtllib glass.mtl\n"
+                            "v -1 -1 -1\nv 1 -1 -1\nv 1 1 -1\nv -1 1 -1\n"
+                            "v -1 -1 1\nv 1 -1 1\nv 1 1 1\nv -1 1 1\n"
+                            "v -2.2 -1.5 1.6\nv 0.4 -1.5 1.6\nv 0.4 1.5 1.6\nv -2.2 1.5 1.6\n"
+                            "v -0.4 -1.2 2.2\nv 2.2 -1.2 2.2\nv 2.2 0.8 2.2\nv -0.4 0.8 2.2\n"
+                            "usemtl box\n"
+                            "f 5 6 7 8\nf 2 1 4 3\nf 1 5 8 4\nf 6 2 3 7\nf 8 7 3 4\nf 1 2 6 5\n"
+                            "usemtl half\nf 9 10 11 12\n"
+                            "usemtl faint\nf 13 14 15 16\n");
+}
+
 } // namespace
 
 int main(int argc, char **argv) {
@@ -1133,5 +1304,10 @@ int main(int argc, char **argv) {
     write_skin();
     write_wheels();
     write_morph();
+    write_mask();
+    write_glass("glass_near_first.gltf", true);
+    write_glass("glass_far_first.gltf", false);
+    write_glow();
+    write_glass_obj();
     return 0;
 }

@@ -14,8 +14,9 @@ namespace {
 
 using test_support::bits_of;
 
-constexpr int fields = 10;
+constexpr int fields = 11;
 static_assert(sizeof(Vertex) == fields * sizeof(float));
+static_assert(Color{0.1f, 0.2f, 0.3f}.a == 1.0f, "a colour without alpha is opaque");
 
 float *field(Vertex *v, int i) {
     return reinterpret_cast<float *>(v) + i;
@@ -73,7 +74,7 @@ TEST(VertexPrepare, UnitWKeepsTheAttributes) {
     const Vertex before = v;
     vertex_prepare(&v);
     EXPECT_EQ(v.rhw, 1.0f);
-    EXPECT_EQ(std::memcmp(&v, &before, 9 * sizeof(float)), 0);
+    EXPECT_EQ(std::memcmp(&v, &before, 10 * sizeof(float)), 0);
 }
 
 TEST(VertexLerp, TZeroGivesTheFirstVertexWithUnitW) {
@@ -92,8 +93,15 @@ TEST(VertexLerp, TZeroGivesTheFirstVertexWithUnitW) {
     EXPECT_EQ(out.pos.w, 1.0f);
 }
 
-TEST(VertexStep, AllTenFieldsWithOneReciprocal) {
-    Vertex a = {}, b;
+// Every field zero: a brace-initialised record's alpha is 1.
+Vertex zeros() {
+    Vertex v;
+    for (int i = 0; i < fields; i++) *field(&v, i) = 0.0f;
+    return v;
+}
+
+TEST(VertexStep, AllElevenFieldsWithOneReciprocal) {
+    Vertex a = zeros(), b;
     for (int i = 0; i < fields; i++) *field(&b, i) = static_cast<float>(i + 1);
     Vertex step, back;
     vertex_step(&step, &a, &b, 4.0f);
@@ -117,8 +125,8 @@ TEST(VertexStep, AllTenFieldsWithOneReciprocal) {
     EXPECT_TRUE(std::isnan(step.uv.u));
 }
 
-TEST(VertexAdd, RunningSumOfAllTenFields) {
-    Vertex acc = {}, inc;
+TEST(VertexAdd, RunningSumOfAllElevenFields) {
+    Vertex acc = zeros(), inc;
     for (int i = 0; i < fields; i++) *field(&inc, i) = 0.1f;
     for (int k = 0; k < 10; k++) vertex_add(&acc, &inc);
     // Ten additions of 0.1f give 1.0000001, while 10 * 0.1f gives 1.

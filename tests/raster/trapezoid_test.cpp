@@ -122,7 +122,7 @@ TEST(TriangleToTrapezoids, FlatTopOrBottomInEveryOrderGivesOne) {
 
 TEST(TriangleToTrapezoids, FlatCasesLeaveTheSecondElementAlone) {
     Trapezoid t[2];
-    std::memset(&t[1], 0x5A, sizeof t[1]);
+    std::memset(static_cast<void *>(&t[1]), 0x5A, sizeof t[1]);
     Trapezoid untouched;
     std::memcpy(&untouched, &t[1], sizeof untouched);
     const Vertex a = at(1, 1), b = at(5, 1), c = at(3, 4);
@@ -153,7 +153,7 @@ TEST(TriangleToTrapezoids, ThreeOnARowOrAColumnGiveNothing) {
     };
     for (const auto &c : cases) {
         Trapezoid t[2];
-        std::memset(t, 0x5A, sizeof t);
+        std::memset(static_cast<void *>(t), 0x5A, sizeof t);
         unsigned char before[sizeof t];
         std::memcpy(before, t, sizeof t);
         EXPECT_EQ(triangle_to_trapezoids(t, &c[0], &c[1], &c[2]), 0);

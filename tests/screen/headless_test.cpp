@@ -24,6 +24,22 @@ void screen_contract_key(int vk, bool down) {
     screen_headless_queue_key(screen_headless_pumps(), vk, down ? 1 : 0);
 }
 
+void screen_contract_pointer(int x, int y) {
+    screen_headless_queue_pointer(screen_headless_pumps(), x, y);
+}
+
+void screen_contract_button(bool down) {
+    screen_headless_queue_button(screen_headless_pumps(), down ? 1 : 0);
+}
+
+void screen_contract_wheel(int steps) {
+    screen_headless_queue_wheel(screen_headless_pumps(), steps);
+}
+
+void screen_contract_resize(int width, int height) {
+    screen_headless_queue_resize(screen_headless_pumps(), width, height);
+}
+
 void screen_contract_take_focus() {
     screen_headless_queue_focus_loss(screen_headless_pumps());
 }

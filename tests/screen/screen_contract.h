@@ -17,6 +17,18 @@ void screen_contract_finish();
 // whichever window has the focus. The tests ask for KEY_LEFT and KEY_SPACE.
 void screen_contract_key(int vk, bool down);
 
+// Moves the pointer to (x, y) of the screen's window's client area, as the user does.
+void screen_contract_pointer(int x, int y);
+
+// Presses (down) or releases the left button wherever the pointer is.
+void screen_contract_button(bool down);
+
+// Turns the wheel by steps notches (positive away from the user) wherever the pointer is.
+void screen_contract_wheel(int steps);
+
+// Resizes the screen's window to a client area of width x height, as its user would by its frame.
+void screen_contract_resize(int width, int height);
+
 // Moves the keyboard focus away from the screen's window, as a user switching to another does.
 void screen_contract_take_focus();
 

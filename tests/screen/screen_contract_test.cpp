@@ -23,6 +23,7 @@ class ORRELIN_SCREEN_CONTRACT : public ::testing::Test {
   protected:
     void SetUp() override { ASSERT_TRUE(screen_contract_prepare()); }
     void TearDown() override {
+        screen_resizable = 0;
         screen_close();
         screen_contract_finish();
     }
@@ -49,6 +50,12 @@ void expect_closed(int exit_flag) {
     EXPECT_EQ(keys_down(), 0);
     EXPECT_EQ(screen_exit, exit_flag);
     EXPECT_EQ(screen_contract_windows(), 0);
+    EXPECT_EQ(screen_mouse_x, 0);
+    EXPECT_EQ(screen_mouse_y, 0);
+    EXPECT_EQ(screen_mouse_down, 0);
+    EXPECT_EQ(screen_drag_x, 0);
+    EXPECT_EQ(screen_drag_y, 0);
+    EXPECT_EQ(screen_wheel, 0);
 }
 
 TEST_F(ORRELIN_SCREEN_CONTRACT, AfterACloseEveryCallFindsNothingToActOn) {
@@ -136,6 +143,76 @@ TEST_F(ORRELIN_SCREEN_CONTRACT, LosingTheFocusLetsEveryKeyGo) {
     screen_present();
     screen_contract_key(KEY_LEFT, false);
     screen_contract_key(KEY_SPACE, false);
+}
+
+// The pointer's place, the left button, the moves made while it is held added up as the drag, and
+// the wheel's steps added up; moves with the button up are no drag.
+TEST_F(ORRELIN_SCREEN_CONTRACT, ThePointerItsDragAndTheWheel) {
+    ASSERT_EQ(screen_open(width, height, L"pointer"), 0);
+    screen_contract_pointer(10, 12);
+    ASSERT_TRUE(
+        screen_contract_pump_until([] { return screen_mouse_x == 10 && screen_mouse_y == 12; }));
+    EXPECT_EQ(screen_mouse_down, 0);
+
+    screen_contract_button(true);
+    ASSERT_TRUE(screen_contract_pump_until([] { return screen_mouse_down == 1; }));
+    EXPECT_EQ(screen_drag_x, 0);
+    EXPECT_EQ(screen_drag_y, 0);
+    screen_contract_pointer(30, 20);
+    screen_contract_pointer(25, 40);
+    ASSERT_TRUE(
+        screen_contract_pump_until([] { return screen_mouse_x == 25 && screen_mouse_y == 40; }));
+    EXPECT_EQ(screen_drag_x, 15);
+    EXPECT_EQ(screen_drag_y, 28);
+
+    screen_contract_button(false);
+    ASSERT_TRUE(screen_contract_pump_until([] { return screen_mouse_down == 0; }));
+    screen_contract_pointer(5, 6);
+    ASSERT_TRUE(
+        screen_contract_pump_until([] { return screen_mouse_x == 5 && screen_mouse_y == 6; }));
+    EXPECT_EQ(screen_drag_x, 15);
+    EXPECT_EQ(screen_drag_y, 28);
+
+    // The program takes what it has used; the screen only adds.
+    screen_drag_x = screen_drag_y = 0;
+    screen_contract_wheel(2);
+    screen_contract_wheel(-3);
+    EXPECT_TRUE(screen_contract_pump_until([] { return screen_wheel == -1; }));
+    EXPECT_EQ(screen_drag_x, 0);
+    EXPECT_EQ(screen_drag_y, 0);
+    screen_present();
+}
+
+// A window opened resizable takes each size its user gives it: new pixel memory, black, that the
+// program draws into and presents; one opened without keeps its size whatever is asked of it.
+TEST_F(ORRELIN_SCREEN_CONTRACT, OnlyAResizableWindowTakesANewSize) {
+    screen_resizable = 1;
+    ASSERT_EQ(screen_open(width, height, L"resizable"), 0);
+    screen_resizable = 0;
+    const struct { int width, height; } sizes[] = {{80, 60}, {120, 90}};
+    for (const auto &size : sizes) {
+        SCOPED_TRACE(testing::Message() << size.width << " x " << size.height);
+        screen_contract_resize(size.width, size.height);
+        ASSERT_TRUE(screen_contract_pump_until(
+            [&] { return screen_width == size.width && screen_height == size.height; }));
+        EXPECT_EQ(screen_pitch, size.width * 4);
+        ASSERT_NE(screen_pixels, nullptr);
+        EXPECT_TRUE(pixels_black());
+        std::fill(screen_pixels, screen_pixels + size.width * size.height, 0x00123456u);
+        screen_present();
+    }
+
+    ASSERT_EQ(screen_open(width, height, L"fixed"), 0);
+    screen_contract_resize(80, 60);
+    // The wheel's step comes after the resize request, so once it is seen the request has been.
+    screen_contract_pointer(5, 6);
+    screen_contract_wheel(1);
+    ASSERT_TRUE(screen_contract_pump_until([] { return screen_wheel == 1; }));
+    EXPECT_EQ(screen_width, width);
+    EXPECT_EQ(screen_height, height);
+    EXPECT_EQ(screen_pitch, width * 4);
+    std::fill(screen_pixels, screen_pixels + width * height, 0x00123456u);
+    screen_present();
 }
 
 } // namespace

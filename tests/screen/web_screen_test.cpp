@@ -57,6 +57,58 @@ void screen_contract_key(int vk, bool down) {
     dispatch_key(vk == KEY_LEFT ? "ArrowLeft" : "Space", down);
 }
 
+// The mouse's events where the browser sends them: moves and the release to the window, the press
+// and the wheel to the canvas, at canvas pixel (x, y) (one to one CSS pixel).
+namespace {
+int pointer_x = 0, pointer_y = 0;
+
+void dispatch_mouse(const char *type, const char *target) {
+    EM_ASM(
+        {
+            const box = Module.canvas.getBoundingClientRect();
+            const target = UTF8ToString($1) == 'canvas' ? Module.canvas : window;
+            target.dispatchEvent(new MouseEvent(
+                UTF8ToString($0),
+                {bubbles : true, clientX : box.left + $2, clientY : box.top + $3, button : 0}));
+        },
+        type, target, pointer_x, pointer_y);
+}
+} // namespace
+
+void screen_contract_pointer(int x, int y) {
+    pointer_x = x;
+    pointer_y = y;
+    dispatch_mouse("mousemove", "window");
+}
+
+void screen_contract_button(bool down) {
+    dispatch_mouse(down ? "mousedown" : "mouseup", down ? "canvas" : "window");
+}
+
+void screen_contract_wheel(int steps) {
+    // A mouse's notch: 100 pixels, negative away from the user.
+    for (int i = 0; i < (steps > 0 ? steps : -steps); ++i) {
+        EM_ASM(
+            {
+                Module.canvas.dispatchEvent(
+                    new WheelEvent('wheel', {deltaY : $0, deltaMode : 0, cancelable : true}));
+            },
+            steps > 0 ? -100 : 100);
+    }
+}
+
+void screen_contract_resize(int width, int height) {
+    // The canvas's box takes the size, as a page's layout gives it when the window is resized.
+    EM_ASM(
+        {
+            const box = Module.canvas.parentElement;
+            box.style.width = $0 + 'px';
+            box.style.height = $1 + 'px';
+            window.dispatchEvent(new Event('resize'));
+        },
+        width, height);
+}
+
 void screen_contract_take_focus() {
     EM_ASM({ window.dispatchEvent(new Event('blur')); });
 }

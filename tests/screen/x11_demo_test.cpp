@@ -13,6 +13,7 @@
 #include <iterator>
 #include <sstream>
 
+#include "demo/viewer.h"
 #include "model/model.h"
 #include "raster/device.h"
 #include "tests/screen/x_session.h"
@@ -253,6 +254,66 @@ TEST_F(DemoOnX, ShowsAModelFromItsDefaultModeOn) {
     std::this_thread::sleep_for(200ms);
     key(XK_Left, false);
     EXPECT_NE(differing_pixels(display_, window_, model_frame(&model, MODE_TEXTURE)), 0u);
+    key(XK_Escape, true);
+    expect_exit(0, "Escape");
+}
+
+// orrelin-frame's frame of a test model in its default mode from view, at width x height.
+std::vector<uint32_t> model_frame(const orrelin::Model *model, const orrelin::ModelView &view,
+                                  int width, int height) {
+    Device device;
+    orrelin::ModelFrame frame;
+    const ModelFrameSettings settings = {orrelin::model_default_mode(model), view, width, height};
+    frame_render_model(&device, &frame, model, &settings);
+    std::vector<uint32_t> pixels(device.frame_rows[0],
+                                 device.frame_rows[0] + static_cast<size_t>(width) * height);
+    device_release(&device);
+    return pixels;
+}
+
+// The viewer in a window a user holds: a drag with the left button turns the model, the wheel
+// zooms, and a resize of the window gives the frame of orrelin-frame --size WxH of that view, each
+// to the bit.
+TEST_F(DemoOnX, TheViewerTurnsByADragZoomsByTheWheelAndFollowsAResize) {
+    const std::string path = ORRELIN_SOURCE_DIR "/tests/models/crate.obj";
+    orrelin::Model model;
+    std::string error;
+    ASSERT_TRUE(orrelin::model_load(&model, path.c_str(), &error)) << error;
+    demo_args_ = {ORRELIN_DEMO, "--model", path};
+    start("1280x1024x24");
+    orrelin::ModelView view;
+    expect_frame(model_frame(&model, view, 960, 720), "the first frame");
+
+    // One move while the button is held: one drag of 60 across and 30 down, whatever the frames.
+    x_fake_pointer(display_, window_, 400, 300);
+    x_fake_button(display_, 1, true);
+    x_fake_pointer(display_, window_, 460, 330);
+    x_fake_button(display_, 1, false);
+    const orrelin::ViewerInput drag = {0, 0, 0, 0, 60, 30, 0};
+    orrelin::viewer_update(&view, &drag, 0);
+    expect_frame(model_frame(&model, view, 960, 720), "after the drag");
+
+    // Each step multiplies the zoom, so the frames the steps fall in do not matter.
+    x_fake_wheel(display_, 2);
+    const orrelin::ViewerInput wheel = {0, 0, 0, 0, 0, 0, 2};
+    orrelin::viewer_update(&view, &wheel, 0);
+    expect_frame(model_frame(&model, view, 960, 720), "after two wheel steps");
+
+    XResizeWindow(display_, window_, 640, 400);
+    XSync(display_, False);
+    const std::vector<uint32_t> expected = model_frame(&model, view, 640, 400);
+    size_t differing = expected.size();
+    for (auto deadline = Clock::now() + frame_timeout; Clock::now() < deadline;) {
+        XPixels shown;
+        size_t first = 0;
+        differing = x_capture(display_, window_, 640, 400, &shown)
+                        ? x_differing_pixels(shown.words, expected, &first)
+                        : expected.size();
+        if (differing == 0) break;
+        std::this_thread::sleep_for(20ms);
+    }
+    EXPECT_EQ(differing, 0u)
+        << "after the resize: pixels differing from orrelin-frame --size 640x400";
     key(XK_Escape, true);
     expect_exit(0, "Escape");
 }

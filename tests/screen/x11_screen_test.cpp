@@ -78,6 +78,32 @@ void screen_contract_key(int vk, bool down) {
     EXPECT_TRUE(x_fake_key(contract->client, keysym, down)) << vk;
 }
 
+namespace {
+
+Window contract_window() {
+    return x_find_by_class(contract->client, DefaultRootWindow(contract->client), "orrelin");
+}
+
+} // namespace
+
+void screen_contract_pointer(int x, int y) {
+    x_fake_pointer(contract->client, contract_window(), x, y);
+}
+
+void screen_contract_button(bool down) {
+    x_fake_button(contract->client, 1, down);
+}
+
+void screen_contract_wheel(int steps) {
+    x_fake_wheel(contract->client, steps);
+}
+
+void screen_contract_resize(int width, int height) {
+    XResizeWindow(contract->client, contract_window(), static_cast<unsigned>(width),
+                  static_cast<unsigned>(height));
+    XSync(contract->client, False);
+}
+
 void screen_contract_take_focus() {
     if (!contract->other) contract->other = show_other_window(contract->client);
     ASSERT_NE(contract->other, 0u);

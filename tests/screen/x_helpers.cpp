@@ -173,6 +173,28 @@ bool x_fake_key(Display *display, KeySym keysym, bool down) {
     return true;
 }
 
+void x_fake_pointer(Display *display, Window window, int x, int y) {
+    const Window root = DefaultRootWindow(display);
+    int root_x = 0, root_y = 0;
+    Window child = 0;
+    XTranslateCoordinates(display, window, root, x, y, &root_x, &root_y, &child);
+    XTestFakeMotionEvent(display, DefaultScreen(display), root_x, root_y, CurrentTime);
+    XSync(display, False);
+}
+
+void x_fake_button(Display *display, unsigned int button, bool down) {
+    XTestFakeButtonEvent(display, button, down ? True : False, CurrentTime);
+    XSync(display, False);
+}
+
+void x_fake_wheel(Display *display, int steps) {
+    const unsigned int button = steps > 0 ? 4 : 5;
+    for (int i = 0; i < (steps > 0 ? steps : -steps); ++i) {
+        x_fake_button(display, button, true);
+        x_fake_button(display, button, false);
+    }
+}
+
 bool x_send_delete_window(Display *display, Window window) {
     XEvent event = {};
     event.xclient.type = ClientMessage;

@@ -60,5 +60,17 @@ size_t x_differing_pixels(const std::vector<uint32_t> &a, const std::vector<uint
 // has handled it; false when no key of the keyboard has the keysym.
 bool x_fake_key(Display *display, KeySym keysym, bool down);
 
+// Moves the pointer through XTEST to (x, y) of window's client area and waits until the server
+// has handled it.
+void x_fake_pointer(Display *display, Window window, int x, int y);
+
+// Presses (down) or releases a pointer button through XTEST (1 the left; 4 and 5 the wheel's
+// notches away from and toward the user) and waits until the server has handled it.
+void x_fake_button(Display *display, unsigned int button, bool down);
+
+// Turns the wheel by steps notches, positive away from the user: a press and release of button 4
+// (or 5) each.
+void x_fake_wheel(Display *display, int steps);
+
 // Sends WM_DELETE_WINDOW, as a window manager's close box does; false when it cannot be sent.
 bool x_send_delete_window(Display *display, Window window);

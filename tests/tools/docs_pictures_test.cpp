@@ -101,6 +101,11 @@ TEST(DocsPictures, ShowTheCurrentModelFrames) {
         {"lens-40", "crate.obj", -1, {0.5f, 0.35f, 1}, "--fov 40", 240, 180},
         {"crate-antialias", "crate.obj", -1, backed, "--background 2a3a4a --antialias 4", 240, 180,
          4},
+        // The README's alpha and emission: leaf cards cut by their alpha, panes blended far to
+        // near, parts glowing by an emissive texture and by their factor.
+        {"mask", "mask.gltf", -1, {0.5f, 0.35f, 1}, "--yaw 0.5 --pitch 0.35", 240, 180},
+        {"glass", "glass_far_first.gltf", -1, {0.5f, 0.35f, 1}, "--yaw 0.5 --pitch 0.35", 240, 180},
+        {"glow", "glow.gltf", -1, {0, 0, 1}, "--yaw 0 --pitch 0", 240, 180},
     };
     for (const Picture &p : pictures) {
         SCOPED_TRACE(p.name);

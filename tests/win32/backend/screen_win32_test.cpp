@@ -47,6 +47,37 @@ void screen_contract_key(int vk, bool down) {
         PostMessageW(focus, down ? WM_KEYDOWN : WM_KEYUP, static_cast<WPARAM>(vk), 0);
 }
 
+// The pointer's messages go to the screen's window as the system posts them, at the place last
+// moved to; a resize is the call a user's drag of the frame ends in.
+namespace {
+LPARAM pointer_place = 0;
+} // namespace
+
+void screen_contract_pointer(int x, int y) {
+    pointer_place = MAKELPARAM(x, y);
+    PostMessageW(screen_window, WM_MOUSEMOVE, 0, pointer_place);
+}
+
+void screen_contract_button(bool down) {
+    PostMessageW(screen_window, down ? WM_LBUTTONDOWN : WM_LBUTTONUP, down ? MK_LBUTTON : 0,
+                 pointer_place);
+}
+
+void screen_contract_wheel(int steps) {
+    for (int i = 0; i < (steps > 0 ? steps : -steps); ++i) {
+        const short delta = steps > 0 ? WHEEL_DELTA : -WHEEL_DELTA;
+        PostMessageW(screen_window, WM_MOUSEWHEEL, MAKEWPARAM(0, static_cast<WORD>(delta)),
+                     pointer_place);
+    }
+}
+
+void screen_contract_resize(int width, int height) {
+    RECT rect = {0, 0, width, height};
+    AdjustWindowRect(&rect, static_cast<DWORD>(GetWindowLongW(screen_window, GWL_STYLE)), FALSE);
+    SetWindowPos(screen_window, nullptr, 0, 0, rect.right - rect.left, rect.bottom - rect.top,
+                 SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+}
+
 void screen_contract_take_focus() {
     if (!other_window) {
         other_window =
