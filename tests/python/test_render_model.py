@@ -176,15 +176,25 @@ def test_a_camera_draws_the_tools_frame(models, tool, tmp_path, name, camera, op
     assert np.array_equal(by_points, expected)
 
 
-def test_a_transparent_camera_frame_is_the_tools(models, tool, tmp_path):
+# A transparent frame from a camera clears as the framing view does: a blended pane over nothing
+# leaves its cover in the alpha, as an antialiased edge leaves its share.
+@pytest.mark.parametrize("name,camera,antialias,partial", [
+    ("torus.glb", "3,1,2:0,0.25,0:0,1,0:60", 1, False),
+    ("torus.glb", "3,1,2:0,0.25,0:0,1,0:60", 3, True),
+    ("glass.obj", "0,1,9:0,0,0:0,1,0", 1, True),
+])
+def test_a_transparent_camera_frame_is_the_tools(models, tool, tmp_path, name, camera, antialias,
+                                                 partial):
     out = tmp_path / "tool.png"
-    camera = "3,1,2:0,0.25,0:0,1,0:60"
-    status, stderr = tool("--model", models / "torus.glb", "--size", "80x60", "--camera", camera,
-                          "--background", "none", "--antialias", "3", "--out", out)
+    status, stderr = tool("--model", models / name, "--size", "80x60", "--camera", camera,
+                          "--background", "none", "--antialias", str(antialias), "--out", out)
     assert status == 0, stderr
-    frame = orrelin.render_model(models / "torus.glb", size=(80, 60), camera=camera,
-                                 background="none", antialias=3)
+    frame = orrelin.render_model(models / name, size=(80, 60), camera=camera,
+                                 background="none", antialias=antialias)
     assert frame.shape == (60, 80, 4) and np.array_equal(frame, orrelin.read_png(out))
+    alpha = frame[:, :, 3]
+    assert alpha.min() == 0 and alpha.max() == 255
+    assert (((alpha > 0) & (alpha < 255)).sum() > 100) == partial
 
 
 # A camera the tool refuses: its line, the keyword for --option.
