@@ -30,6 +30,12 @@ FrameDifference frame_compare_rgb_within(const unsigned char *a, const unsigned 
                                          int height, const FrameTolerance *tolerance,
                                          std::vector<unsigned char> *diff);
 
+// The same for width x height RGBA quadruples: a pixel counts where one of its four channels,
+// alpha included, differs by more than tolerance->levels. diff, when given, is RGB as above.
+FrameDifference frame_compare_rgba_within(const unsigned char *a, const unsigned char *b, int width,
+                                          int height, const FrameTolerance *tolerance,
+                                          std::vector<unsigned char> *diff);
+
 // Whether a difference passes: at most tolerance->pixels pixels counted.
 bool frame_difference_passes(const FrameDifference *difference, const FrameTolerance *tolerance);
 
@@ -39,5 +45,12 @@ bool frame_difference_passes(const FrameDifference *difference, const FrameToler
 void frame_diff_picture(const unsigned char *golden, const unsigned char *frame, int width,
                         int height, const FrameTolerance *tolerance,
                         std::vector<unsigned char> *picture);
+
+// frame_diff_picture of RGBA quadruples, the picture still RGB: the golden's and the frame's
+// colour channels (alpha left out) on the left and in the middle, and on the right the shades
+// of their differences on all four channels, so a change of alpha alone shows there.
+void frame_diff_picture_rgba(const unsigned char *golden, const unsigned char *frame, int width,
+                             int height, const FrameTolerance *tolerance,
+                             std::vector<unsigned char> *picture);
 
 } // namespace orrelin

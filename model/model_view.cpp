@@ -66,9 +66,11 @@ void model_light(const Model *model, const Mat4 *turn, Vertex *out, bool texture
         model_light_part(model, &part, turn, out + part.first_vertex, textured);
 }
 
-int model_render_frame(Device *device, ModelFrame *frame, int mode, const ModelView *view) {
-    const Model *model = frame->model;
-    const uint32_t foreground = device->foreground;
+namespace {
+
+// The view's background cleared; under MODEL_BACKGROUND_NONE the clear's word stays the device's
+// background, for frame_resolve, and the lines get their cover. The caller restores foreground.
+void clear_view(Device *device, const ModelView *view, uint32_t foreground) {
     if (view->background == MODEL_BACKGROUND_RAMP) {
         device_clear(device, 1);
     } else if (view->background == MODEL_BACKGROUND_NONE) {
@@ -81,8 +83,27 @@ int model_render_frame(Device *device, ModelFrame *frame, int mode, const ModelV
         device_clear(device, 0);
         device->background = kept;
     }
+}
+
+} // namespace
+
+int model_render_frame(Device *device, ModelFrame *frame, int mode, const ModelView *view) {
+    const Model *model = frame->model;
+    const uint32_t foreground = device->foreground;
+    clear_view(device, view, foreground);
     Mat4 turn;
     model_place(device, model, view, &turn);
+    const int result = model_draw_parts(device, frame, mode, &turn, view->filter);
+    device->foreground = foreground;
+    return result;
+}
+
+int model_render_camera_view(Device *device, ModelFrame *frame, int mode, const ModelCamera *camera,
+                             const ModelView *view) {
+    const uint32_t foreground = device->foreground;
+    clear_view(device, view, foreground);
+    Mat4 turn;
+    model_place_camera(device, camera, &turn);
     const int result = model_draw_parts(device, frame, mode, &turn, view->filter);
     device->foreground = foreground;
     return result;

@@ -123,4 +123,14 @@ void model_light(const Model *model, const Mat4 *turn, Vertex *out, bool texture
 // (MESH_NO_MEMORY where its room for the corners cannot grow; a loaded model never has another).
 int model_render_frame(Device *device, ModelFrame *frame, int mode, const ModelView *view);
 
+struct ModelCamera; // model_draw.h
+
+// The same frame from a camera of the caller's in place of the framing: view's background
+// cleared and its lines' cover set as model_render_frame sets them, the camera placed
+// (model_place_camera), the parts drawn with view's filter; view's yaw, pitch, zoom and fov
+// unused. The camera must pass model_camera_check. Under the grey ramp and the file's filters,
+// model_render_camera's frame.
+int model_render_camera_view(Device *device, ModelFrame *frame, int mode, const ModelCamera *camera,
+                             const ModelView *view);
+
 } // namespace orrelin

@@ -6,8 +6,9 @@
 
 namespace orrelin {
 
-// PNG files of frames: 8-bit RGB triples, rows packed, row 0 at the top. Encoded with stb's PNG
-// writer, decoded by the model library's own image decoder (model_image.h) with its file checks.
+// PNG files of frames: 8-bit RGB triples (RGBA quadruples for a transparent frame), rows packed,
+// row 0 at the top. Encoded with stb's PNG writer, decoded by the model library's own image
+// decoder (model_image.h) with its file checks.
 
 // Encodes width x height RGB triples as a PNG file image in *out (replacing its contents).
 // Returns false if the encoder fails.
@@ -30,10 +31,24 @@ bool png_size(const std::vector<unsigned char> &png, int *width, int *height, st
 bool png_decode_to_rgb(const std::vector<unsigned char> &png, std::vector<unsigned char> *rgb,
                        int *width, int *height, std::string *error);
 
+// The same decode to RGBA quadruples, alpha kept (the file's alpha channel, a palette's tRNS or
+// a tRNS colour key; 255 where it has none), with the same checks.
+bool png_decode_to_rgba(const std::vector<unsigned char> &png, std::vector<unsigned char> *rgba,
+                        int *width, int *height, std::string *error);
+
+// Whether a PNG file image has alpha: a colour type with an alpha channel (grey or RGB) or a
+// tRNS chunk. Only the header and the chunks before the image data are read; false for bytes
+// that are not a PNG or where those run past the end.
+bool png_has_alpha(const std::vector<unsigned char> &png);
+
 // Encodes the triples and writes them to path whole (file_write_whole: complete or untouched).
 // False, with one line in *error, when the encoder or the write fails.
 bool png_write_file(const char *path, const unsigned char *rgb, int width, int height,
                     std::string *error);
+
+// The same for RGBA quadruples, written as an RGBA PNG (png_encode_rgba).
+bool png_write_file_rgba(const char *path, const unsigned char *rgba, int width, int height,
+                         std::string *error);
 
 // The most bytes a PNG file is read of: more than the largest frame's PNG could need.
 constexpr size_t PNG_MAX_FILE_BYTES = size_t{1} << 30;
@@ -52,5 +67,10 @@ enum : int {
 // Reads and decodes the PNG file at path; on failure *error holds one line starting with path.
 int png_read_file(const char *path, std::vector<unsigned char> *rgb, int *width, int *height,
                   std::string *error);
+
+// As png_read_file, but a file with alpha (png_has_alpha) is decoded to RGBA quadruples, with
+// *channels 4, and any other to RGB triples, with *channels 3.
+int png_read_file_keeping_alpha(const char *path, std::vector<unsigned char> *pixels, int *channels,
+                                int *width, int *height, std::string *error);
 
 } // namespace orrelin

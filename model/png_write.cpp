@@ -68,4 +68,14 @@ bool png_write_file(const char *path, const unsigned char *rgb, int width, int h
     return file_write_whole(path, png.data(), png.size(), error);
 }
 
+bool png_write_file_rgba(const char *path, const unsigned char *rgba, int width, int height,
+                         std::string *error) {
+    std::vector<unsigned char> png;
+    if (!png_encode_rgba(rgba, width, height, &png)) {
+        *error = "cannot encode the PNG image (out of memory?)";
+        return false;
+    }
+    return file_write_whole(path, png.data(), png.size(), error);
+}
+
 } // namespace orrelin

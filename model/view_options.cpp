@@ -2,11 +2,65 @@
 
 #include <cerrno>
 #include <cstdlib>
+#include <vector>
 
 #include "model/frame_resolve.h"
 #include "model/model_view.h"
 
 namespace orrelin {
+
+namespace {
+
+// One coordinate of --camera: the whole text one float as strtof reads it, without leading
+// blanks, in range and finite.
+bool parse_coordinate(const std::string &text, float *value, std::string *error) {
+    const char *p = text.c_str(), *why = nullptr;
+    float v = 0;
+    if (*p == '\0')
+        why = "empty";
+    else if (*p == ' ' || (*p >= '\t' && *p <= '\r'))
+        why = "leading blank";
+    if (!why) {
+        char *end = nullptr;
+        errno = 0;
+        v = std::strtof(p, &end);
+        if (end == p)
+            why = "not a number";
+        else if (*end != '\0')
+            why = "junk after the number";
+        else if (errno == ERANGE)
+            why = "out of the range of a float";
+    }
+    if (why) {
+        *error = "bad coordinate '" + text + "': " + why;
+        return false;
+    }
+    if (v - v != 0.0f) {
+        *error = "'" + text + "' is not finite";
+        return false;
+    }
+    *value = v;
+    return true;
+}
+
+// One x,y,z point of --camera.
+bool parse_point(const std::string &text, float w, Vec4 *point, std::string *error) {
+    float xyz[3];
+    size_t start = 0;
+    for (int k = 0; k < 3; k++) {
+        const size_t comma = k < 2 ? text.find(',', start) : text.size();
+        if (comma == std::string::npos) {
+            *error = "'" + text + "' is not x,y,z";
+            return false;
+        }
+        if (!parse_coordinate(text.substr(start, comma - start), &xyz[k], error)) return false;
+        start = comma + 1;
+    }
+    *point = {xyz[0], xyz[1], xyz[2], w};
+    return true;
+}
+
+} // namespace
 
 bool view_parse_fov(const char *text, float *fov, std::string *error) {
     const char *why = nullptr;
@@ -65,6 +119,35 @@ bool view_parse_antialias(const char *text, int *antialias, std::string *error) 
         return false;
     }
     *antialias = c - '0';
+    return true;
+}
+
+bool view_parse_camera(const char *text, ModelCamera *camera, std::string *error) {
+    std::vector<std::string> parts;
+    const std::string whole = text;
+    size_t start = 0;
+    for (;;) {
+        const size_t colon = whole.find(':', start);
+        parts.push_back(whole.substr(start, colon - start));
+        if (colon == std::string::npos) break;
+        start = colon + 1;
+    }
+    const std::string bad = std::string("bad --camera '") + text + "': ";
+    if (parts.size() < 3 || parts.size() > 4) {
+        *error = bad + "expected EYE:TARGET:UP[:FOV], each point x,y,z";
+        return false;
+    }
+    ModelCamera c = *camera;
+    c.fov = MODEL_VIEW_FOV;
+    std::string why;
+    if (!parse_point(parts[0], 1, &c.eye, &why) || !parse_point(parts[1], 1, &c.target, &why) ||
+        !parse_point(parts[2], 0, &c.up, &why) ||
+        (parts.size() == 4 && !view_parse_fov(parts[3].c_str(), &c.fov, &why)) ||
+        !model_camera_check(&c, &why)) {
+        *error = bad + why;
+        return false;
+    }
+    *camera = c;
     return true;
 }
 

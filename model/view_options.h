@@ -5,6 +5,8 @@
 #include <cstdint>
 #include <string>
 
+#include "model_draw.h"
+
 namespace orrelin {
 
 // --fov: degrees from 1 to 179, the whole text one float as strtof reads it; *fov gets radians
@@ -17,5 +19,11 @@ bool view_parse_background(const char *text, int *background, uint32_t *color, s
 
 // --antialias: a whole number from 1 to FRAME_MAX_SAMPLES.
 bool view_parse_antialias(const char *text, int *antialias, std::string *error);
+
+// --camera EYE:TARGET:UP[:FOV]: three points x,y,z, each coordinate the whole text of one finite
+// float as strtof reads it, and the vertical field of view in degrees as --fov takes it (default
+// MODEL_VIEW_FOV, the framing view's lens). The camera (its near and far planes as *camera has
+// them) must pass model_camera_check. *camera is written only when the text is good.
+bool view_parse_camera(const char *text, ModelCamera *camera, std::string *error);
 
 } // namespace orrelin

@@ -33,6 +33,6 @@ py::object draw(const py::handle &vertices, const py::handle &indices, const py:
 
 py::array_t<uint8_t> read_png(const py::handle &path);
 void write_png(const py::handle &path, const py::handle &image);
-py::tuple compare(const py::handle &a, const py::handle &b);
+py::object compare(const py::handle &a, const py::handle &b, const py::handle &tolerance);
 
 } // namespace orrelin_python

@@ -50,22 +50,6 @@ ModelCamera parse_camera(const py::handle &eye, const py::handle &target, const 
     return camera;
 }
 
-// The camera's frame under the view's background and filter: with the grey ramp and the file's
-// filters, what model_render_camera draws.
-int render_camera(Device *device, ModelFrame *frame, int mode, const ViewSettings *settings) {
-    const ModelView *view = &settings->view;
-    if (view->background == MODEL_BACKGROUND_RAMP) {
-        device_clear(device, 1);
-    } else {
-        device->background =
-            view->background == MODEL_BACKGROUND_NONE ? MODEL_CLEAR_NONE : view->background_color;
-        device_clear(device, 0);
-    }
-    Mat4 turn;
-    model_place_camera(device, &settings->camera, &turn);
-    return model_draw_parts(device, frame, mode, &turn, view->filter);
-}
-
 void throw_if_refused(int drawn) {
     if (drawn == MESH_NO_MEMORY) throw std::bad_alloc();
     if (drawn != MESH_OK) throw std::logic_error("the mesh was refused: " + std::to_string(drawn));
@@ -119,7 +103,8 @@ py::array_t<uint8_t> render_model(const py::handle &path, const py::handle &size
         model_frame_init(&model_frame, model.get());
         throw_if_refused(settings.framed
                              ? model_render_frame(device, &model_frame, draw_mode, &settings.view)
-                             : render_camera(device, &model_frame, draw_mode, &settings));
+                             : model_render_camera_view(device, &model_frame, draw_mode,
+                                                        &settings.camera, &settings.view));
         if (n > 1 || transparent) frame_resolve(device, n, transparent, &resolved.device);
         if (transparent)
             pack_rgba(&resolved.device, out);

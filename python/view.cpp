@@ -96,15 +96,30 @@ float parse_fov(const py::handle &fov, float fallback) {
 void parse_view(const ViewArguments *arguments, float yaw, float pitch, float zoom,
                 ViewSettings *settings) {
     const ViewArguments &a = *arguments;
-    settings->framed = a.eye.is_none();
+    std::string camera_text;
+    const bool camera_given = optional_text(a.camera, "camera", &camera_text);
+    settings->framed = a.eye.is_none() && !camera_given;
     if (!(zoom > 0.0f) || zoom - zoom != 0.0f)
         throw py::value_error("bad zoom " + std::string(py::repr(py::float_(zoom))) +
                               ": expected a positive number");
-    if (settings->framed && !(a.target.is_none() && a.up.is_none()))
+    const py::handle placing[] = {a.eye, a.target, a.up};
+    const char *placing_names[] = {"eye", "target", "up"};
+    for (int k = 0; camera_given && k < 3; k++)
+        if (!placing[k].is_none())
+            throw py::value_error(std::string("camera gives eye, target, up and fov in its "
+                                              "text; ") +
+                                  placing_names[k] + " is not taken beside it");
+    if (a.eye.is_none() && !(a.target.is_none() && a.up.is_none()))
         throw py::value_error("target and up place a camera, which needs eye");
-    if (!settings->framed && (yaw != MODEL_VIEW_YAW || pitch != MODEL_VIEW_PITCH || zoom != 1.0f))
-        throw py::value_error("yaw, pitch and zoom turn the framing view; a camera is placed by "
-                              "eye, target, up and fov");
+    // As orrelin-frame refuses --yaw beside --camera: the framing view's keywords, given.
+    const char *fixed_by = camera_given ? "camera" : "eye";
+    const bool turned[] = {yaw != MODEL_VIEW_YAW, pitch != MODEL_VIEW_PITCH, zoom != 1.0f,
+                           camera_given && !a.fov.is_none()};
+    const char *framing[] = {"yaw", "pitch", "zoom", "fov"};
+    for (int k = 0; !settings->framed && k < 4; k++)
+        if (turned[k])
+            throw py::value_error(std::string(fixed_by) + " fixes the view; " + framing[k] +
+                                  " belongs to the framing view");
     ModelView *view = &settings->view;
     view->yaw = yaw;
     view->pitch = pitch;
@@ -112,13 +127,16 @@ void parse_view(const ViewArguments *arguments, float yaw, float pitch, float zo
     view->fov = parse_fov(a.fov, MODEL_VIEW_FOV);
     view->filter = parse_filter(a.filter);
     parse_background(a.background, view);
-    if (!settings->framed) {
-        ModelCamera *camera = &settings->camera;
+    ModelCamera *camera = &settings->camera;
+    std::string error;
+    if (camera_given && !view_parse_camera(camera_text.c_str(), camera, &error))
+        throw py::value_error(keyword_message(error));
+    if (!a.eye.is_none()) {
+        // The keywords' camera takes --camera's defaults: the framing view's lens.
         camera->eye = parse_point(a.eye, "eye", 1);
         if (!a.target.is_none()) camera->target = parse_point(a.target, "target", 1);
         if (!a.up.is_none()) camera->up = parse_point(a.up, "up", 0);
-        camera->fov = parse_fov(a.fov, camera->fov);
-        std::string error;
+        camera->fov = parse_fov(a.fov, MODEL_VIEW_FOV);
         if (!model_camera_check(camera, &error)) throw py::value_error(error);
     }
     settings->antialias = parse_antialias(a.antialias);

@@ -18,7 +18,7 @@ namespace py = pybind11;
 
 // The keywords as Python hands them, None where not given.
 struct ViewArguments {
-    py::handle eye, target, up, fov, background, antialias, filter, clip, fill, root;
+    py::handle eye, target, up, fov, camera, background, antialias, filter, clip, fill, root;
 };
 
 // What a frame of a model is drawn with, beside its size, mode and threads.

@@ -22,28 +22,6 @@ void finish_samples(Device *device, Device *target, int antialias, int backgroun
     if (target != device) device_release(target);
 }
 
-// The caller's camera: model_render_camera, or with another background or filter its same
-// steps with that clear and filter.
-void render_camera(Device *device, ModelFrame *frame, int mode, const ModelView *view,
-                   const ModelCamera *camera) {
-    if (view->background == MODEL_BACKGROUND_RAMP && view->filter == MODEL_FILTER_FILE) {
-        model_render_camera(device, frame, mode, camera);
-        return;
-    }
-    if (view->background == MODEL_BACKGROUND_RAMP) {
-        device_clear(device, 1);
-    } else {
-        const uint32_t kept = device->background;
-        device->background =
-            view->background == MODEL_BACKGROUND_NONE ? MODEL_CLEAR_NONE : view->background_color;
-        device_clear(device, 0);
-        device->background = kept;
-    }
-    Mat4 turn;
-    model_place_camera(device, camera, &turn);
-    model_draw_parts(device, frame, mode, &turn, view->filter);
-}
-
 } // namespace
 
 void frame_render(Device *device, const FrameSettings *settings) {
@@ -79,7 +57,8 @@ void frame_render_model(Device *device, orrelin::ModelFrame *frame, const orreli
     device_set_clipping(target, settings->clipping);
     orrelin::model_frame_init(frame, model);
     if (settings->camera)
-        render_camera(target, frame, settings->mode, &settings->view, settings->camera);
+        orrelin::model_render_camera_view(target, frame, settings->mode, settings->camera,
+                                          &settings->view);
     else
         orrelin::model_render_frame(target, frame, settings->mode, &settings->view);
     finish_samples(device, target, settings->antialias, settings->view.background);

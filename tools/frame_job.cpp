@@ -54,11 +54,11 @@ void render(Device *device, ModelFrame *model_frame, const Model *model,
     frame_render_model(device, model_frame, model, &settings);
 }
 
-// The frame's RGB triples in *rgb, and its PNG in *png when something needs it; the --raw and
-// --out files written.
+// The frame's RGB triples in *rgb (and a transparent one's RGBA quadruples in *rgba), and its
+// PNG in *png when something needs it; the --raw and --out files written.
 int write_frame(const Device *device, const FrameOptions *options, bool need_png,
-                std::vector<unsigned char> *rgb, std::vector<unsigned char> *png,
-                FrameJobResult *result) {
+                std::vector<unsigned char> *rgb, std::vector<unsigned char> *rgba,
+                std::vector<unsigned char> *png, FrameJobResult *result) {
     std::string error;
     std::vector<unsigned char> bytes;
     if (!options->raw.empty()) {
@@ -70,13 +70,16 @@ int write_frame(const Device *device, const FrameOptions *options, bool need_png
     }
     rgb->resize(frame_rgb_size(device));
     frame_pack_rgb(device, rgb->data());
+    const bool transparent = options->frame.background == MODEL_BACKGROUND_NONE;
+    if (transparent && (need_png || !options->out.empty() || !options->compare.empty())) {
+        rgba->resize(frame_raw_size(device));
+        frame_pack_rgba(device, rgba->data());
+    }
     if (options->out.empty() && !need_png) return 0;
     bool encoded;
-    if (options->frame.background == MODEL_BACKGROUND_NONE) {
-        bytes.resize(frame_raw_size(device));
-        frame_pack_rgba(device, bytes.data());
-        encoded = png_encode_rgba(bytes.data(), device->width, device->height, png);
-        std::vector<unsigned char>().swap(bytes);
+    if (transparent) {
+        encoded = png_encode_rgba(rgba->data(), device->width, device->height, png);
+        if (options->compare.empty()) std::vector<unsigned char>().swap(*rgba);
     } else {
         encoded = png_encode_rgb(rgb->data(), device->width, device->height, png);
     }
@@ -120,10 +123,21 @@ std::string difference_line(const FrameDifference &d, const std::string &golden)
            std::to_string(d.bottom);
 }
 
-// Compares the frame's RGB triples with the golden PNG.
+// An opaque frame's RGB triples as RGBA quadruples, alpha 255, to compare with a golden that
+// has alpha.
+void opaque_rgba(const std::vector<unsigned char> &rgb, std::vector<unsigned char> *rgba) {
+    rgba->resize(rgb.size() / 3 * 4);
+    for (size_t i = 0, j = 0; i < rgb.size(); i += 3, j += 4) {
+        std::memcpy(rgba->data() + j, rgb.data() + i, 3);
+        (*rgba)[j + 3] = 255;
+    }
+}
+
+// Compares the frame with the golden PNG: its RGB triples with an opaque golden's, its RGBA
+// quadruples (rgba, or rgb made opaque) where the frame is transparent or the golden has alpha.
 int compare_frame(const Device *device, const std::vector<unsigned char> &rgb,
-                  const std::vector<unsigned char> &frame_png, const FrameOptions *options,
-                  bool pictures, FrameJobResult *result) {
+                  std::vector<unsigned char> *rgba, const std::vector<unsigned char> &frame_png,
+                  const FrameOptions *options, bool pictures, FrameJobResult *result) {
     const std::string &golden = options->compare;
     std::error_code missing;
     if (options->update && !std::filesystem::exists(golden, missing) && !missing)
@@ -133,9 +147,12 @@ int compare_frame(const Device *device, const std::vector<unsigned char> &rgb,
     if (!png_read_bytes(golden.c_str(), &png, &error)) return failed(result, FRAME_EXIT_IO, error);
     // The sizes are compared from the header, before the reference is decoded.
     int width = 0, height = 0;
+    const bool transparent = options->frame.background == MODEL_BACKGROUND_NONE;
+    const bool alpha = transparent || png_has_alpha(png);
     if (!png_size(png, &width, &height, &error) ||
         (width == device->width && height == device->height &&
-         !png_decode_to_rgb(png, &reference, &width, &height, &error))) {
+         !(alpha ? png_decode_to_rgba(png, &reference, &width, &height, &error)
+                 : png_decode_to_rgb(png, &reference, &width, &height, &error)))) {
         if (options->update) return record_golden(options, frame_png, error, result);
         return failed(result, FRAME_EXIT_USAGE, golden + ": " + error);
     }
@@ -150,9 +167,13 @@ int compare_frame(const Device *device, const std::vector<unsigned char> &rgb,
         return result->status = FRAME_EXIT_DIFFERS;
     }
     std::vector<unsigned char> mask;
+    if (alpha && !transparent) opaque_rgba(rgb, rgba);
+    const unsigned char *frame = alpha ? rgba->data() : rgb.data();
     const FrameDifference d =
-        frame_compare_rgb_within(rgb.data(), reference.data(), width, height, &options->tolerance,
-                                 pictures ? &mask : nullptr);
+        alpha ? frame_compare_rgba_within(frame, reference.data(), width, height,
+                                          &options->tolerance, pictures ? &mask : nullptr)
+              : frame_compare_rgb_within(frame, reference.data(), width, height,
+                                         &options->tolerance, pictures ? &mask : nullptr);
     result->difference = d;
     if (frame_difference_passes(&d, &options->tolerance)) {
         result->verdict = FRAME_EQUAL;
@@ -161,8 +182,12 @@ int compare_frame(const Device *device, const std::vector<unsigned char> &rgb,
     if (options->update) return record_golden(options, frame_png, difference_line(d, "it"), result);
     if (!options->diff.empty()) {
         std::vector<unsigned char> picture, encoded;
-        frame_diff_picture(reference.data(), rgb.data(), width, height, &options->tolerance,
-                           &picture);
+        if (alpha)
+            frame_diff_picture_rgba(reference.data(), frame, width, height, &options->tolerance,
+                                    &picture);
+        else
+            frame_diff_picture(reference.data(), frame, width, height, &options->tolerance,
+                               &picture);
         if (!png_encode_rgb(picture.data(), 3 * width, height, &encoded))
             return failed(result, FRAME_EXIT_IO, "cannot encode the PNG image (out of memory?)");
         if (!file_write_whole(options->diff.c_str(), encoded.data(), encoded.size(), &error))
@@ -178,10 +203,12 @@ int compare_frame(const Device *device, const std::vector<unsigned char> &rgb,
 }
 
 int run_drawn(Device *device, const FrameOptions *options, bool pictures, FrameJobResult *result) {
-    std::vector<unsigned char> rgb, png;
+    std::vector<unsigned char> rgb, rgba, png;
     const bool need_png = pictures || (options->update && !options->compare.empty());
-    if (write_frame(device, options, need_png, &rgb, &png, result) != 0) return result->status;
-    if (!options->compare.empty()) compare_frame(device, rgb, png, options, pictures, result);
+    if (write_frame(device, options, need_png, &rgb, &rgba, &png, result) != 0)
+        return result->status;
+    if (!options->compare.empty())
+        compare_frame(device, rgb, &rgba, png, options, pictures, result);
     if (!pictures || result->verdict == FRAME_FAILED) return result->status;
     if (result->verdict == FRAME_DIFFERS)
         result->frame_png = std::move(png);

@@ -303,7 +303,7 @@ int frame_options_parse(const std::vector<std::string> &args, FrameOptions *opti
         else if (name == "--background")
             ok = view_parse_background(value, &frame->background, &frame->background_color, &error);
         else if (name == "--camera")
-            ok = frame_parse_camera(value, &options->camera, &error);
+            ok = view_parse_camera(value, &options->camera, &error);
         else if (name == "--tolerance") {
             ok = frame_parse_tolerance(value, &options->tolerance, &error);
             options->tolerance_given = true;
@@ -348,65 +348,6 @@ int frame_options_parse(const std::vector<std::string> &args, FrameOptions *opti
         if (!ok) return refuse(message, error);
     }
     return check_options(options, given, message);
-}
-
-namespace {
-
-// One x,y,z point of --camera, each coordinate a whole float.
-bool parse_point(const std::string &text, float w, Vec4 *point, std::string *error) {
-    float xyz[3];
-    size_t start = 0;
-    for (int k = 0; k < 3; k++) {
-        const size_t comma = k < 2 ? text.find(',', start) : text.size();
-        if (comma == std::string::npos) {
-            *error = "'" + text + "' is not x,y,z";
-            return false;
-        }
-        const std::string part = text.substr(start, comma - start);
-        std::string why;
-        if (!parse_float("coordinate", part.c_str(), &xyz[k], &why)) {
-            *error = why;
-            return false;
-        }
-        if (xyz[k] - xyz[k] != 0.0f) {
-            *error = "'" + part + "' is not finite";
-            return false;
-        }
-        start = comma + 1;
-    }
-    *point = {xyz[0], xyz[1], xyz[2], w};
-    return true;
-}
-
-} // namespace
-
-bool frame_parse_camera(const char *text, ModelCamera *camera, std::string *error) {
-    std::vector<std::string> parts;
-    const std::string whole = text;
-    size_t start = 0;
-    for (;;) {
-        const size_t colon = whole.find(':', start);
-        parts.push_back(whole.substr(start, colon - start));
-        if (colon == std::string::npos) break;
-        start = colon + 1;
-    }
-    const std::string bad = std::string("bad --camera '") + text + "': ";
-    if (parts.size() < 3 || parts.size() > 4) {
-        *error = bad + "expected EYE:TARGET:UP[:FOV], each point x,y,z";
-        return false;
-    }
-    ModelCamera c = *camera;
-    c.fov = MODEL_VIEW_FOV;
-    std::string why;
-    if (!parse_point(parts[0], 1, &c.eye, &why) || !parse_point(parts[1], 1, &c.target, &why) ||
-        !parse_point(parts[2], 0, &c.up, &why) ||
-        (parts.size() == 4 && !view_parse_fov(parts[3].c_str(), &c.fov, &why)) ||
-        !model_camera_check(&c, &why)) {
-        *error = bad + why;
-        return false;
-    }
-    *camera = c;
-    return true;
 }
 
 bool frame_parse_tolerance(const char *text, FrameTolerance *tolerance, std::string *error) {

@@ -43,11 +43,6 @@ struct FrameOptions {
 int frame_options_parse(const std::vector<std::string> &args, FrameOptions *options,
                         std::string *message);
 
-// --camera EYE:TARGET:UP[:FOV]: three points x,y,z (floats as strtof reads them, the whole text)
-// and the field of view in degrees as --fov takes it (default MODEL_VIEW_FOV); the camera must
-// pass model_camera_check.
-bool frame_parse_camera(const char *text, orrelin::ModelCamera *camera, std::string *error);
-
 // --tolerance LEVELS[,PIXELS]: whole numbers, LEVELS from 0 to 255, PIXELS from 0 to
 // FRAME_MAX_PIXELS (default 0).
 bool frame_parse_tolerance(const char *text, orrelin::FrameTolerance *tolerance,

@@ -18,7 +18,8 @@ def pytest_addoption(parser):
 
 @pytest.fixture
 def golden(request):
-    """golden(name, frame): frame (uint8 (h, w, 3)) must equal golden/<name>.png."""
+    """golden(name, frame): frame (uint8 (h, w, 3), or (h, w, 4) with alpha) must equal
+    golden/<name>.png, alpha included."""
     here = pathlib.Path(request.path).parent
     update = request.config.getoption("--update")
 
@@ -32,11 +33,12 @@ def golden(request):
             orrelin.write_png(path, frame)
             return
         kept = orrelin.read_png(path)
-        if kept.shape != frame.shape:
-            count, box, diff = frame.shape[0] * frame.shape[1], None, None
+        if kept.shape[:2] != frame.shape[:2]:
+            count, box, diff, passes = frame.shape[0] * frame.shape[1], None, None, False
         else:
-            count, box, diff = orrelin.compare(frame, kept)
-        if count == 0:
+            result = orrelin.compare(frame, kept)
+            count, box, diff, passes = result.count, result.bbox, result.diff, result.passes
+        if passes:
             diff_path.unlink(missing_ok=True)  # what an earlier failure left
             return
         if update:

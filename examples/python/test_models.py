@@ -16,6 +16,8 @@ FRAMES = [
     ("torus-smooth", "torus.glb", dict(antialias=2, fov=30)),
     ("tower-camera", "tower.gltf", dict(eye=(3, 2, 4), target=(0, 0.5, 0), fov=50)),
     ("tiles-wireframe", "tiles.glb", dict(mode="wireframe", background="203040")),
+    # Transparent where nothing is drawn: an RGBA golden, its alpha compared too.
+    ("torus-clear", "torus.glb", dict(background="none", camera="3,1,2:0,0.25,0:0,1,0")),
 ]
 
 

@@ -62,6 +62,17 @@ def main():
         expect(changed.read_bytes() == kept[changed.name], "--update did not record the frame")
         expect(not list(folder.glob("*.diff.png")), "--update left a diff picture")
 
+        # The transparent golden with its alpha alone changed: it fails too.
+        clear = folder / "golden" / "torus-clear.png"
+        image = orrelin.read_png(clear)
+        expect(image.shape[2] == 4, "the transparent golden has no alpha")
+        image[0, 0, 3] ^= 1
+        orrelin.write_png(clear, image)
+        status, output = pytest(folder)
+        expect(status == 1 and "1 pixels differ" in output and "(0, 0, 0, 0)" in output,
+               "a transparent golden differing in alpha did not fail", output)
+        clear.write_bytes(kept[clear.name])
+
         goldens[1].unlink()
         status, output = pytest(folder)
         expect(status == 1 and "pytest --update" in output, "a missing golden did not fail", output)

@@ -131,12 +131,110 @@ def test_row_zero_is_the_top(models):
 def test_a_camera_sees_the_model_from_where_it_stands(models):
     path = models / "crate.obj"
     front = orrelin.render_model(path, size=(160, 120), eye=(0, 0, 4))
+    # The defaults are --camera's: the origin, +y up and the framing view's lens of 40 degrees.
     assert np.array_equal(front, orrelin.render_model(path, size=(160, 120), eye=(0, 0, 4),
                                                       target=(0, 0, 0), up=(0, 1, 0),
-                                                      fov=90))
+                                                      fov=40))
     wide = orrelin.render_model(path, size=(160, 120), eye=(0, 0, 4), fov=140)
     above = orrelin.render_model(path, size=(160, 120), eye=(0, 4, 0.1))
     assert not np.array_equal(front, wide) and not np.array_equal(front, above)
+
+
+# (model, --camera's text, the tool's other options, render_model's other keywords): the camera
+# given as its text and as eye, target, up and fov draws the tool's frame.
+SAME_CAMERA = [
+    ("torus.glb", "3,1,2:0,0.25,0:0,1,0", [], {}),
+    ("torus.glb", "3,1,2:0,0.25,0:0,1,0:75", ["--threads", "2"], dict(threads=2)),
+    ("crate.obj", "0,0,4:0,0,0:0,1,0:90", ["--antialias", "2"], dict(antialias=2)),
+    ("tower.gltf", "-4,3,5:0,1,0:0,1,0", ["--background", "0000ff", "--clip", "reject"],
+     dict(background="0000ff", clip="reject")),
+    ("minify.gltf", "0,0.5,3:0,0,0:0,1,0:30", ["--filter", "trilinear"], dict(filter="trilinear")),
+    ("tiles.glb", "2,2,2:0,0,0:0,0,1", ["--mode", "wireframe"], dict(mode="wireframe")),
+]
+
+
+def camera_keywords(text):
+    eye, target, up, *fov = text.split(":")
+    point = lambda p: tuple(float(v) for v in p.split(","))
+    keywords = dict(eye=point(eye), target=point(target), up=point(up))
+    if fov:
+        keywords["fov"] = float(fov[0])
+    return keywords
+
+
+@pytest.mark.parametrize("name,camera,options,keywords", SAME_CAMERA)
+def test_a_camera_draws_the_tools_frame(models, tool, tmp_path, name, camera, options, keywords):
+    out = tmp_path / "tool.png"
+    status, stderr = tool("--model", models / name, "--size", "120x90", "--camera", camera,
+                          *options, "--out", out)
+    assert status == 0, stderr
+    expected = orrelin.read_png(out)
+    by_text = orrelin.render_model(models / name, size=(120, 90), camera=camera, **keywords)
+    assert np.array_equal(by_text, expected)
+    by_points = orrelin.render_model(models / name, size=(120, 90), **camera_keywords(camera),
+                                     **keywords)
+    assert np.array_equal(by_points, expected)
+
+
+# A transparent frame from a camera clears as the framing view does: a blended pane over nothing
+# leaves its cover in the alpha, as an antialiased edge leaves its share.
+@pytest.mark.parametrize("name,camera,antialias,partial", [
+    ("torus.glb", "3,1,2:0,0.25,0:0,1,0:60", 1, False),
+    ("torus.glb", "3,1,2:0,0.25,0:0,1,0:60", 3, True),
+    ("glass.obj", "0,1,9:0,0,0:0,1,0", 1, True),
+])
+def test_a_transparent_camera_frame_is_the_tools(models, tool, tmp_path, name, camera, antialias,
+                                                 partial):
+    out = tmp_path / "tool.png"
+    status, stderr = tool("--model", models / name, "--size", "80x60", "--camera", camera,
+                          "--background", "none", "--antialias", str(antialias), "--out", out)
+    assert status == 0, stderr
+    frame = orrelin.render_model(models / name, size=(80, 60), camera=camera,
+                                 background="none", antialias=antialias)
+    assert frame.shape == (60, 80, 4) and np.array_equal(frame, orrelin.read_png(out))
+    alpha = frame[:, :, 3]
+    assert alpha.min() == 0 and alpha.max() == 255
+    assert (((alpha > 0) & (alpha < 255)).sum() > 100) == partial
+
+
+# A camera the tool refuses: its line, the keyword for --option.
+@pytest.mark.parametrize("camera,framing", [
+    ("0,0,5:0,0,0", {}),
+    ("0,0:0,0,0:0,1,0", {}),
+    ("0,0,5,1:0,0,0:0,1,0", {}),
+    ("0,0,x:0,0,0:0,1,0", {}),
+    ("nan,0,5:0,0,0:0,1,0", {}),
+    ("0,0,5:0,0,5:0,1,0", {}),
+    ("0,0,5:0,0,0:0,0,1", {}),
+    ("0,0,5:0,0,0:0,1,0:180", {}),
+    ("0,0,5:0,0,0:0,1,0:0", {}),
+    ("0,0,5:0,0,0:0,1,0:0,0,0:1", {}),
+    (" 0,0,5:0,0,0:0,1,0", {}),
+    ("0,0,5:0,0,0:0,1,0", dict(yaw=1)),
+    ("0,0,5:0,0,0:0,1,0", dict(pitch=0.5)),
+    ("0,0,5:0,0,0:0,1,0", dict(zoom=2)),
+    ("0,0,5:0,0,0:0,1,0", dict(fov=30)),
+])
+def test_a_bad_camera_has_the_tools_message(models, tool, tmp_path, camera, framing):
+    options = [part for key, value in framing.items() for part in (f"--{key}", str(value))]
+    status, stderr = tool("--model", models / "crate.obj", "--camera", camera, *options,
+                          "--out", tmp_path / "x.png")
+    assert status == 2
+    with pytest.raises(ValueError) as raised:
+        orrelin.render_model(models / "crate.obj", size=(8, 6), camera=camera, **framing)
+    assert stderr.replace("--", "") == "orrelin-frame: " + str(raised.value) + "\n"
+
+
+@pytest.mark.parametrize("keywords,error", [
+    (dict(camera="0,0,5:0,0,0:0,1,0", eye=(0, 0, 5)), ValueError),
+    (dict(camera="0,0,5:0,0,0:0,1,0", target=(0, 0, 0)), ValueError),
+    (dict(camera="0,0,5:0,0,0:0,1,0", up=(0, 1, 0)), ValueError),
+    (dict(camera=(0, 0, 5)), TypeError),
+    (dict(eye=(0, 0, 4), zoom=2), ValueError),
+])
+def test_a_camera_is_given_one_way(models, keywords, error):
+    with pytest.raises(error):
+        orrelin.render_model(models / "crate.obj", size=(8, 6), **keywords)
 
 
 @pytest.mark.parametrize("contents", [None, b"", b"v 1 2\nf 1 2 3\n", b"\x00\x01junk"])

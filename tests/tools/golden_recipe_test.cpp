@@ -147,6 +147,72 @@ TEST_F(GoldenRecipe, ToleranceLetsSmallChangesPass) {
     }
 }
 
+// Alpha is compared wherever either side has it: a transparent frame with any golden, an opaque
+// frame with a golden that has alpha (the frame's alpha 255).
+TEST_F(GoldenRecipe, AlphaIsCompared) {
+    ASSERT_EQ(run({"--model", torus, "--size", "48x36", "--background", "none", "--out",
+                   "WORK/clear.png"})
+                  .status,
+              0);
+    std::vector<unsigned char> png(0), clear, opaque;
+    std::string error;
+    int cw = 0, ch = 0;
+    const std::string bytes = read_all(work / "clear.png");
+    png.assign(bytes.begin(), bytes.end());
+    ASSERT_TRUE(png_decode_to_rgba(png, &clear, &cw, &ch, &error)) << error;
+    opaque.resize(4 * static_cast<size_t>(w) * h);
+    for (size_t i = 0; i < static_cast<size_t>(w) * h; i++) {
+        std::copy(frame.begin() + 3 * i, frame.begin() + 3 * i + 3, opaque.begin() + 4 * i);
+        opaque[4 * i + 3] = 255;
+    }
+    ASSERT_EQ(clear[3], 0) << "the corner is drawn";
+    struct Case {
+        const char *name;
+        bool transparent;      // the frame's --background none
+        bool from_clear;       // the golden's pixels: the transparent frame's, else the opaque
+        int alpha_by;          // added to the alpha of pixel (0, 0), or taken where it would pass
+        bool golden_rgb;       // the golden written as RGB, alpha dropped
+        const char *tolerance; // null: exact
+        int status;
+    };
+    const Case cases[] = {
+        {"transparent, its own golden", true, true, 0, false, nullptr, 0},
+        {"transparent, alpha off", true, true, 3, false, nullptr, 3},
+        {"transparent, alpha within", true, true, 3, false, "3", 0},
+        {"transparent, an opaque golden", true, true, 0, true, nullptr, 3},
+        {"opaque, an RGBA golden of alpha 255", false, false, 0, false, nullptr, 0},
+        {"opaque, an RGBA golden alpha off", false, false, 1, false, nullptr, 3},
+    };
+    for (const Case &c : cases) {
+        std::vector<unsigned char> golden = c.from_clear ? clear : opaque;
+        unsigned char &a = golden[3];
+        a = static_cast<unsigned char>(a + c.alpha_by <= 255 ? a + c.alpha_by : a - c.alpha_by);
+        std::vector<unsigned char> encoded;
+        if (c.golden_rgb) {
+            std::vector<unsigned char> rgb;
+            for (size_t i = 0; i < golden.size(); i += 4)
+                rgb.insert(rgb.end(), golden.begin() + i, golden.begin() + i + 3);
+            ASSERT_TRUE(png_encode_rgb(rgb.data(), w, h, &encoded));
+        } else {
+            ASSERT_TRUE(png_encode_rgba(golden.data(), w, h, &encoded));
+        }
+        write_all(work / "golden.png", std::string(encoded.begin(), encoded.end()));
+        std::vector<std::string> more = {"--diff", "WORK/diff.png"};
+        if (c.transparent) more.insert(more.end(), {"--background", "none"});
+        if (c.tolerance) more.insert(more.end(), {"--tolerance", c.tolerance});
+        ToolRun r = compare(more);
+        EXPECT_EQ(r.status, c.status) << c.name << ": " << r.err;
+        if (c.status == 0) continue;
+        if (c.alpha_by) expect_one_line(r, "1 pixel differs");
+        // The picture stays RGB: the colours equal, the alpha change white on the right.
+        std::vector<unsigned char> picture;
+        int pw = 0, ph = 0;
+        ASSERT_TRUE(png_decode_file((work / "diff.png").string(), &picture, &pw, &ph)) << c.name;
+        ASSERT_EQ(pw, 3 * w) << c.name;
+        EXPECT_EQ(picture[3 * 2 * w], 255) << c.name;
+    }
+}
+
 // Bad values of the new options: one line each, status 2.
 TEST_F(GoldenRecipe, BadValuesAreOneLine) {
     struct Case {
