@@ -438,6 +438,11 @@ void fill_trapezoid(Device *device, const TrapezoidSides *trap, const int rows[2
         sampler = &sampler_here;
     }
 
+    // Texels alone under the alpha test or a blend go to the batch however short: the one-pass
+    // alpha kernel tests eight depths at once where the pixel loop would guess each test's
+    // outcome, and with scattered triangles those guesses often fail on a depth still on its way.
+    const int short_limit =
+        Kind == SPAN_TEXTURE && Alpha && alpha->shade == ALPHA_SHADE_TEXEL ? 0 : short_span;
     for (int j = first; j < end; j++) {
         const float y = static_cast<float>(j) + 0.5f;
         float lx, rx;
@@ -464,7 +469,7 @@ void fill_trapezoid(Device *device, const TrapezoidSides *trap, const int rows[2
             float z = l.rhw;
             for (int i = 0; i < count; i++, z += step.rhw)
                 if (pixel_passes(z, depth[i])) depth[i] = z;
-        } else if (count <= short_span) {
+        } else if (count <= short_limit) {
             if constexpr (Alpha)
                 fill_short_span_alpha<Kind, N>(frame, depth, count, l, step, texels, kernels,
                                                sampler, queue, alpha);
