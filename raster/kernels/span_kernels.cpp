@@ -116,13 +116,44 @@ void alpha_row(const SpanAlpha *alpha, uint32_t *frame, float *depth, int n, con
         if (!pixel_passes(z, depth[i])) continue;
         const float inv = 1.0f / z;
         const uint32_t word = pixel_alpha_word(
-            shade, carried, texels ? texels[i] : 0u, colored ? rs[i] : 0.0f,
-            colored ? gs[i] : 0.0f, colored ? bs[i] : 0.0f, carried && colored ? as[i] : 0.0f, inv);
+            shade, carried, texels ? texels[i] : 0u, colored ? rs[i] : 0.0f, colored ? gs[i] : 0.0f,
+            colored ? bs[i] : 0.0f, carried && colored ? as[i] : 0.0f, inv);
         pixel_alpha_write(Blend, cutoff, word, z, frame + i, depth + i);
     }
 }
 
+// The same for texels alone, each fetched where its pixel passes the depth test.
+template <int Blend>
+void alpha_texture_row(const SpanAlpha *alpha, const TexelSource *t, uint32_t *frame, float *depth,
+                       int n, const float *zs, const float *us, const float *vs) {
+    const uint32_t cutoff = alpha->cutoff;
+    const uint32_t opaque = alpha->carried ? 0u : 0xFF000000u;
+    for (int i = 0; i < n; i++) {
+        const float z = zs[i];
+        if (!pixel_passes(z, depth[i])) continue;
+        const float inv = 1.0f / z;
+        const int32_t tx = pixel_texel_index((us[i] * inv) * t->max_u + 0.5f, t->max_u);
+        const int32_t ty = pixel_texel_index((vs[i] * inv) * t->max_v + 0.5f, t->max_v);
+        const uint32_t texel = t->base ? t->base[ty * t->pitch + tx] : t->rows[ty][tx];
+        pixel_alpha_write(Blend, cutoff, texel | opaque, z, frame + i, depth + i);
+    }
+}
+
 } // namespace
+
+void span_alpha_texture_portable(const SpanAlpha *alpha, const TexelSource *t, const SpanChunk *c,
+                                 SpanValues z, SpanValues u, SpanValues v) {
+    auto row = [&](auto rule) {
+        span_chunk_rows(
+            c, [&](int j) { rule(alpha, t, c->frame[j], c->depth[j], c->n[j], z[j], u[j], v[j]); });
+    };
+    if (alpha->blend == BLEND_OVER)
+        row(alpha_texture_row<BLEND_OVER>);
+    else if (alpha->blend == BLEND_ADD)
+        row(alpha_texture_row<BLEND_ADD>);
+    else
+        row(alpha_texture_row<BLEND_REPLACE>);
+}
 
 void span_alpha_portable(const SpanAlpha *alpha, const SpanChunk *c, SpanValues z,
                          const uint32_t (*texels)[span_chunk], SpanValues r, SpanValues g,
@@ -141,9 +172,13 @@ void span_alpha_portable(const SpanAlpha *alpha, const SpanChunk *c, SpanValues 
         row(alpha_row<BLEND_REPLACE>);
 }
 
-const SpanKernels span_kernels_portable = {span_sums_walk,   texture_portable,
-                                           color_portable,   sampled_portable,
-                                           sampled_pixels_portable, span_alpha_portable};
+const SpanKernels span_kernels_portable = {span_sums_walk,
+                                           texture_portable,
+                                           color_portable,
+                                           sampled_portable,
+                                           sampled_pixels_portable,
+                                           span_alpha_portable,
+                                           span_alpha_texture_portable};
 
 const SpanKernels *span_kernels_for(int path) {
     // Asked once: the processor's answer does not change while the program runs.

@@ -59,9 +59,9 @@ using ColorSpanKernel = void (*)(const SpanChunk *chunk, SpanValues z, SpanValue
                                  SpanValues b);
 // Texels under any sampler (texel_sample_at), modulated by the colour r, g, b where the sampler
 // says so (r, g and b are only read then).
-using SampledSpanKernel = void (*)(const SpanSampler *sampler, const SpanChunk *chunk,
-                                   SpanValues z, SpanValues u, SpanValues v, SpanValues r,
-                                   SpanValues g, SpanValues b);
+using SampledSpanKernel = void (*)(const SpanSampler *sampler, const SpanChunk *chunk, SpanValues z,
+                                   SpanValues u, SpanValues v, SpanValues r, SpanValues g,
+                                   SpanValues b);
 
 // How fragments meet the frame while the alpha test or blending is on (pixel_alpha_on): the
 // device's blend and cutoff, whether MODE_ALPHA carries alpha, and what a fragment's colour comes
@@ -80,6 +80,12 @@ struct SpanAlpha {
 using AlphaSpanKernel = void (*)(const SpanAlpha *alpha, const SpanChunk *chunk, SpanValues z,
                                  const uint32_t (*texels)[span_chunk], SpanValues r, SpanValues g,
                                  SpanValues b, SpanValues a);
+// The same for texels alone (ALPHA_SHADE_TEXEL) under the default sampler, each fetched as the
+// texture kernel fetches it, only for the pixels that pass the depth test: one pass over the
+// chunk, with no words of its own.
+using AlphaTextureSpanKernel = void (*)(const SpanAlpha *alpha, const TexelSource *texels,
+                                        const SpanChunk *chunk, SpanValues z, SpanValues u,
+                                        SpanValues v);
 
 // The loop of every set's chunk kernels: row(j) for each row of the chunk that has pixels.
 template <typename Row> inline void span_chunk_rows(const SpanChunk *chunk, Row &&row) {
@@ -126,6 +132,7 @@ struct SpanKernels {
     SampledSpanKernel sampled;
     SampledPixelsKernel pixels;
     AlphaSpanKernel alpha;
+    AlphaTextureSpanKernel alpha_texture;
 };
 
 // The kernels of a fill path (see raster/fill_path.h): the portable set for FILL_PORTABLE, the
@@ -136,10 +143,12 @@ const SpanKernels *span_kernels_for(int path);
 // The portable set, plain loops the compiler vectorises for the baseline instruction set.
 extern const SpanKernels span_kernels_portable;
 
-// The portable alpha kernel, which the AVX2 set shares.
+// The portable alpha kernels; the AVX2 set takes the texel one where texels have no single base.
 void span_alpha_portable(const SpanAlpha *alpha, const SpanChunk *chunk, SpanValues z,
                          const uint32_t (*texels)[span_chunk], SpanValues r, SpanValues g,
                          SpanValues b, SpanValues a);
+void span_alpha_texture_portable(const SpanAlpha *alpha, const TexelSource *texels,
+                                 const SpanChunk *chunk, SpanValues z, SpanValues u, SpanValues v);
 
 // The AVX2 set, or null where the compiler cannot build it or the processor cannot run it.
 const SpanKernels *span_kernels_avx2();

@@ -213,8 +213,8 @@ ORRELIN_AVX2 inline Taps8 pixel_bilinear_taps8(__m256 c, float size, int32_t n, 
     Taps8 t{_mm256_sub_epi32(k, _mm256_set1_epi32(1)), k, _mm256_cvttps_epi32(fraction)};
     const __m256i last = _mm256_set1_epi32(n - 1);
     if (wrap == WRAP_REPEAT) {
-        t.first = _mm256_blendv_epi8(t.first, last,
-                                     _mm256_cmpgt_epi32(_mm256_setzero_si256(), t.first));
+        t.first =
+            _mm256_blendv_epi8(t.first, last, _mm256_cmpgt_epi32(_mm256_setzero_si256(), t.first));
         t.second = _mm256_and_si256(t.second, _mm256_cmpgt_epi32(_mm256_set1_epi32(n), t.second));
     } else {
         t.first = _mm256_max_epi32(t.first, _mm256_setzero_si256());
@@ -247,20 +247,18 @@ ORRELIN_AVX2 inline __m256i blend16(__m256i a, __m256i b, __m256i c, __m256i d, 
     const __m256i low = _mm256_set1_epi16(255);
     const __m256i h = _mm256_add_epi16(_mm256_mullo_epi16(_mm256_srli_epi16(top, 8), gy),
                                        _mm256_mullo_epi16(_mm256_srli_epi16(bottom, 8), fy));
-    const __m256i l =
-        _mm256_add_epi16(_mm256_mullo_epi16(_mm256_and_si256(top, low), gy),
-                         _mm256_mullo_epi16(_mm256_and_si256(bottom, low), fy));
+    const __m256i l = _mm256_add_epi16(_mm256_mullo_epi16(_mm256_and_si256(top, low), gy),
+                                       _mm256_mullo_epi16(_mm256_and_si256(bottom, low), fy));
     return _mm256_srli_epi16(
-        _mm256_add_epi16(_mm256_add_epi16(h, _mm256_srli_epi16(l, 8)), _mm256_set1_epi16(128)),
-        8);
+        _mm256_add_epi16(_mm256_add_epi16(h, _mm256_srli_epi16(l, 8)), _mm256_set1_epi16(128)), 8);
 }
 
 ORRELIN_AVX2 inline __m256i pixel_blend8(__m256i a, __m256i b, __m256i c, __m256i d, __m256i fx,
                                          __m256i fy) {
     const __m256i wx = weight16(fx), wy = weight16(fy), all = _mm256_set1_epi16(256);
     const __m256i gx = _mm256_sub_epi16(all, wx), gy = _mm256_sub_epi16(all, wy);
-    const __m256i even = blend16(even_bytes(a), even_bytes(b), even_bytes(c), even_bytes(d), wx,
-                                 gx, wy, gy);
+    const __m256i even =
+        blend16(even_bytes(a), even_bytes(b), even_bytes(c), even_bytes(d), wx, gx, wy, gy);
     const __m256i odd =
         blend16(odd_bytes(a), odd_bytes(b), odd_bytes(c), odd_bytes(d), wx, gx, wy, gy);
     return _mm256_or_si256(even, _mm256_slli_epi16(odd, 8));
@@ -314,8 +312,7 @@ ORRELIN_AVX2 inline __m256i pixel_modulate_linear8(__m256i texel, __m256i color)
 }
 
 // One derivative of the footprint in texels: ((s - c * sw) * inv) * size.
-ORRELIN_AVX2 inline __m256 footprint_rate8(__m256 s, __m256 c, __m256 sw, __m256 inv,
-                                           __m256 size) {
+ORRELIN_AVX2 inline __m256 footprint_rate8(__m256 s, __m256 c, __m256 sw, __m256 inv, __m256 size) {
     return _mm256_mul_ps(_mm256_mul_ps(_mm256_sub_ps(s, _mm256_mul_ps(c, sw)), inv), size);
 }
 
@@ -466,8 +463,8 @@ ORRELIN_AVX2 inline __m256i sample8(const SpanSampler *s, const float *pu, const
         texel = base_sample8(d, u, v, d->magnify, mask);
     } else {
         const __m256 f =
-            pixel_footprint8(u, v, inv, across8, down8,
-                             static_cast<float>(d->tex_width), static_cast<float>(d->tex_height));
+            pixel_footprint8(u, v, inv, across8, down8, static_cast<float>(d->tex_width),
+                             static_cast<float>(d->tex_height));
         const __m256 minified_mask = _mm256_cmp_ps(f, _mm256_set1_ps(1.0f), _CMP_GT_OQ);
         const int minified = _mm256_movemask_ps(minified_mask) & hits;
         const int magnified = hits & ~minified;
@@ -504,8 +501,7 @@ ORRELIN_AVX2 inline __m256i sample8(const SpanSampler *s, const float *pu, const
 // colour and depth.
 ORRELIN_AVX2 void sampled_row(const SpanSampler *s, const TexelRates *across, uint32_t *frame,
                               float *depth, int n, const float *zs, const float *us,
-                              const float *vs, const float *rs, const float *gs,
-                              const float *bs) {
+                              const float *vs, const float *rs, const float *gs, const float *bs) {
     const Rates8 across8 = rates_of(across), down8 = rates_of(&s->down);
     for (int i = 0; i < n; i += 8) {
         const Lanes l = load_lanes(frame + i, depth + i, zs + i, n - i);
@@ -541,9 +537,8 @@ ORRELIN_AVX2 void sampled_pixels_avx2(const SpanSampler *s, const SampledPixels 
 }
 
 // Levels out of a gather's reach are left to the portable kernel.
-ORRELIN_AVX2 void sampled_avx2(const SpanSampler *s, const SpanChunk *c, SpanValues z,
-                               SpanValues u, SpanValues v, SpanValues r, SpanValues g,
-                               SpanValues b) {
+ORRELIN_AVX2 void sampled_avx2(const SpanSampler *s, const SpanChunk *c, SpanValues z, SpanValues u,
+                               SpanValues v, SpanValues r, SpanValues g, SpanValues b) {
     if (!s->flat) {
         span_kernels_portable.sampled(s, c, z, u, v, r, g, b);
         return;
@@ -569,18 +564,17 @@ ORRELIN_AVX2 inline __m256i div255_16(__m256i x) {
 }
 
 ORRELIN_AVX2 inline __m256i over16(__m256i s, __m256i d, __m256i a, __m256i keep) {
-    return div255_16(_mm256_add_epi16(
-        _mm256_add_epi16(_mm256_mullo_epi16(s, a), _mm256_mullo_epi16(d, keep)),
-        _mm256_set1_epi16(127)));
+    return div255_16(
+        _mm256_add_epi16(_mm256_add_epi16(_mm256_mullo_epi16(s, a), _mm256_mullo_epi16(d, keep)),
+                         _mm256_set1_epi16(127)));
 }
 
 ORRELIN_AVX2 inline __m256i pixel_over8(__m256i s, __m256i d) {
     const __m256i a = weight16(_mm256_srli_epi32(s, 24));
     const __m256i keep = _mm256_sub_epi16(_mm256_set1_epi16(255), a);
     const __m256i top = _mm256_or_si256(s, _mm256_set1_epi32(int32_t(0xFF000000u)));
-    return _mm256_or_si256(
-        over16(even_bytes(top), even_bytes(d), a, keep),
-        _mm256_slli_epi16(over16(odd_bytes(top), odd_bytes(d), a, keep), 8));
+    return _mm256_or_si256(over16(even_bytes(top), even_bytes(d), a, keep),
+                           _mm256_slli_epi16(over16(odd_bytes(top), odd_bytes(d), a, keep), 8));
 }
 
 ORRELIN_AVX2 inline __m256i pixel_add8(__m256i s, __m256i d) {
@@ -602,6 +596,36 @@ ORRELIN_AVX2 inline __m256i color_word8(const float *r, const float *g, const fl
                           : _mm256_set1_epi32(int32_t(0xFF000000u));
     return _mm256_or_si256(_mm256_or_si256(top, _mm256_slli_epi32(cr, 16)),
                            _mm256_or_si256(_mm256_slli_epi32(cg, 8), cb));
+}
+
+// The fragments' words of eight lanes meeting the frame: the alpha test drops those below the
+// cutoff, the kept lanes that passed the depth test blend or replace, and only replacing writes
+// depth.
+template <int Blend>
+ORRELIN_AVX2 inline void alpha_meet8(const Lanes &l, float *depth, __m256i word, __m256i below) {
+    const __m256i kept = _mm256_and_si256(_mm256_castps_si256(l.hit),
+                                          _mm256_cmpgt_epi32(_mm256_srli_epi32(word, 24), below));
+    const __m256i old = old_colors(l);
+    __m256i now;
+    if constexpr (Blend == BLEND_OVER)
+        now = pixel_over8(word, old);
+    else if constexpr (Blend == BLEND_ADD)
+        now = pixel_add8(word, old);
+    else
+        now = word;
+    now = _mm256_blendv_epi8(old, now, kept);
+    if (l.whole) {
+        _mm256_storeu_si256(l.frame, now);
+    } else {
+        _mm256_maskstore_epi32(reinterpret_cast<int *>(l.frame), l.inside, now);
+    }
+    if constexpr (Blend == BLEND_REPLACE) {
+        const __m256 z_now = _mm256_blendv_ps(l.depth, l.z, _mm256_castsi256_ps(kept));
+        if (l.whole)
+            _mm256_storeu_ps(depth, z_now);
+        else
+            _mm256_maskstore_ps(depth, l.inside, z_now);
+    }
 }
 
 template <int Blend>
@@ -629,30 +653,51 @@ ORRELIN_AVX2 void alpha_row(const SpanAlpha *alpha, uint32_t *frame, float *dept
                     word, color_word8(rs + i, gs + i, bs + i, carried ? as + i : nullptr, inv));
             word = _mm256_or_si256(word, opaque);
         }
-        const __m256i kept = _mm256_and_si256(
-            _mm256_castps_si256(l.hit), _mm256_cmpgt_epi32(_mm256_srli_epi32(word, 24), below));
-        const __m256i old = old_colors(l);
-        __m256i now;
-        if constexpr (Blend == BLEND_OVER)
-            now = pixel_over8(word, old);
-        else if constexpr (Blend == BLEND_ADD)
-            now = pixel_add8(word, old);
-        else
-            now = word;
-        now = _mm256_blendv_epi8(old, now, kept);
-        if (l.whole) {
-            _mm256_storeu_si256(l.frame, now);
-        } else {
-            _mm256_maskstore_epi32(reinterpret_cast<int *>(l.frame), l.inside, now);
-        }
-        if constexpr (Blend == BLEND_REPLACE) {
-            const __m256 z_now = _mm256_blendv_ps(l.depth, l.z, _mm256_castsi256_ps(kept));
-            if (l.whole)
-                _mm256_storeu_ps(depth + i, z_now);
-            else
-                _mm256_maskstore_ps(depth + i, l.inside, z_now);
-        }
+        alpha_meet8<Blend>(l, depth + i, word, below);
     }
+}
+
+// Texels alone: the texture kernel's addresses and gather, for the lanes that pass, and then the
+// alpha rules, in one pass.
+template <int Blend>
+ORRELIN_AVX2 void alpha_texture_row(const SpanAlpha *alpha, const TexelSource *t, uint32_t *frame,
+                                    float *depth, int n, const float *zs, const float *us,
+                                    const float *vs) {
+    const __m256i opaque = _mm256_set1_epi32(alpha->carried ? 0 : int32_t(0xFF000000u));
+    const __m256i below = _mm256_set1_epi32(static_cast<int32_t>(alpha->cutoff) - 1);
+    const __m256 max_u = _mm256_set1_ps(t->max_u), max_v = _mm256_set1_ps(t->max_v);
+    const __m256i pitch = _mm256_set1_epi32(t->pitch);
+    const int *base = reinterpret_cast<const int *>(t->base);
+    for (int i = 0; i < n; i += 8) {
+        const Lanes l = load_lanes(frame + i, depth + i, zs + i, n - i);
+        if (_mm256_testz_ps(l.hit, l.hit)) continue;
+        const __m256 inv = _mm256_div_ps(_mm256_set1_ps(1.0f), l.z);
+        const __m256i x = pixel_texel_index8(_mm256_loadu_ps(us + i), inv, max_u, max_u);
+        const __m256i y = pixel_texel_index8(_mm256_loadu_ps(vs + i), inv, max_v, max_v);
+        const __m256i index = _mm256_add_epi32(_mm256_mullo_epi32(y, pitch), x);
+        const __m256i texel = _mm256_mask_i32gather_epi32(_mm256_setzero_si256(), base, index,
+                                                          _mm256_castps_si256(l.hit), 4);
+        alpha_meet8<Blend>(l, depth + i, _mm256_or_si256(texel, opaque), below);
+    }
+}
+
+ORRELIN_AVX2 void alpha_texture_avx2(const SpanAlpha *alpha, const TexelSource *t,
+                                     const SpanChunk *c, SpanValues z, SpanValues u, SpanValues v) {
+    if (!t->base) {
+        span_alpha_texture_portable(alpha, t, c, z, u, v);
+        return;
+    }
+    auto rows = [&](auto rule) ORRELIN_AVX2 {
+        span_chunk_rows(c, [&](int j) ORRELIN_AVX2 {
+            rule(alpha, t, c->frame[j], c->depth[j], c->n[j], z[j], u[j], v[j]);
+        });
+    };
+    if (alpha->blend == BLEND_OVER)
+        rows(alpha_texture_row<BLEND_OVER>);
+    else if (alpha->blend == BLEND_ADD)
+        rows(alpha_texture_row<BLEND_ADD>);
+    else
+        rows(alpha_texture_row<BLEND_REPLACE>);
 }
 
 ORRELIN_AVX2 void alpha_avx2(const SpanAlpha *alpha, const SpanChunk *c, SpanValues z,
@@ -672,9 +717,8 @@ ORRELIN_AVX2 void alpha_avx2(const SpanAlpha *alpha, const SpanChunk *c, SpanVal
         rows(alpha_row<BLEND_REPLACE>);
 }
 
-const SpanKernels kernels = {walk_avx2,           texture_avx2,
-                             color_avx2,          sampled_avx2,
-                             sampled_pixels_avx2, alpha_avx2};
+const SpanKernels kernels = {walk_avx2,           texture_avx2, color_avx2,        sampled_avx2,
+                             sampled_pixels_avx2, alpha_avx2,   alpha_texture_avx2};
 
 } // namespace
 

@@ -127,9 +127,10 @@ void queue_blend(SampledPixels *q, const SpanAlpha *alpha) {
 
 // The queue of short-span pixels under a sampler (see SampledPixels): sampled eight at a time, so
 // that spans of a few pixels, of one trapezoid or of the next, share the vector work. Their depth
-// is written at once (while blending, not at all) and their texels later in the order they came, and the queue is emptied
-// before any other frame word is written (a batch's rows, the end of the fill), so every frame
-// word ends as it would have. While blending (alpha set) they then meet the frame in that order.
+// is written at once (while blending, not at all) and their texels later in the order they came,
+// and the queue is emptied before any other frame word is written (a batch's rows, the end of the
+// fill), so every frame word ends as it would have. While blending (alpha set) they then meet the
+// frame in that order.
 void queue_flush(SampledPixels *q, const SpanKernels *kernels, const SpanSampler *sampler,
                  const SpanAlpha *alpha) {
     if (q->count <= queue_alone) {
@@ -310,16 +311,19 @@ void batch_add(RowBatch<N> *b, uint32_t *frame, float *depth, int count, const V
     }
 }
 
-// One chunk while alpha is on: the texels fetched into words (the depth test against depths, a
-// copy), then every pixel through the alpha kernel.
+// One chunk while alpha is on: texels alone under the default sampler in one pass; any other
+// shade's texels fetched into words (the depth test against depths, a copy), then every pixel
+// through the alpha kernel.
 template <int Kind, int N>
 void fill_chunk_alpha(const SpanChunk *chunk, const SpanKernels *kernels, const TexelSource *texels,
-                      const SpanSampler *sampler, const SpanAlpha *alpha,
-                      float (*sums)[span_chunk], uint32_t (*words)[span_chunk],
-                      float (*depths)[span_chunk]) {
+                      const SpanSampler *sampler, const SpanAlpha *alpha, float (*sums)[span_chunk],
+                      uint32_t (*words)[span_chunk], float (*depths)[span_chunk]) {
     if constexpr (Kind == SPAN_COLOR) {
         kernels->alpha(alpha, chunk, sums, nullptr, sums + batch_rows, sums + 2 * batch_rows,
                        sums + 3 * batch_rows, N == 4 ? sums + 4 * batch_rows : nullptr);
+    } else if (Kind == SPAN_TEXTURE && alpha->shade == ALPHA_SHADE_TEXEL) {
+        kernels->alpha_texture(alpha, texels, chunk, sums, sums + batch_rows,
+                               sums + 2 * batch_rows);
     } else {
         SpanChunk fetch = *chunk;
         for (int j = 0; j < chunk->rows; j++) {
@@ -354,8 +358,10 @@ void batch_fill(RowBatch<N> *b, const SpanKernels *kernels, const TexelSource *t
     [[maybe_unused]] alignas(32) uint32_t words[fetched][span_chunk];
     [[maybe_unused]] alignas(32) float depths[fetched][span_chunk];
     // Zeroed once: lanes the kernels pass over hold a defined word, which the alpha kernel reads
-    // and then leaves unused.
-    if constexpr (Alpha) std::memset(words, 0, sizeof words);
+    // and then leaves unused. Texels alone are fetched in the alpha pass and need none.
+    if constexpr (Alpha)
+        if (Kind != SPAN_TEXTURE || alpha->shade != ALPHA_SHADE_TEXEL)
+            std::memset(words, 0, sizeof words);
     for (;;) {
         int most = 0;
         for (int j = 0; j < b->rows; j++) {
@@ -378,8 +384,7 @@ void batch_fill(RowBatch<N> *b, const SpanKernels *kernels, const TexelSource *t
                                    b->step[j]};
         }
         if constexpr (Alpha) {
-            fill_chunk_alpha<Kind, N>(&chunk, kernels, texels, sampler, alpha, sums, words,
-                                      depths);
+            fill_chunk_alpha<Kind, N>(&chunk, kernels, texels, sampler, alpha, sums, words, depths);
         } else if constexpr (Kind == SPAN_TEXTURE) {
             kernels->texture(texels, &chunk, sums, sums + batch_rows, sums + 2 * batch_rows);
         } else if constexpr (Kind == SPAN_SAMPLED) {
@@ -433,6 +438,11 @@ void fill_trapezoid(Device *device, const TrapezoidSides *trap, const int rows[2
         sampler = &sampler_here;
     }
 
+    // Texels alone under the alpha test or a blend go to the batch however short: the one-pass
+    // alpha kernel tests eight depths at once where the pixel loop would guess each test's
+    // outcome, and with scattered triangles those guesses often fail on a depth still on its way.
+    const int short_limit =
+        Kind == SPAN_TEXTURE && Alpha && alpha->shade == ALPHA_SHADE_TEXEL ? 0 : short_span;
     for (int j = first; j < end; j++) {
         const float y = static_cast<float>(j) + 0.5f;
         float lx, rx;
@@ -459,7 +469,7 @@ void fill_trapezoid(Device *device, const TrapezoidSides *trap, const int rows[2
             float z = l.rhw;
             for (int i = 0; i < count; i++, z += step.rhw)
                 if (pixel_passes(z, depth[i])) depth[i] = z;
-        } else if (count <= short_span) {
+        } else if (count <= short_limit) {
             if constexpr (Alpha)
                 fill_short_span_alpha<Kind, N>(frame, depth, count, l, step, texels, kernels,
                                                sampler, queue, alpha);
@@ -493,8 +503,8 @@ void trapezoid_fill_texture(Device *device, const TrapezoidSides *trap, const in
                             const SpanKernels *kernels, const TexelSource *texels,
                             const SpanAlpha *alpha) {
     if (alpha)
-        fill_trapezoid<SPAN_TEXTURE, 2, true>(device, trap, rows, kernels, texels, nullptr,
-                                              nullptr, alpha);
+        fill_trapezoid<SPAN_TEXTURE, 2, true>(device, trap, rows, kernels, texels, nullptr, nullptr,
+                                              alpha);
     else
         fill_trapezoid<SPAN_TEXTURE, 2, false>(device, trap, rows, kernels, texels, nullptr,
                                                nullptr, nullptr);
@@ -531,8 +541,8 @@ void trapezoid_fill_sampled_end(const SpanKernels *kernels, const SpanSampler *s
 void trapezoid_fill_color(Device *device, const TrapezoidSides *trap, const int rows[2],
                           const SpanKernels *kernels, const SpanAlpha *alpha) {
     if (!alpha)
-        fill_trapezoid<SPAN_COLOR, 3, false>(device, trap, rows, kernels, nullptr, nullptr,
-                                             nullptr, nullptr);
+        fill_trapezoid<SPAN_COLOR, 3, false>(device, trap, rows, kernels, nullptr, nullptr, nullptr,
+                                             nullptr);
     else if (alpha->carried)
         fill_trapezoid<SPAN_COLOR, 4, true>(device, trap, rows, kernels, nullptr, nullptr, nullptr,
                                             alpha);

@@ -2,7 +2,8 @@
 // processor has it), pinned to the per-pixel arithmetic of raster/stages/pixel.h itself: the depth test
 // pixel_passes, the colour pixel_color and the nearest texel pixel_texel_index, bit for bit, and
 // the sampled kernels to texel_sample_at under every sampler, and the alpha kernel to
-// pixel_alpha_word and pixel_alpha_write (over and added light over every byte triple). The
+// pixel_alpha_word and pixel_alpha_write (over and added light over every byte triple), and the
+// one-pass alpha kernel of texels alone to the nearest texel through those rules. The
 // values reach the awkward corners of single precision: NaN, infinities, signed zeros,
 // subnormals, negatives, channels just below and above 255, coordinates at and around the last
 // texel, and values far beyond any int32. The sums walk is checked against one add at a time.
@@ -331,6 +332,61 @@ TEST(SpanKernels, TextureIsTheNearestTexelWhereThePixelPasses) {
                     ASSERT_TRUE(same_words(got, want, chunks[n])) << "chunk " << n;
                 }
             }
+    }
+}
+
+// The one-pass alpha kernel of texels alone: the texture kernel's texel for each pixel that passes
+// the depth test, then pixel_alpha_word and pixel_alpha_write, under every blend, a cutoff of
+// none, half and a random one, carried or not, over the texture kernel's chunks and textures with
+// random alpha bytes.
+void expect_alpha_texture(Chunk *k, const TexelSource &t, const SpanAlpha &alpha) {
+    for (int j = 0; j < k->rows; j++)
+        for (int i = 0; i < k->n[j]; i++) {
+            const float z = k->z[j][i];
+            if (!pixel_passes(z, k->depth[j][i])) continue;
+            const float inv = 1.0f / z;
+            const int32_t x = pixel_texel_index((k->a[j][i] * inv) * t.max_u + 0.5f, t.max_u);
+            const int32_t y = pixel_texel_index((k->b[j][i] * inv) * t.max_v + 0.5f, t.max_v);
+            const uint32_t word = pixel_alpha_word(ALPHA_SHADE_TEXEL, alpha.carried, t.rows[y][x],
+                                                   0.0f, 0.0f, 0.0f, 0.0f, inv);
+            pixel_alpha_write(alpha.blend, alpha.cutoff, word, z, &k->frame[j][i], &k->depth[j][i]);
+        }
+}
+
+TEST(SpanKernels, AlphaTextureIsTheNearestTexelThroughTheAlphaRules) {
+    Rng r(11);
+    const std::vector<Chunk> random = random_chunks(&r, 30);
+    Texture textures[] = {
+        {"dense", 37, 23, 37, &r},
+        {"bottom-up", 37, 23, -42, &r},
+        {"one texel", 1, 1, 1, &r},
+    };
+    for (Texture &tex : textures) {
+        for (uint32_t &t : tex.texels) t |= static_cast<uint32_t>(r.next()) << 24;
+        std::vector<Chunk> chunks = random;
+        const std::vector<Pixel> edges =
+            edge_pixels(coordinate_edges(tex.w - 1.0f), coordinate_edges(tex.h - 1.0f));
+        for (Chunk &k : chunks_of(edges, &r)) chunks.push_back(k);
+        for (const auto &[name, set] : kernel_sets())
+            for (const TexelSource *source : {&tex.flat, &tex.table})
+                for (int blend : {BLEND_REPLACE, BLEND_OVER, BLEND_ADD}) {
+                    SCOPED_TRACE(::testing::Message()
+                                 << name << ", " << tex.what << " texture "
+                                 << (source->base ? "flat" : "by rows") << ", blend " << blend);
+                    for (size_t n = 0; n < chunks.size(); n++) {
+                        const uint32_t cutoffs[] = {0u, 128u,
+                                                    static_cast<uint32_t>(r.next() % 256)};
+                        const SpanAlpha alpha = {blend, cutoffs[n % 3], n % 2 == 0,
+                                                 ALPHA_SHADE_TEXEL};
+                        Chunk want = chunks[n], got = chunks[n];
+                        expect_alpha_texture(&want, tex.table, alpha);
+                        const SpanChunk view = got.view();
+                        set->alpha_texture(&alpha, source, &view, got.z, got.a, got.b);
+                        ASSERT_TRUE(same_words(got, want, chunks[n]))
+                            << "chunk " << n << ", cutoff " << alpha.cutoff << ", carried "
+                            << alpha.carried;
+                    }
+                }
     }
 }
 
