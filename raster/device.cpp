@@ -18,10 +18,6 @@
 #include "raster/threads/processors.h"
 #include "raster/threads/row_claims.h"
 
-#if defined(__linux__)
-#include <sys/mman.h>
-#endif
-
 namespace orrelin {
 
 namespace {
@@ -80,26 +76,12 @@ bool rows_addressable(int width, int height, int pitch_bytes) {
     return span <= static_cast<uint64_t>(PTRDIFF_MAX);
 }
 
-// Triangles scattered over the frame touch a new page of the frame and of the depth on nearly
-// every row they cover; on Linux, pages of 2 MiB where the system grants them let the address
-// translations of a whole frame stay cached. The whole 2 MiB pieces inside the block are asked
-// for before any of them is touched; elsewhere, or where refused, nothing changes.
-void ask_huge_pages([[maybe_unused]] void *ptr, [[maybe_unused]] size_t size) {
-#if defined(__linux__) && defined(MADV_HUGEPAGE)
-    constexpr uintptr_t huge = uintptr_t{1} << 21;
-    const uintptr_t from = (reinterpret_cast<uintptr_t>(ptr) + huge - 1) & ~(huge - 1);
-    const uintptr_t to = (reinterpret_cast<uintptr_t>(ptr) + size) & ~(huge - 1);
-    if (to > from) madvise(reinterpret_cast<void *>(from), to - from, MADV_HUGEPAGE);
-#endif
-}
-
 // Sizes already at least 0; fb null, or caller rows pitch_bytes apart that device_init_pitch has
 // checked.
 void init_device(Device *device, int width, int height, uint32_t *fb, int64_t pitch_bytes) {
     size_t size = block_size(width, height);
     void *ptr = size ? std::malloc(size) : nullptr;
     ORRELIN_CHECK(ptr);
-    ask_huge_pages(ptr, size);
 
     size_t h = static_cast<size_t>(height), pixels = static_cast<size_t>(width) * h;
     char *block = static_cast<char *>(ptr);
