@@ -320,15 +320,15 @@ TEST(ModelAlpha, MalformedAlphaAndEmissiveInputsSayWhatIsWrong) {
 
 // Quads in the z = 0 plane facing +z, each a part of its own material, unlit, coloured; or all
 // in part 0 where one_part says so (the first quad's material).
-struct QuadSpec {
+struct QuadShape {
     float x0, y0, x1, y1, z;
     Color colour;
     ModelMaterial material;
 };
 
-Model quads(const std::vector<QuadSpec> &specs, bool one_part = false) {
+Model quads(const std::vector<QuadShape> &shapes, bool one_part = false) {
     Model model;
-    for (const QuadSpec &q : specs) {
+    for (const QuadShape &q : shapes) {
         const int first = static_cast<int>(model.vertices.size());
         const float corners[4][2] = {{q.x0, q.y0}, {q.x1, q.y0}, {q.x1, q.y1}, {q.x0, q.y1}};
         for (const auto &c : corners) {
@@ -393,8 +393,8 @@ Color with_alpha(Color c, float a) {
 }
 
 TEST(ModelFrame, BlendedTrianglesDrawFarToNearWhicheverComesFirst) {
-    const QuadSpec far = {-2, -1.5f, 1, 1.5f, -0.5f, with_alpha({1, 0, 0}, 0.5f), blended(0.5f)};
-    const QuadSpec near = {-1, -1.5f, 2, 1.5f, 0.5f, with_alpha({0, 0, 1}, 0.5f), blended(0.5f)};
+    const QuadShape far = {-2, -1.5f, 1, 1.5f, -0.5f, with_alpha({1, 0, 0}, 0.5f), blended(0.5f)};
+    const QuadShape near = {-1, -1.5f, 2, 1.5f, 0.5f, with_alpha({0, 0, 1}, 0.5f), blended(0.5f)};
     for (bool one_part : {false, true}) {
         SCOPED_TRACE(one_part ? "one part" : "two parts");
         const Frame a = draw(quads({far, near}, one_part));
