@@ -70,6 +70,13 @@ TEST(DocsPictures, ShowTheCurrentModelFrames) {
         {"light-point", "light_point.gltf", -1, {0.5f, 0.45f, 1}, "--yaw 0.5 --pitch 0.45"},
         {"light-spot", "light_spot.gltf", -1, {0.5f, 0.45f, 1}, "--yaw 0.5 --pitch 0.45"},
         {"concave", "concave.obj", -1, {0, 0, 1}, "--yaw 0 --pitch 0"},
+        // The README's materials and geometry: a directional light, an unlit material, quantized
+        // attributes, an OBJ with an empty material name and an undefined one.
+        {"light-directional", "light_directional.gltf", -1, {0.5f, 0.45f, 1},
+         "--yaw 0.5 --pitch 0.45", 240, 180},
+        {"unlit", "unlit.gltf", -1, {0.5f, 0.35f, 1}, "--yaw 0.5 --pitch 0.35", 240, 180},
+        {"quantized", "quantized.gltf", -1, {0.5f, 0.35f, 1}, "--yaw 0.5 --pitch 0.35", 240, 180},
+        {"unnamed", "unnamed.obj", -1, {0.5f, 0.35f, 1}, "--yaw 0.5 --pitch 0.35", 240, 180},
         // A skin at rest, wheels placed by their joints, morph targets at the file's weights.
         {"skin", "skin.gltf", -1, {0.5f, 0.35f, 1}, "--yaw 0.5 --pitch 0.35"},
         {"wheels", "wheels.gltf", -1, {0.5f, 0.35f, 1}, "--yaw 0.5 --pitch 0.35"},
