@@ -192,6 +192,9 @@ struct KeyCase {
 TEST_F(X11Screen, KeysSetTheirWindowsVirtualKeyCodes) {
     start();
     ASSERT_EQ(screen_open(width, height, L"keys"), 0);
+    // Keys typed before the window is shown go to whatever has the focus then, and the focus
+    // changes that showing it brings would release them again.
+    ASSERT_TRUE(pump_until([&] { return viewable_window() != 0; }));
     // The keys the demo reads, and a few of each kind: the whole table is in x11_keys_test.
     const KeyCase cases[] = {
         {XK_Escape, KEY_ESCAPE},
@@ -246,6 +249,9 @@ TEST_F(X11Screen, KeysSetTheirWindowsVirtualKeyCodes) {
 TEST_F(X11Screen, NumLockTurnsTheKeypadIntoDigits) {
     start();
     ASSERT_EQ(screen_open(width, height, L"num lock"), 0);
+    // Keys typed before the window is shown go to whatever has the focus then, and the focus
+    // changes that showing it brings would release them again.
+    ASSERT_TRUE(pump_until([&] { return viewable_window() != 0; }));
     // Num Lock is a key of its own, and a press and release turn its lock on.
     key(XK_Num_Lock, true);
     ASSERT_TRUE(pump_until([] { return screen_keys[KEY_NUM_LOCK] == 1; }));
