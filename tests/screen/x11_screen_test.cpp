@@ -268,6 +268,7 @@ TEST_F(X11Screen, NumLockTurnsTheKeypadIntoDigits) {
 TEST_F(X11Screen, HeldKeyStaysDownThroughAutoRepeat) {
     start();
     ASSERT_EQ(screen_open(width, height, L"repeat"), 0);
+    ASSERT_TRUE(pump_until([&] { return viewable_window() != 0; })); // as in the key tests
     key(XK_space, true);
     ASSERT_TRUE(pump_until([] { return screen_keys[KEY_SPACE] == 1; }));
     // Past the server's auto-repeat delay (660 ms), reading between pumps as the frame loop does.
@@ -288,6 +289,7 @@ TEST_F(X11Screen, HeldKeyStaysDownThroughAutoRepeat) {
 TEST_F(X11Screen, AltAndF10PressesLeaveTheKeysAndReleasesAlwaysClear) {
     start();
     ASSERT_EQ(screen_open(width, height, L"system keys"), 0);
+    ASSERT_TRUE(pump_until([&] { return viewable_window() != 0; })); // as in the key tests
     key(XK_a, true);
     ASSERT_TRUE(pump_until([] { return screen_keys[KEY_A] == 1; }));
     key(XK_Alt_L, true);
