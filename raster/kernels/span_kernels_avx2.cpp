@@ -288,27 +288,14 @@ ORRELIN_AVX2 inline __m256i pixel_modulate8(__m256i texel, __m256i color) {
                            _mm256_slli_epi16(modulate16(odd_bytes(texel), odd_bytes(color)), 8));
 }
 
-// pixel_modulate_linear: each colour byte decoded by a gather of the 16-bit table (four bytes
-// read at 2 t, the table padded past its end), times c + (c >> 7) in 32-bit lanes (at most
-// 65,535 x 256), shifted by 8 and then 3, encoded by a gather of the byte table; the top byte as
-// pixel_modulate8's.
+// pixel_modulate_linear, lane by lane through the scalar rule: its two table lookups per byte
+// are loads the scalar code does as fast, and a gather of them faults under qemu's i386 emulation.
 ORRELIN_AVX2 inline __m256i pixel_modulate_linear8(__m256i texel, __m256i color) {
-    const __m256i byte = _mm256_set1_epi32(255);
-    const __m256i half = _mm256_set1_epi32(0xFFFF);
-    const int *decode = reinterpret_cast<const int *>(srgb_decode_table);
-    const int *encode = reinterpret_cast<const int *>(srgb_encode_table);
-    __m256i out = _mm256_and_si256(pixel_modulate8(texel, color),
-                                   _mm256_set1_epi32(int32_t(0xFF000000u)));
-    for (int shift = 0; shift < 24; shift += 8) {
-        const __m256i t = _mm256_and_si256(_mm256_srli_epi32(texel, shift), byte);
-        const __m256i c = _mm256_and_si256(_mm256_srli_epi32(color, shift), byte);
-        const __m256i linear = _mm256_and_si256(_mm256_i32gather_epi32(decode, t, 2), half);
-        const __m256i weight = _mm256_add_epi32(c, _mm256_srli_epi32(c, 7));
-        const __m256i p = _mm256_srli_epi32(_mm256_mullo_epi32(linear, weight), 11);
-        const __m256i e = _mm256_and_si256(_mm256_i32gather_epi32(encode, p, 1), byte);
-        out = _mm256_or_si256(out, _mm256_slli_epi32(e, shift));
-    }
-    return out;
+    alignas(32) uint32_t t[8], c[8];
+    _mm256_store_si256(reinterpret_cast<__m256i *>(t), texel);
+    _mm256_store_si256(reinterpret_cast<__m256i *>(c), color);
+    for (int k = 0; k < 8; k++) t[k] = pixel_modulate_linear(t[k], c[k]);
+    return _mm256_load_si256(reinterpret_cast<const __m256i *>(t));
 }
 
 // One derivative of the footprint in texels: ((s - c * sw) * inv) * size.

@@ -172,7 +172,7 @@ inline uint32_t pixel_modulate_linear(uint32_t texel, uint32_t color) {
     for (int shift = 0; shift < 24; shift += 8) {
         const uint32_t c = (color >> shift) & 255u;
         const uint32_t p = (srgb_decode_table[(texel >> shift) & 255u] * (c + (c >> 7))) >> 8;
-        out |= uint32_t{srgb_encode_table[p >> 3]} << shift;
+        out |= srgb_encode_table[p >> 3] << shift;
     }
     const uint32_t alpha = ((texel >> 24) * (color >> 24) + 127u) / 255u;
     return out | alpha << 24;

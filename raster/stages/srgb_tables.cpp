@@ -1,13 +1,13 @@
 // sRGB's two tables, made once in double precision (no entry lies within 1e-6 of a rounding
 // boundary, so any correct power function gives these values): decode(x) = x / 12.92 up to 0.04045,
 // ((x + 0.055) / 1.055)^2.4 above; encode(x) = 12.92 x up to 0.0031308, 1.055 x^(1 / 2.4) - 0.055
-// above. Each ends in padding, so that a vector gather of four bytes at the last entry stays inside.
+// above. Entries are 32-bit words, which the AVX2 kernels gather whole.
 #include "raster/stages/srgb_tables.h"
 
 namespace orrelin {
 
 // srgb_decode_table[t] = round(65535 * decode(t / 255)).
-alignas(64) const uint16_t srgb_decode_table[256 + 2] = {
+alignas(64) const uint32_t srgb_decode_table[256] = {
     0, 20, 40, 60, 80, 99, 119, 139, 159, 179, 199, 219,
     241, 264, 288, 313, 340, 367, 396, 427, 458, 491, 526, 562,
     599, 637, 677, 718, 761, 805, 851, 898, 947, 997, 1048, 1101,
@@ -30,11 +30,10 @@ alignas(64) const uint16_t srgb_decode_table[256 + 2] = {
     50844, 51349, 51858, 52369, 52884, 53401, 53921, 54445, 54971, 55500, 56032, 56567,
     57105, 57646, 58190, 58737, 59287, 59840, 60396, 60955, 61517, 62082, 62650, 63221,
     63795, 64372, 64952, 65535,
-    0, 0,
 };
 
 // srgb_encode_table[i] = round(255 * encode(i / 8191)); encode(decode(t)) gives t back for every t.
-alignas(64) const uint8_t srgb_encode_table[8192 + 4] = {
+alignas(64) const uint32_t srgb_encode_table[8192] = {
     0, 0, 1, 1, 2, 2, 2, 3, 3, 4, 4, 4, 5, 5, 6, 6, 6, 7, 7, 8,
     8, 8, 9, 9, 10, 10, 10, 11, 11, 12, 12, 12, 13, 13, 13, 14, 14, 14, 15, 15,
     15, 16, 16, 16, 16, 17, 17, 17, 18, 18, 18, 18, 19, 19, 19, 19, 20, 20, 20, 20,
@@ -445,7 +444,6 @@ alignas(64) const uint8_t srgb_encode_table[8192 + 4] = {
     254, 254, 254, 254, 254, 254, 254, 254, 254, 254, 254, 254, 254, 254, 254, 255, 255, 255, 255, 255,
     255, 255, 255, 255, 255, 255, 255, 255, 255, 255, 255, 255, 255, 255, 255, 255, 255, 255, 255, 255,
     255, 255, 255, 255, 255, 255, 255, 255, 255, 255, 255, 255,
-    0, 0, 0, 0,
 };
 
 } // namespace orrelin

@@ -7,7 +7,7 @@
 
 namespace orrelin {
 
-extern const uint16_t srgb_decode_table[256 + 2];
-extern const uint8_t srgb_encode_table[8192 + 4];
+extern const uint32_t srgb_decode_table[256];  // 0 .. 65535
+extern const uint32_t srgb_encode_table[8192]; // 0 .. 255
 
 } // namespace orrelin
