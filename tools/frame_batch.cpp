@@ -1,8 +1,9 @@
 #include "tools/frame_batch.h"
 
+#include <algorithm>
 #include <atomic>
-#include <condition_variable>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -11,7 +12,6 @@
 #include <malloc.h>
 #endif
 #include <memory>
-#include <mutex>
 #include <system_error>
 #include <thread>
 
@@ -32,7 +32,7 @@ struct BatchCall {
     std::string text;
     FrameOptions options;
     bool bad = false; // refused before drawing: result holds why
-    bool done = false;
+    std::atomic<bool> done{false};
     FrameJobResult result;
 };
 
@@ -73,15 +73,14 @@ void resolve(const fs::path &folder, std::string *name) {
     *name = (folder / *name).string();
 }
 
-// The options of one line, resolved and given the run's --update and --tolerance.
+// The options of one line, resolved and given the run's --update and --tolerance; a frame
+// draws on one thread unless its line gives --threads, the pool keeping the processors busy.
 void read_call(const BatchOptions *batch, const fs::path &folder,
                const std::vector<std::string> &words, BatchCall *call) {
     FrameOptions *options = &call->options;
+    options->frame.threads = 0;
     std::string message;
-    if (frame_options_parse(words, options, &message) >= 0) {
-        refuse_call(call, message);
-        return;
-    }
+    if (frame_options_parse(words, options, &message) >= 0) return refuse_call(call, message);
     if (options->help) return refuse_call(call, "--help is not a frame");
     if (options->out == "-")
         return refuse_call(call, "--out - would mix the PNG with the run's lines");
@@ -90,6 +89,20 @@ void read_call(const BatchOptions *batch, const fs::path &folder,
         resolve(folder, name);
     if (batch->update && !options->compare.empty()) options->update = true;
     if (batch->tolerance_given && !options->tolerance_given) options->tolerance = batch->tolerance;
+    if (options->frame.threads == 0) options->frame.threads = 1;
+}
+
+// Waits until ready(value) holds. A waiting thread first keeps its processor, yielding it to
+// any other work: a sleeping thread of a virtual machine can take longer to wake than the short
+// steps of a run of small frames. Past that it sleeps until the value changes.
+template <typename T, typename Ready> void wait_until(const std::atomic<T> &value, Ready ready) {
+    constexpr int yields = 1 << 14;
+    for (int i = 0; i < yields; i++) {
+        if (ready(value.load(std::memory_order_acquire))) return;
+        std::this_thread::yield();
+    }
+    for (T seen; !ready(seen = value.load(std::memory_order_acquire));)
+        value.wait(seen, std::memory_order_acquire);
 }
 
 // Two calls that write one file would race: the later line is refused.
@@ -159,12 +172,10 @@ bool read_list(const std::string &path, std::string *text, std::string *error) {
     return true;
 }
 
-// The calls of the list that fall in this share: the i-th call (from 0, lines with words only)
-// is in share i mod N + 1.
-bool read_calls(const BatchOptions *options, std::vector<std::unique_ptr<BatchCall>> *calls,
-                std::string *error) {
-    std::string text;
-    if (!read_list(options->list, &text, error)) return false;
+// The calls of the list that fall in this share, their options read: the i-th call (from 0,
+// lines with words only) is in share i mod N + 1.
+void read_calls(const BatchOptions *options, const std::string &text,
+                std::vector<std::unique_ptr<BatchCall>> *calls) {
     const fs::path folder = fs::path(options->list).parent_path();
     size_t start = 0;
     long index = 0;
@@ -182,14 +193,12 @@ bool read_calls(const BatchOptions *options, std::vector<std::unique_ptr<BatchCa
         auto call = std::make_unique<BatchCall>();
         call->line = line;
         call->text = row;
-        call->options.frame.threads = 0; // set for the pool below unless the line gives it
         if (!split)
             refuse_call(call.get(), why);
         else
             read_call(options, folder, words, call.get());
         calls->push_back(std::move(call));
     }
-    return true;
 }
 
 } // namespace
@@ -314,59 +323,30 @@ int batch_options_parse(const std::vector<std::string> &args, BatchOptions *opti
 }
 
 int batch_run(const BatchOptions *options) {
-    std::vector<std::unique_ptr<BatchCall>> calls;
-    std::string error;
-    if (!read_calls(options, &calls, &error)) {
+    std::string text, error;
+    if (!read_list(options->list, &text, &error)) {
         std::fprintf(stderr, "orrelin-frame: %s\n", one_line(error).c_str());
         return FRAME_EXIT_IO;
     }
-    refuse_shared_files(&calls);
+    // No more threads than the list has lines.
+    const size_t lines = static_cast<size_t>(std::count(text.begin(), text.end(), '\n')) + 1;
     int pool = options->jobs > 0 ? options->jobs : frame_default_threads();
-    if (static_cast<size_t>(pool) > calls.size())
-        pool = calls.empty() ? 1 : static_cast<int>(calls.size());
-    // The pool keeps the processors busy with whole frames: each draws on one thread of its own
-    // unless its line gives --threads.
-    for (auto &call : calls)
-        if (call->options.frame.threads == 0) call->options.frame.threads = 1;
+    if (static_cast<size_t>(pool) > lines) pool = static_cast<int>(lines);
 
 #if defined(__GLIBC__)
     // Each frame's buffers are freed into its thread's arena and taken again by the next, instead
-    // of mapped and unmapped each time: mapping takes a lock of the whole process, and the pool's
+    // of mapped and unmapped each time; and a thread's arena is made with room for a frame at
+    // once, not widened call by call. Mapping takes a lock of the whole process, and the pool's
     // threads would queue on it.
     mallopt(M_MMAP_THRESHOLD, 1 << 30);
     mallopt(M_TRIM_THRESHOLD, 1 << 30);
+    mallopt(M_TOP_PAD, 16 << 20);
 #endif
     const bool pictures = !options->report.empty();
-    std::mutex lock;
-    std::condition_variable finished;
-    std::atomic<size_t> next{0};
-    auto work = [&] {
-        for (size_t i; (i = next++) < calls.size();) {
-            BatchCall *call = calls[i].get();
-            if (!call->bad) frame_job_run(&call->options, pictures, &call->result);
-            std::lock_guard<std::mutex> hold(lock);
-            call->done = true;
-            finished.notify_all();
-        }
-    };
-    // Where threads cannot be made (WebAssembly without them), this thread draws them all first.
-    std::vector<std::thread> workers;
-#if !defined(__EMSCRIPTEN__) || defined(__EMSCRIPTEN_PTHREADS__)
-    try {
-        for (int t = 0; t < pool; t++) workers.emplace_back(work);
-    } catch (const std::system_error &) {
-    }
-#endif
-    if (workers.empty()) work();
-
     int counts[5] = {};
     bool usage = false, io = false;
     std::vector<std::string> sections;
-    for (auto &call : calls) {
-        {
-            std::unique_lock<std::mutex> hold(lock);
-            finished.wait(hold, [&] { return call->done; });
-        }
+    auto tell = [&](BatchCall *call) {
         const FrameJobResult &r = call->result;
         for (const std::string &warning : r.warnings)
             std::fprintf(stderr, "orrelin-frame: line %d: %s\n", call->line,
@@ -378,6 +358,59 @@ int batch_run(const BatchOptions *options) {
         io |= r.status == FRAME_EXIT_IO;
         if (pictures) sections.push_back(report_section(call->line, call->text, &r));
         call->result = FrameJobResult(); // its pictures are in the section now
+    };
+
+    // The pool is made first, and waits while this thread reads the list's lines and refuses
+    // those that would write one file; then all draw. This thread tells the results in the
+    // list's order as they are ready. Where the pool leaves a processor free, that is all it
+    // does; where the pool takes every processor, a teller of its own would take one from a
+    // drawing thread, so this thread is one of the pool and tells between its frames.
+    const bool teller_draws = pool >= frame_default_threads();
+    std::vector<std::unique_ptr<BatchCall>> calls;
+    std::atomic<size_t> next{0};
+    std::atomic<bool> drawing{false};
+    auto draw = [&](BatchCall *call) {
+        if (!call->bad) frame_job_run(&call->options, pictures, &call->result);
+        call->done.store(true, std::memory_order_release);
+        call->done.notify_one();
+    };
+    auto work = [&] {
+        wait_until(drawing, [](bool go) { return go; });
+        for (size_t i; (i = next++) < calls.size();) draw(calls[i].get());
+    };
+    std::vector<std::thread> workers;
+#if !defined(__EMSCRIPTEN__) || defined(__EMSCRIPTEN_PTHREADS__)
+    try {
+        for (int t = teller_draws ? 1 : 0; t < pool; t++) workers.emplace_back(work);
+    } catch (const std::system_error &) {
+        // as many as could be made; this thread draws whatever they leave
+    }
+#endif
+    auto start_drawing = [&] {
+        drawing.store(true, std::memory_order_release);
+        drawing.notify_all();
+    };
+    try {
+        read_calls(options, text, &calls);
+        refuse_shared_files(&calls);
+    } catch (...) {
+        calls.clear(); // the pool, not yet drawing, finds nothing and ends
+        start_drawing();
+        for (std::thread &worker : workers) worker.join();
+        throw;
+    }
+    start_drawing();
+    size_t told = 0;
+    // Where threads cannot be made (WebAssembly without them), this thread draws them all.
+    const bool draws = teller_draws || workers.empty();
+    for (size_t i; draws && (i = next++) < calls.size();) {
+        draw(calls[i].get());
+        for (; told < calls.size() && calls[told]->done.load(std::memory_order_acquire); told++)
+            tell(calls[told].get());
+    }
+    for (; told < calls.size(); told++) {
+        wait_until(calls[told]->done, [](bool done) { return done; });
+        tell(calls[told].get());
     }
     for (std::thread &worker : workers) worker.join();
 

@@ -186,33 +186,40 @@ TEST_F(Batch, TheStatusIsTheWorstLines) {
     }
 }
 
-// Many frames at a time, each the bits of its own call, told in the list's order.
+// Many frames at a time, each the bits of its own call, told in the list's order: one drawing
+// thread beside the teller, a few, and more than there are processors (where the teller draws).
 TEST_F(Batch, FramesAreTheSingleCallsInTheListsOrder) {
     std::string list;
     const int count = 24;
-    for (int i = 0; i < count; i++) {
-        const std::string size =
-            std::to_string(8 + 5 * (count - i)) + "x" + std::to_string(6 + 3 * i);
-        list += "--model models/" + std::string(i % 2 ? "crate.obj" : "torus.glb") + " --size " +
-                size + " --yaw " + std::to_string(i) + " --out out/" + std::to_string(i) + ".png\n";
-    }
-    ToolRun r = batch(list, {"--jobs", "5"});
-    ASSERT_EQ(r.status, 0) << r.out << r.err;
-    const std::vector<std::string> got = lines(r.out);
-    ASSERT_EQ(got.size(), count + 1u);
-    for (int i = 0; i < count; i++) {
-        EXPECT_EQ(got[i], "line " + std::to_string(i + 1) + ": wrote " +
-                              at("out/" + std::to_string(i) + ".png"));
-        if (i % 7) continue; // a few against the single call
-        const std::string size =
-            std::to_string(8 + 5 * (count - i)) + "x" + std::to_string(6 + 3 * i);
-        ASSERT_EQ(run({"--model", "WORK/models/" + std::string(i % 2 ? "crate.obj" : "torus.glb"),
-                       "--size", size, "--yaw", std::to_string(i), "--out", "OUT"})
+    auto model = [](int i) { return std::string(i % 2 ? "crate.obj" : "torus.glb"); };
+    auto size = [](int i) {
+        return std::to_string(8 + 5 * (count - i)) + "x" + std::to_string(6 + 3 * i);
+    };
+    for (int i = 0; i < count; i++)
+        list += "--model models/" + model(i) + " --size " + size(i) + " --yaw " +
+                std::to_string(i) + " --out out/" + std::to_string(i) + ".png\n";
+    std::vector<std::string> singles; // a few against the single call
+    for (int i = 0; i < count; i += 7) {
+        ASSERT_EQ(run({"--model", "WORK/models/" + model(i), "--size", size(i), "--yaw",
+                       std::to_string(i), "--out", "OUT"})
                       .status,
                   0);
-        EXPECT_TRUE(read_all(work / "frame.png") ==
-                    read_all(work / "out" / (std::to_string(i) + ".png")))
-            << "line " << i + 1;
+        singles.push_back(read_all(work / "frame.png"));
+    }
+    for (const char *jobs : {"1", "5", "256"}) {
+        fs::remove_all(work / "out");
+        fs::create_directories(work / "out");
+        ToolRun r = batch(list, {"--jobs", jobs});
+        ASSERT_EQ(r.status, 0) << jobs << r.out << r.err;
+        const std::vector<std::string> got = lines(r.out);
+        ASSERT_EQ(got.size(), count + 1u) << jobs;
+        for (int i = 0; i < count; i++)
+            EXPECT_EQ(got[i], "line " + std::to_string(i + 1) + ": wrote " +
+                                  at("out/" + std::to_string(i) + ".png"))
+                << jobs;
+        for (int i = 0; i < count; i += 7)
+            EXPECT_TRUE(singles[i / 7] == read_all(work / "out" / (std::to_string(i) + ".png")))
+                << "--jobs " << jobs << ", line " << i + 1;
     }
 }
 
