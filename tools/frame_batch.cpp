@@ -374,7 +374,7 @@ int batch_run(const BatchOptions *options) {
         call->done.store(true, std::memory_order_release);
         call->done.notify_one();
     };
-    auto work = [&] {
+    [[maybe_unused]] auto work = [&] { // unused where threads cannot be made
         wait_until(drawing, [](bool go) { return go; });
         for (size_t i; (i = next++) < calls.size();) draw(calls[i].get());
     };
