@@ -52,15 +52,16 @@ const fs::path &folder(int count) {
     for (int i = 0; i < count; i++) {
         std::string name = "m";
         name.append(std::to_string(i));
-        const float x = 0.5f + 0.01f * (i % 200), y = 1.5f - 0.005f * (i % 200),
+        const int shape = i % small_folder; // a larger folder repeats the small one's boxes
+        const float x = 0.5f + 0.01f * shape, y = 1.5f - 0.005f * shape,
                     z = 0.25f + 0.02f * (i % 37);
         std::ofstream obj(dir / (name + ".obj"));
         for (int v = 0; v < 8; v++)
             obj << "v " << (v & 1 ? x : -x) << ' ' << (v & 2 ? y : -y) << ' ' << (v & 4 ? z : -z)
                 << '\n';
         obj << "f 1 3 4 2\nf 5 6 8 7\nf 1 2 6 5\nf 3 7 8 4\nf 1 5 7 3\nf 2 4 8 6\n";
-        list << "--model " << name << ".obj --size 160x120 --yaw " << 0.03f * (i % 200)
-             << " --out out/" << name << ".png\n";
+        list << "--model " << name << ".obj --size 160x120 --yaw " << 0.03f * shape << " --out out/"
+             << name << ".png\n";
     }
     at->second.path = dir;
     return at->second.path;

@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <atomic>
 #include <cstdio>
-#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -330,7 +329,8 @@ int batch_run(const BatchOptions *options) {
     }
     // No more threads than the list has lines.
     const size_t lines = static_cast<size_t>(std::count(text.begin(), text.end(), '\n')) + 1;
-    int pool = options->jobs > 0 ? options->jobs : frame_default_threads();
+    const int processors = frame_default_threads();
+    int pool = options->jobs > 0 ? options->jobs : processors;
     if (static_cast<size_t>(pool) > lines) pool = static_cast<int>(lines);
 
 #if defined(__GLIBC__)
@@ -365,7 +365,7 @@ int batch_run(const BatchOptions *options) {
     // list's order as they are ready. Where the pool leaves a processor free, that is all it
     // does; where the pool takes every processor, a teller of its own would take one from a
     // drawing thread, so this thread is one of the pool and tells between its frames.
-    const bool teller_draws = pool >= frame_default_threads();
+    const bool teller_draws = pool >= processors;
     std::vector<std::unique_ptr<BatchCall>> calls;
     std::atomic<size_t> next{0};
     std::atomic<bool> drawing{false};
@@ -383,7 +383,7 @@ int batch_run(const BatchOptions *options) {
     try {
         for (int t = teller_draws ? 1 : 0; t < pool; t++) workers.emplace_back(work);
     } catch (const std::system_error &) {
-        // as many as could be made; this thread draws whatever they leave
+        // those made draw; with none, this thread draws them all (below)
     }
 #endif
     auto start_drawing = [&] {
